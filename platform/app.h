@@ -1,0 +1,9 @@
+// Starting the platform: the Qt application object, the C numeric locale.
+#pragma once
+
+// Creates the application object once; later calls do nothing. The numeric locale is set
+// back to "C" afterwards so that texts are parsed and formatted the same everywhere.
+void PlatformInit(int& argc, char** argv);
+
+// True once PlatformInit has run.
+bool PlatformIsInitialised();
