@@ -1,0 +1,153 @@
+// Inside the platform: the window table, window records, Qt peers and the hooks through
+// which menus, dialogs and controls attach to windows.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/types.h"
+
+class WndPeer;
+
+struct WndClass {
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menuName;       // empty when none or numeric
+  UINT menuId = 0;            // numeric menu resource, or 0
+  std::vector<LONG_PTR> clsBytes;
+  // Supplies the Qt widget of a window of this class (controls); null: the standard peer.
+  std::function<QWidget*(HWND hwnd, QWidget* parentPeer)> peerFactory;
+};
+
+struct WndScrollInfo {
+  int min = 0;
+  int max = 0;
+  int pos = 0;
+  bool shown = true;
+};
+
+// One window. Rectangles: `rect` is the window rectangle in the parent's client co-ordinates
+// (screen co-ordinates for top-level windows); `client` is the client area inside it, in
+// the same co-ordinates.
+struct WndRecord {
+  HWND handle = nullptr;
+  WndClass* cls = nullptr;
+  WNDPROC proc = nullptr;  // the current procedure: the class's or a subclass
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;              // children only
+  HWND owner = nullptr;               // popups and overlapped windows
+  std::vector<HWND> children;         // top of z-order first
+  UINT_PTR id = 0;                    // child id (the hMenu argument of a child)
+  HMENU menu = nullptr;               // top-level menu bar
+  HMENU sysMenu = nullptr;            // the system menu, once asked for (menu module)
+  HINSTANCE instance = nullptr;
+  std::string text;
+  RECT rect;
+  RECT client;
+  RECT normalRect;                    // the restored rectangle while minimised or maximised
+  std::vector<LONG_PTR> extra;        // window extra bytes, one slot per pointer
+  LONG_PTR userData = 0;
+  std::map<std::string, HANDLE> props;
+  HFONT font = nullptr;
+  HCURSOR classCursorOverride = nullptr;
+  WndScrollInfo scroll[3];            // SB_HORZ, SB_VERT, SB_CTL
+  bool created = false;               // WM_CREATE answered
+  bool destroying = false;            // DestroyWindow under way
+  bool acceptFiles = false;
+  bool redraw = true;                 // WM_SETREDRAW
+  bool ownPeer = true;                // the standard peer (not a factory's widget)
+  // Painting
+  QImage buffer;                      // the client area's pixels
+  QRegion update;                     // client co-ordinates
+  bool erasePending = false;
+  bool inPaint = false;
+  // The widget that shows the window: the standard WndPeer or a factory's widget. For a
+  // top-level window it is the top-level widget; `clientWidget` receives input and shows the
+  // buffer (the same widget for children).
+  QPointer<QWidget> peer;
+  QPointer<QWidget> clientWidget;
+  // Called when the scroll values of a bar change (controls of the scroll-bar class).
+  std::function<void(int bar)> onScrollChanged;
+  // Called just before the record goes away (after WM_NCDESTROY).
+  std::vector<std::function<void()>> onDestroy;
+};
+
+// The record of a live window, or null (also for handles of destroyed windows).
+WndRecord* WndFind(HWND hwnd);
+// Records of all live windows, in creation order.
+std::vector<WndRecord*> WndAll();
+// Top-level windows, top of z-order first.
+std::vector<HWND> WndTopLevel();
+
+// Classes
+WndClass* WndFindClass(LPCSTR name);
+// Lets a class (a control class, a dialog class) supply its own Qt peer. The factory is called
+// during CreateWindow, before WM_NCCREATE; the widget it returns becomes the window's peer and
+// is parented and placed by the window manager. May be set before or after RegisterClass.
+void WndSetPeerFactory(LPCSTR className, std::function<QWidget*(HWND, QWidget* parentPeer)> factory);
+
+// The widget children of hwnd are placed in (its client widget), or null.
+QWidget* WndClientWidget(HWND hwnd);
+// The window whose peer (or client widget) is this widget, or null.
+HWND WndFromWidget(const QWidget* widget);
+
+// Menus: the menu module builds the menu bar of a top-level window. The window manager calls
+// the installed builder after SetMenu-like changes (WndSetMenu) and when a window with a class
+// or given menu is created; the builder puts a QMenuBar into `menuBarHost` (null menu: removes).
+using WndMenuBarBuilder = std::function<void(HWND hwnd, HMENU menu, QWidget* menuBarHost)>;
+void WndSetMenuBarBuilder(WndMenuBarBuilder builder);
+// Loads a class menu by resource name or id (the menu module installs it; null: no menus).
+using WndMenuLoader = std::function<HMENU(HINSTANCE instance, LPCSTR name)>;
+void WndSetMenuLoader(WndMenuLoader loader);
+HMENU WndGetMenu(HWND hwnd);
+void WndSetMenu(HWND hwnd, HMENU menu);  // stores and rebuilds the bar; client size changes
+void WndRebuildMenuBar(HWND hwnd);       // DrawMenuBar
+
+// Cursors: resource cursors and icons come from the resource module.
+using WndResourceCursorLoader = std::function<HCURSOR(HINSTANCE instance, LPCSTR name, bool icon)>;
+void WndSetResourceCursorLoader(WndResourceCursorLoader loader);
+// A cursor handle for a Qt cursor (resource loaders make theirs with it).
+HCURSOR WndMakeCursor(const QCursor& cursor);
+const QCursor* WndCursorOf(HCURSOR cursor);
+
+// GDI hook-up: the DC module gives the window manager DCs over images (see dc_internal.h).
+// Sends a message to the window's procedure, as SendMessage does (also for dialogs and
+// controls that need to send before the window is fully made).
+LRESULT WndSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Input from Qt widgets that are not WndPeers (control widgets): the control module forwards
+// events it wants the program to see as messages (mouse, keys, focus) through here, so that
+// subclass procedures see them first. Returns true when the message was handled by the
+// program and the widget should not act on the event.
+bool WndDeliverInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Window geometry changed from the Qt side (a factory widget resized by the user).
+void WndPeerGeometryChanged(HWND hwnd);
+
+// Focus: the window module follows Qt's focus and sends WM_SETFOCUS/WM_KILLFOCUS; control
+// widgets that take the focus themselves report it here.
+void WndFocusChanged(HWND newFocus);
+
+// Modal state: while a modal loop runs for a dialog, its owner chain is disabled.
+// Runs the message loop until *done becomes true or WM_QUIT arrives (reposted then).
+// Returns false when WM_QUIT ended the loop.
+bool WndRunModalLoop(const bool* done);
+
+// State reset for tests: destroys every window, drops queued messages and timers, releases
+// capture and focus, clears the key state. Classes stay registered.
+void WndResetForTests();
