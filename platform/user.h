@@ -13,8 +13,8 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc);
 int GetClassName(HWND hwnd, LPSTR buffer, int size);
 LONG_PTR GetClassLongPtr(HWND hwnd, int index);
 LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
-DWORD GetClassLong(HWND hwnd, int index);
-DWORD SetClassLong(HWND hwnd, int index, LONG value);
+LONG_PTR GetClassLong(HWND hwnd, int index);
+LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value);
 
 // Creation and destruction
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -29,12 +29,13 @@ BOOL IsWindow(HWND hwnd);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Window longs. Non-negative offsets address pointer-sized slots of the window extra bytes
-// (offset 0, sizeof(LONG_PTR), ...; an offset inside a slot addresses that slot).
+// Window longs. Each 4 bytes of the window extra bytes hold one pointer-sized slot, so a
+// pointer stored at offset 0 or 4 (or at DWL_USER) is kept whole. The Long and LongPtr forms
+// are the same: a LONG result would cut pointers (procedures, objects) in half.
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
-LONG GetWindowLong(HWND hwnd, int index);
-LONG SetWindowLong(HWND hwnd, int index, LONG value);
+LONG_PTR GetWindowLong(HWND hwnd, int index);
+LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value);
 WORD GetWindowWord(HWND hwnd, int index);
 WORD SetWindowWord(HWND hwnd, int index, WORD value);
 

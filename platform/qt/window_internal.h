@@ -60,7 +60,7 @@ struct WndRecord {
   RECT rect;
   RECT client;
   RECT normalRect;                    // the restored rectangle while minimised or maximised
-  std::vector<LONG_PTR> extra;        // window extra bytes, one slot per pointer
+  std::vector<LONG_PTR> extra;        // window extra bytes: one pointer-sized slot per 4 bytes
   LONG_PTR userData = 0;
   std::map<std::string, HANDLE> props;
   HFONT font = nullptr;
@@ -71,6 +71,9 @@ struct WndRecord {
   bool acceptFiles = false;
   bool redraw = true;                 // WM_SETREDRAW
   bool ownPeer = true;                // the standard peer (not a factory's widget)
+  bool minimized = false;
+  bool maximized = false;
+  std::vector<HDC> dcs;               // live DCs over `buffer`
   // Painting
   QImage buffer;                      // the client area's pixels
   QRegion update;                     // client co-ordinates
@@ -107,9 +110,10 @@ QWidget* WndClientWidget(HWND hwnd);
 HWND WndFromWidget(const QWidget* widget);
 
 // Menus: the menu module builds the menu bar of a top-level window. The window manager calls
-// the installed builder after SetMenu-like changes (WndSetMenu) and when a window with a class
-// or given menu is created; the builder puts a QMenuBar into `menuBarHost` (null menu: removes).
-using WndMenuBarBuilder = std::function<void(HWND hwnd, HMENU menu, QWidget* menuBarHost)>;
+// the installed builder when a window with a class or given menu is created, from WndSetMenu
+// and from WndRebuildMenuBar; the builder returns a new menu-bar widget (a QMenuBar made with
+// `parent`), or null for no bar. The window manager places it and deletes the previous one.
+using WndMenuBarBuilder = std::function<QWidget*(HWND hwnd, HMENU menu, QWidget* parent)>;
 void WndSetMenuBarBuilder(WndMenuBarBuilder builder);
 // Loads a class menu by resource name or id (the menu module installs it; null: no menus).
 using WndMenuLoader = std::function<HMENU(HINSTANCE instance, LPCSTR name)>;
