@@ -1,0 +1,25 @@
+// What the window peers need from the menus: menu bars and popups as Qt widgets.
+// The menu module installs its builder, its class-menu loader and the resource cursor loader
+// into the window manager (window_internal.h) when the application object is made.
+#pragma once
+
+#include "platform/types.h"
+
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// A Qt menu bar for `menu`, made with `parent`. Opening one of its popups sends
+// WM_INITMENUPOPUP to `owner` and refreshes the popup's items from the menu; choosing an item
+// posts WM_COMMAND to `owner`.
+QMenuBar* MenuBuildBar(HMENU menu, HWND owner, QWidget* parent);
+
+// A Qt popup for `menu` (refreshed the same way each time it opens). With `system` set the
+// items post WM_SYSCOMMAND with the item id, unmasked, in place of WM_COMMAND.
+QMenu* MenuBuildPopup(HMENU menu, HWND owner, QWidget* parent, bool system);
+
+// The window's system menu as it is now, or null when none has been made.
+HMENU MenuPeekSystemMenu(HWND hwnd);
+
+// Installs the hooks into the window manager now (done on its own at start-up; repeatable).
+void MenuInstallHooks();

@@ -1,0 +1,53 @@
+// Test driver: scripted answers to message boxes and popup menus, the boxes seen, and a way
+// to run code that ends the process (the fatal exit) in a child.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+// Queues the answer (IDOK, IDYES, ...) for the next message box. With `expected` set, the
+// box's text must contain it, or the running test fails.
+void TestAnswerMessageBox(int answer, std::optional<std::string> expected = std::nullopt);
+
+// Queues the command id chosen from the next popup menu (0: the menu is dismissed).
+void TestAnswerPopupMenu(UINT commandId);
+
+struct TestMessageBoxSeen {
+  std::string text;
+  std::string caption;
+  UINT style = 0;
+  int answer = 0;
+};
+// Every message box shown since the last TestClearAnswers, oldest first.
+const std::vector<TestMessageBoxSeen>& TestLastMessageBoxes();
+
+struct TestPopupMenuSeen {
+  std::vector<std::string> items;  // texts of the menu's items, as given
+  int x = 0;
+  int y = 0;
+  UINT answer = 0;
+};
+const std::vector<TestPopupMenuSeen>& TestLastPopupMenus();
+
+// Answers not used yet; a test should leave none behind.
+int TestPendingAnswers();
+
+// Forgets queued answers and what was seen.
+void TestClearAnswers();
+
+// An unscripted box or menu (or a box whose text does not match) fails the running test with
+// its text; a test of that mechanism may capture the failures instead. Null restores it.
+using TestFailureHandler = std::function<void(const std::string& message)>;
+void TestSetFailureHandler(TestFailureHandler handler);
+
+// Runs `body` in a child process and waits for it: its exit code (128 + n after signal n)
+// and what it wrote to standard error. For the fatal exit, which ends the process.
+struct TestChildResult {
+  int exitCode = 0;
+  std::string stderrText;
+};
+TestChildResult TestRunInChild(const std::function<void()>& body);
