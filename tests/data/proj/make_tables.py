@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+# Writes the expected-value tables of the projection engine tests from PROJ's cs2cs.
+# Run once from this folder (python3 make_tables.py); the tests read the committed tables.
+#
+# Table format, one item a line:
+#   # ...                 commentary
+#   text <program text>   starts a section; a leading "+" means west-positive longitudes
+#   oracle <PROJ string>  what cs2cs was given for the section
+#   tolerance <m> <m>     forward and inverse tolerance in metres (the inverse's difference
+#                         in degrees is taken on the ground, on a sphere of 6371 km)
+#   fwd <lon> <lat> <x> <y>   the program's longitude convention, PROJ's x and y
+#   inv <x> <y> <lon> <lat>   PROJ's inverse of (x, y), in the program's convention
+import math
+import subprocess
+
+ELLIPSOIDS = [  # program name, PROJ name, a, b
+    ("clrk66", "clrk66", 6378206.4, 6356583.8),
+    ("intl", "intl", 6378388.0, 6378388.0 * math.sqrt(0.9932773299776667)),
+    ("grs80", "GRS80", 6378137.0, 6378137.0 * math.sqrt(0.9933056199770992)),
+    ("wgs84", "WGS84", 6378137.0, 6378137.0 * math.sqrt(0.9933056200098587)),
+]
+
+
+def sphere_radius(name, a, b):
+    return 6371204.0 if name == "clrk66" else (a + b) / 2
+
+
+def cs2cs(src, dst, points, fmt):
+    text = "".join("%.12g %.12g\n" % p for p in points)
+    out = subprocess.run(["cs2cs", "-f", fmt] + src.split() + ["+to"] + dst.split(),
+                         input=text, capture_output=True, text=True, check=True).stdout
+    rows = []
+    for line in out.splitlines():
+        f = line.split()
+        rows.append((float(f[0]), float(f[1])))
+    return rows
+
+
+def grid(lons, lats):
+    return [(lo, la) for la in lats for lo in lons]
+
+
+def frange(start, stop, step):
+    n = int(round((stop - start) / step))
+    return [start + i * step for i in range(n + 1)]
+
+
+class Table:
+    def __init__(self, path, commentary):
+        self.out = open(path, "w")
+        for line in commentary.strip("\n").splitlines():
+            self.out.write("# " + line.strip() + "\n" if line.strip() else "#\n")
+
+    def section(self, text, oracle, geo, points, tol_m, tol_deg, note=None):
+        w = self.out.write
+        w("\n")
+        if note:
+            w("# " + note + "\n")
+        w("text %s\noracle %s\ntolerance %g %g\n" % (text, oracle, tol_m, tol_deg))
+        sign = -1 if text.startswith("+") else 1
+        east = [(sign * lo, la) for lo, la in points]
+        xy = cs2cs(geo, oracle, east, "%.6f")
+        for (lo, la), (x, y) in zip(points, xy):
+            w("fwd %.10g %.10g %.6f %.6f\n" % (lo, la, x, y))
+        back = cs2cs(oracle, geo, xy, "%.12f")
+        for (x, y), (lo, la) in zip(xy, back):
+            w("inv %.6f %.6f %.12f %.12f\n" % (x, y, sign * lo, la))
+
+
+def geo_ell(pname):
+    return "+proj=longlat +ellps=%s" % pname
+
+
+def geo_sphere(r):
+    return "+proj=longlat +R=%.6f" % r
+
+
+def utm():
+    t = Table("utm.txt", """
+        UTM on the four ellipsoids against PROJ's series (+approx), inside the zone (3 degrees
+        either side of the central meridian): agreement within 1 mm. North zones are given with
+        the program's leading "+" (west-positive longitudes), south zones east-positive.""")
+    for name, pname, a, b in ELLIPSOIDS:
+        t.section("+proj=utm,ellps=%s,zone=20" % name,
+                  "+proj=utm +zone=20 +ellps=%s +approx" % pname, geo_ell(pname),
+                  grid(frange(60, 66, 1.5), frange(0, 80, 10)), 0.001, 0.001)
+        t.section("proj=utm,ellps=%s,zone=-33" % name,
+                  "+proj=utm +zone=33 +south +ellps=%s +approx" % pname, geo_ell(pname),
+                  grid(frange(12, 18, 2), frange(-75, -5, 10)), 0.001, 0.001)
+
+
+def tmerc():
+    t = Table("tmerc.txt", """
+        Transverse Mercator series on the four ellipsoids against PROJ's +approx series.
+        Near the central meridian (3 degrees) within 1 mm. Farther out the two series part:
+        the program keeps the terms of the published working manual (A to the sixth power,
+        D to the sixth in the inverse), PROJ's series goes two powers further, so the
+        difference grows quickly with the distance from the central meridian. The far
+        sections hold the measured differences, rounded up, as their tolerance.""")
+    for name, pname, a, b in ELLIPSOIDS:
+        t.section("+proj=tmerc,ellps=%s,lon_0=75W,lat_0=30,k=0.9999,x_0=300000,y_0=100" % name,
+                  "+proj=tmerc +approx +ellps=%s +lon_0=-75 +lat_0=30 +k_0=0.9999 "
+                  "+x_0=300000 +y_0=100" % pname, geo_ell(pname),
+                  grid(frange(72, 78, 1.5), frange(-60, 80, 20)), 0.001, 0.001)
+    t.section("proj=tmerc,a=6378137,b=6356752.314245,lon_0=9,lat_0=0",
+              "+proj=tmerc +approx +a=6378137 +b=6356752.314245 +lon_0=9 +x_0=500000",
+              "+proj=longlat +a=6378137 +b=6356752.314245",
+              grid(frange(6, 12, 1), frange(35, 70, 5)), 0.001, 0.001,
+              "a and b given, the default false easting of 500000")
+    for far, lats, tol_fwd, tol_inv, note in FAR_TMERC:
+        for name, pname, a, b in ELLIPSOIDS:
+            t.section("proj=tmerc,ellps=%s,lon_0=0" % name,
+                      "+proj=tmerc +approx +ellps=%s +lon_0=0 +x_0=500000" % pname,
+                      geo_ell(pname), grid([far, -far], lats), tol_fwd, tol_inv, note)
+
+
+# Distance from the central meridian, latitudes, tolerances measured once (forward and inverse,
+# metres), and the note that goes with them.
+FAR_TMERC = [
+    (6, [0, 30, 45, 60, 75], 0.012, 0.05,
+     "6 degrees out: 11 mm forward (PROJ's exact transverse Mercator finds the same "
+     "difference), 47 mm inverse"),
+    (10, [0, 30, 45, 60, 75], 0.4, 1.8,
+     "10 degrees out: 0.38 m forward and 1.75 m inverse; past the zone the series is no "
+     "longer a survey-grade transform"),
+    (20, [0, 30, 45, 60, 75], 50, 280,
+     "20 degrees out: 49 m forward and 278 m inverse, recorded so that a change shows"),
+]
+
+
+def stm():
+    t = Table("stm.txt", """
+        Spherical transverse Mercator against PROJ's +proj=tmerc on a sphere (+R): closed form
+        on both sides, within 1 mm. The radius is the ellipsoid's sphere (6371204 m for
+        clrk66, (a + b) / 2 for the others) and the program's default scale 0.926 is passed.""")
+    for name, pname, a, b in ELLIPSOIDS:
+        r = sphere_radius(name, a, b)
+        t.section("+proj=stm,ellps=%s,lon_0=100W" % name,
+                  "+proj=tmerc +approx +R=%.6f +k_0=0.926 +lon_0=-100" % r, geo_sphere(r),
+                  grid(frange(70, 130, 15), frange(-60, 80, 20)), 0.001, 0.001)
+    t.section("proj=stm,a=6370997,k=1,lon_0=30,x_0=100,y_0=-200",
+              "+proj=tmerc +approx +R=6370997 +k_0=1 +lon_0=30 +x_0=100 +y_0=-200",
+              geo_sphere(6370997), grid([20, 30, 50], [-40, 0, 40]), 0.001, 0.001,
+              "a alone gives the radius; scale and false origin given")
+
+
+def lcc():
+    t = Table("lcc.txt", """
+        Lambert conformal conic on the four ellipsoids against PROJ's lcc: closed form, within
+        1 mm. A northern and a southern cone, and equal standard parallels (n = sin lat_1).""")
+    for name, pname, a, b in ELLIPSOIDS:
+        t.section("+proj=lcc,ellps=%s,lon_0=95W,lat_0=40,lat_1=49,lat_2=77,x_0=1000000,y_0=200"
+                  % name, "+proj=lcc +ellps=%s +lon_0=-95 +lat_0=40 +lat_1=49 +lat_2=77 "
+                  "+x_0=1000000 +y_0=200" % pname, geo_ell(pname),
+                  grid(frange(60, 140, 20), frange(20, 85, 13)), 0.001, 0.001)
+        t.section("proj=lcc,ellps=%s,lon_0=135E,lat_0=-30,lat_1=-18,lat_2=-36" % name,
+                  "+proj=lcc +ellps=%s +lon_0=135 +lat_0=-30 +lat_1=-18 +lat_2=-36" % pname,
+                  geo_ell(pname), grid(frange(110, 160, 10), frange(-50, -5, 15)), 0.001, 0.001)
+    t.section("proj=lcc,ellps=clrk66,lon_0=10,lat_0=45,lat_1=45,lat_2=45",
+              "+proj=lcc +ellps=clrk66 +lon_0=10 +lat_0=45 +lat_1=45 +lat_2=45",
+              geo_ell("clrk66"), grid([0, 10, 25], [30, 45, 60]), 0.001, 0.001)
+
+
+def laea():
+    t = Table("laea.txt", """
+        Lambert azimuthal equal-area on a sphere of radius a against PROJ's laea with +R; the
+        program's centre latitude lat_1 is PROJ's lat_0. Oblique, polar and equatorial
+        aspects; exact on both sides, within 1 mm.""")
+    for name, pname, a, b in ELLIPSOIDS:
+        t.section("+proj=laea,a=%.4f,lon_0=100W,lat_1=45,x_0=2000,y_0=-3000" % a,
+                  "+proj=laea +R=%.4f +lat_0=45 +lon_0=-100 +x_0=2000 +y_0=-3000" % a,
+                  geo_sphere(a), grid(frange(40, 160, 30), frange(-20, 85, 15)), 0.001, 0.001)
+    t.section("proj=laea,a=6370997,lon_0=0,lat_1=90", "+proj=laea +R=6370997 +lat_0=90",
+              geo_sphere(6370997), grid([-135, -45, 0, 90, 180], [10, 45, 80]), 0.001, 0.001)
+    t.section("proj=laea,a=6370997,lon_0=0,lat_1=-90", "+proj=laea +R=6370997 +lat_0=-90",
+              geo_sphere(6370997), grid([-135, 0, 90], [-10, -45, -80]), 0.001, 0.001)
+    t.section("proj=laea,a=6370997,lon_0=20,lat_1=0", "+proj=laea +R=6370997 +lat_0=0 +lon_0=20",
+              geo_sphere(6370997), grid([-40, 20, 80], [-60, 0, 60]), 0.001, 0.001)
+
+
+def vandg():
+    t = Table("vandg.txt", """
+        Van der Grinten on the sphere against PROJ's vandg with +R: the same forward formulas
+        and algebraic inverse, within 1 mm, on the equator and the central meridian too.""")
+    for name, pname, a, b in ELLIPSOIDS:
+        r = sphere_radius(name, a, b)
+        t.section("+proj=vandg,ellps=%s,lon_0=90W" % name, "+proj=vandg +R=%.6f +lon_0=-90" % r,
+                  geo_sphere(r), grid(frange(-30, 210, 40), frange(-80, 80, 20)), 0.001, 0.001)
+
+
+def aeqd():
+    t = Table("aeqd.txt", """
+        Polar azimuthal equidistant on the four ellipsoids against PROJ's aeqd. The program
+        takes the meridian distance from the series truncated at e to the sixth power, PROJ
+        from a longer one: they differ by well under 1 mm.""")
+    for name, pname, a, b in ELLIPSOIDS:
+        t.section("+proj=aeqd,ellps=%s,lon_0=100W,lat_0=90" % name,
+                  "+proj=aeqd +ellps=%s +lat_0=90 +lon_0=-100" % pname, geo_ell(pname),
+                  grid(frange(-80, 280, 60), frange(0, 85, 17)), 0.001, 0.001)
+        t.section("proj=aeqd,ellps=%s,lon_0=140E,lat_0=90S" % name,
+                  "+proj=aeqd +ellps=%s +lat_0=-90 +lon_0=140" % pname, geo_ell(pname),
+                  grid(frange(-160, 140, 60), frange(-85, -5, 20)), 0.001, 0.001)
+
+
+def aea():
+    t = Table("aea.txt", """
+        Albers equal-area conic on the four ellipsoids against PROJ's aea: the same forward
+        formulas within 1 mm. The program's inverse uses the authalic-latitude series (to e
+        to the sixth power) where PROJ iterates: they differ by up to 1.6 mm, so the inverse
+        is held to 2 mm.""")
+    for name, pname, a, b in ELLIPSOIDS:
+        t.section("+proj=aea,ellps=%s,lon_0=96W,lat_0=23,lat_1=29.5,lat_2=45.5,x_0=10,y_0=20"
+                  % name, "+proj=aea +ellps=%s +lon_0=-96 +lat_0=23 +lat_1=29.5 +lat_2=45.5 "
+                  "+x_0=10 +y_0=20" % pname, geo_ell(pname),
+                  grid(frange(60, 130, 14), frange(10, 70, 15)), 0.001, 0.002)
+        t.section("proj=aea,ellps=%s,lon_0=25E,lat_0=-25,lat_1=-20,lat_2=-35" % name,
+                  "+proj=aea +ellps=%s +lon_0=25 +lat_0=-25 +lat_1=-20 +lat_2=-35" % pname,
+                  geo_ell(pname), grid(frange(5, 45, 10), frange(-45, -5, 10)), 0.001, 0.002)
+
+
+if __name__ == "__main__":
+    for make in (utm, tmerc, stm, lcc, laea, vandg, aeqd, aea):
+        make()
