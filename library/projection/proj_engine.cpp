@@ -331,13 +331,19 @@ void ProjEngForwardExtent(const ProjEngine* eng, WorldRect* rect, BOOL radians) 
     ProjEngForward(eng, c[0], c[1], &x, &y);
     box.Include(x, y);
   }
-  // Parallels bulge between the corners; the edge nearer the equator bulges most, which is
-  // the upper one in the southern hemisphere, so both edges are sampled.
+  // Parallels bulge between the corners, most on the central meridian and on the edge nearer
+  // the equator (the upper one in the southern hemisphere): both edges are sampled, and the
+  // central meridian where it crosses the box.
+  double centre = eng->lon0 * eng->lonSign;
+  bool crossed = centre > lon0 && centre < lon1;
   for (double edge : {lat0, lat1}) {
     for (int i = 0; i < 10; ++i) {
       ProjEngForward(eng, lon0 + (lon1 - lon0) * i / 9, edge, &x, &y);
       box.Include(x, y);
     }
+    if (!crossed) continue;
+    ProjEngForward(eng, centre, edge, &x, &y);
+    box.Include(x, y);
   }
   box.Store(rect);
 }

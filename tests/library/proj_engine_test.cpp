@@ -1,0 +1,330 @@
+// The projection engine's text grammar, parameter rules, special cases, extents and angle
+// helpers (the projections' numbers themselves are checked against PROJ elsewhere).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "library/geometry.h"
+#include "library/projection/proj_engine.h"
+
+namespace {
+
+struct TextCase {
+  const char* text;
+  bool valid;
+};
+
+class ProjEngineParse : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ProjEngineParse, AcceptsOrRefuses) {
+  ProjEngine eng;
+  EXPECT_EQ(ProjEngParse(&eng, GetParam().text), GetParam().valid ? 1 : 0) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ProjEngineParse,
+    testing::Values(
+        TextCase{"proj=utm,ellps=clrk66,zone=-20", true},
+        TextCase{"+proj=utm,ellps=wgs84,zone=60", true},
+        TextCase{"PROJ=TMERC,ELLPS=INTL,LON_0=75W", true},
+        TextCase{"proj=tmerc,ellps=grs80,lon_0=75w,lat_0=10s", true},
+        TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=77", true},
+        TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45", true},
+        TextCase{"proj=aeqd,ellps=clrk66,lon_0=0,lat_0=90S", true},
+        TextCase{"proj=stm,a=6370997,lon_0=0", true},
+        TextCase{"proj=vandg,ellps=wgs84,lon_0=0", true},
+        TextCase{"proj=aea,ellps=intl,lon_0=0,lat_0=0,lat_1=20,lat_2=60", true},
+        TextCase{"proj=tmerc,a=6378137,b=6356752.3,lon_0=0,k_0=0.9996", true},
+        // a=0 without b still means Clarke 1866.
+        TextCase{"proj=tmerc,a=0,b=0,lon_0=0", true},
+        // Refused: the ellipsoid or the keys break the projection's rules.
+        TextCase{"proj=utm,zone=20", false},
+        TextCase{"proj=utm,ellps=wgs84,zone=20,k=1", false},
+        TextCase{"proj=utm,ellps=clrk66,zone=61", false},
+        TextCase{"proj=utm,ellps=clrk66,zone=0", false},
+        TextCase{"proj=tmerc,ellps=clrk66", false},
+        TextCase{"proj=tmerc,a=6378137,lon_0=0", false},
+        TextCase{"proj=tmerc,ellps=clrk66,a=6378137,lon_0=0", false},
+        TextCase{"proj=tmerc,ellps=bessel,lon_0=0", false},
+        TextCase{"proj=tmerc,a=6356752,b=6378137,lon_0=0", false},
+        TextCase{"proj=tmerc,a=-6378137,b=-6356752,lon_0=0", false},
+        TextCase{"proj=tmerc,a=inf,b=6356752,lon_0=0", false},
+        TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45,ellps=clrk66", false},
+        TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=-49", false},
+        TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30", false},
+        TextCase{"proj=aea,ellps=clrk66,lon_0=0,lat_0=0,lat_1=30,lat_2=30", false},
+        TextCase{"proj=aea,ellps=clrk66,lon_0=0,lat_0=0,lat_1=30,lat_2=-30", false},
+        TextCase{"proj=aeqd,ellps=clrk66,lon_0=0,lat_0=45", false},
+        TextCase{"proj=vandg,ellps=clrk66,lon_0=0,x_0=1", false},
+        TextCase{"proj=stm,ellps=clrk66,lon_0=0,lat_0=10", false},
+        // Refused: the grammar.
+        TextCase{"", false},
+        TextCase{"ellps=clrk66,lon_0=0", false},
+        TextCase{"proj=merc,ellps=clrk66,lon_0=0", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,foo=1", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,x_0", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,x_0=abc", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=10,lon_0=20", false},
+        TextCase{"proj=tmerc,ellps=intl,lon_0=-75W", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=W", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=1e2", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=75N", false},
+        // A token past 30 characters would lose its hemisphere letter.
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=75.1234567890123456789012W", false}));
+
+TEST(ProjEngine, ParseSetsDefaultsAndDerivedValues) {
+  ProjEngine eng;
+  ASSERT_EQ(ProjEngParse(&eng, "proj=utm,ellps=clrk66,zone=-20"), 1);
+  EXPECT_EQ(eng.type, kProjUtm);
+  EXPECT_EQ(eng.lon0, -63);
+  EXPECT_EQ(eng.x0, 500000);
+  EXPECT_EQ(eng.y0, 10000000);
+  EXPECT_EQ(eng.k, 0.9996);
+  EXPECT_EQ(eng.lonSign, 1);
+
+  ASSERT_EQ(ProjEngParse(&eng, "+proj=stm,ellps=clrk66,lon_0=75W"), 1);
+  EXPECT_EQ(eng.lonSign, -1);
+  EXPECT_EQ(eng.lon0, -75);
+  EXPECT_EQ(eng.k, 0.926);
+  EXPECT_EQ(eng.x0, 0);
+  EXPECT_EQ(eng.R, 6371204.0);
+
+  ASSERT_EQ(ProjEngParse(&eng, "proj=vandg,ellps=wgs84,lon_0=0,k=2,k=3"), 1);
+  EXPECT_EQ(eng.k, 3);  // k alone may repeat; the last one holds
+  EXPECT_NEAR(eng.R, (6378137.0 + 6356752.314245) / 2, 1e-6);
+
+  ASSERT_EQ(ProjEngParse(&eng, "proj=laea,a=6370997,lon_0=0,lat_1=-90"), 1);
+  EXPECT_EQ(eng.b, 6370997);
+  EXPECT_EQ(eng.R, 6370997);
+  EXPECT_EQ(eng.aspect, kProjSouthPolar);
+
+  ASSERT_EQ(ProjEngParse(&eng, "proj=tmerc,a=0,b=0,lon_0=0"), 1);
+  EXPECT_EQ(eng.a, 6378206.4);
+  EXPECT_NEAR(eng.e2, 1 - std::pow(6356583.8 / 6378206.4, 2), 1e-15);
+
+  // A refused text leaves no projection behind.
+  EXPECT_EQ(ProjEngParse(&eng, "proj=utm,ellps=clrk66,zone=61"), 0);
+  double x = 1, y = 1;
+  ProjEngForward(&eng, 10, 10, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
+
+TEST(ProjEngine, LeadingPlusTakesLongitudesPositiveWest) {
+  ProjEngine eng;
+  ASSERT_EQ(ProjEngParse(&eng, "+proj=utm,ellps=clrk66,zone=20"), 1);
+  double x, y, lon, lat;
+  ProjEngForward(&eng, 63, 45, &x, &y);
+  EXPECT_NEAR(x, 500000, 1e-6);
+  EXPECT_NEAR(y, 4982733.2092, 1e-3);
+  ProjEngInverse(&eng, 400000, 5000000, &lon, &lat);
+  EXPECT_GT(lon, 63);  // west of the central meridian is a larger west longitude
+  ProjEngForward(&eng, lon, lat, &x, &y);
+  EXPECT_NEAR(x, 400000, 1e-3);
+}
+
+TEST(ProjEngine, InverseWrapsTheLongitude) {
+  ProjEngine eng;
+  ASSERT_EQ(ProjEngParse(&eng, "proj=aeqd,ellps=wgs84,lon_0=170,lat_0=90"), 1);
+  double x, y, lon, lat;
+  ProjEngForward(&eng, -170, 60, &x, &y);
+  ProjEngInverse(&eng, x, y, &lon, &lat);
+  EXPECT_NEAR(lon, -170, 1e-9);
+  EXPECT_NEAR(lat, 60, 1e-8);
+}
+
+TEST(ProjEngine, SpecialPoints) {
+  ProjEngine eng;
+  double x, y, lon, lat;
+  // Transverse Mercator at the pole and back.
+  ASSERT_EQ(ProjEngParse(&eng, "proj=tmerc,ellps=clrk66,lon_0=-75,k=0.9996"), 1);
+  ProjEngForward(&eng, 10, 90, &x, &y);
+  EXPECT_EQ(x, 500000);
+  EXPECT_NEAR(y, 0.9996 * 10001888.04, 1e-2);  // the quarter meridian
+  ProjEngInverse(&eng, 500000, -y, &lon, &lat);
+  EXPECT_EQ(lat, -90);
+  EXPECT_EQ(lon, -75);
+  // Spherical transverse Mercator on the equator 90 degrees out gives x = 0.
+  ASSERT_EQ(ProjEngParse(&eng, "proj=stm,a=6370997,lon_0=0"), 1);
+  ProjEngForward(&eng, 90, 0, &x, &y);
+  EXPECT_EQ(x, 0);
+  // Van der Grinten: the equator is linear, the central meridian maps back to lon_0.
+  ASSERT_EQ(ProjEngParse(&eng, "proj=vandg,a=6370997,lon_0=30"), 1);
+  ProjEngForward(&eng, 120, 0, &x, &y);
+  EXPECT_NEAR(x, 6370997 * M_PI / 2, 1e-6);
+  EXPECT_EQ(y, 0);
+  ProjEngInverse(&eng, x, 0, &lon, &lat);
+  EXPECT_NEAR(lon, 120, 1e-12);
+  EXPECT_EQ(lat, 0);
+  ProjEngInverse(&eng, 0, 2000000, &lon, &lat);
+  EXPECT_EQ(lon, 30);
+  // Azimuthal equal-area: the centre maps back to (lon_0, lat_1).
+  ASSERT_EQ(ProjEngParse(&eng, "proj=laea,a=6370997,lon_0=-100,lat_1=45,x_0=10,y_0=20"), 1);
+  ProjEngInverse(&eng, 10, 20, &lon, &lat);
+  EXPECT_EQ(lon, -100);
+  EXPECT_EQ(lat, 45);
+}
+
+TEST(ProjEngine, ForwardExtentHoldsEveryPointOfTheBox) {
+  // A northern and a southern box: the parallel nearer the equator bulges outwards, most on
+  // the central meridian (tens of kilometres for the southern cone).
+  const char* texts[] = {"proj=tmerc,ellps=clrk66,lon_0=-63", "proj=lcc,ellps=clrk66,lon_0=135,"
+                         "lat_0=-30,lat_1=-18,lat_2=-36"};
+  const WorldRect boxes[] = {{-75, -51, 40, 60}, {110, 160, -40, -10}};
+  for (int i = 0; i < 2; ++i) {
+    ProjEngine eng;
+    ASSERT_EQ(ProjEngParse(&eng, texts[i]), 1);
+    WorldRect r = boxes[i];
+    ProjEngForwardExtent(&eng, &r, FALSE);
+    for (int u = 0; u <= 20; ++u)
+      for (int v = 0; v <= 20; ++v) {
+        double x, y;
+        ProjEngForward(&eng, boxes[i].xmin + (boxes[i].xmax - boxes[i].xmin) * u / 20,
+                       boxes[i].ymin + (boxes[i].ymax - boxes[i].ymin) * v / 20, &x, &y);
+        EXPECT_TRUE(x >= r.xmin - 1 && x <= r.xmax + 1 && y >= r.ymin - 1 &&
+                    y <= r.ymax + 1)
+            << texts[i] << " point " << u << "," << v;
+      }
+    // The same box in radians gives the same extent.
+    const double f = M_PI / 180;
+    WorldRect rad = {float(boxes[i].xmin * f), float(boxes[i].xmax * f),
+                     float(boxes[i].ymin * f), float(boxes[i].ymax * f)};
+    ProjEngForwardExtent(&eng, &rad, TRUE);
+    EXPECT_NEAR(rad.xmin, r.xmin, 2);
+    EXPECT_NEAR(rad.ymax, r.ymax, 2);
+  }
+}
+
+TEST(ProjEngine, ExtentsLeaveAnEmptyRectangleAlone) {
+  ProjEngine eng;
+  ASSERT_EQ(ProjEngParse(&eng, "proj=utm,ellps=clrk66,zone=20"), 1);
+  WorldRect empty = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
+  WorldRect r = empty;
+  ProjEngForwardExtent(&eng, &r, FALSE);
+  EXPECT_EQ(r.xmin, FLT_MAX);
+  EXPECT_EQ(r.ymax, -FLT_MAX);
+  ProjEngInverseExtent(&eng, &r);
+  EXPECT_EQ(r.xmax, -FLT_MAX);
+}
+
+TEST(ProjEngine, InverseExtentOfCorners) {
+  ProjEngine eng;
+  ASSERT_EQ(ProjEngParse(&eng, "proj=utm,ellps=clrk66,zone=20"), 1);
+  WorldRect r = {400000, 600000, 5000000, 5100000};
+  ProjEngInverseExtent(&eng, &r);
+  WorldRect corners;
+  WorldRectSetEmpty(&corners);
+  for (double x : {400000, 600000})
+    for (double y : {5000000, 5100000}) {
+      double lon, lat;
+      ProjEngInverse(&eng, x, y, &lon, &lat);
+      WorldRectIncludePoint(&corners, float(lon), float(lat));
+    }
+  EXPECT_EQ(r.xmin, corners.xmin);
+  EXPECT_EQ(r.xmax, corners.xmax);
+  EXPECT_EQ(r.ymin, corners.ymin);
+  EXPECT_EQ(r.ymax, corners.ymax);
+  EXPECT_LT(r.xmin, -64.2);
+  EXPECT_GT(r.xmax, -61.8);
+}
+
+TEST(ProjEngine, NextToken) {
+  const char* cursor = "proj=utm,,zone=20";
+  char buf[31];
+  EXPECT_EQ(ProjEngNextToken(&cursor, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "proj=utm");
+  EXPECT_EQ(ProjEngNextToken(&cursor, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(ProjEngNextToken(&cursor, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "zone=20");
+  EXPECT_EQ(ProjEngNextToken(&cursor, buf, sizeof buf), 0);
+  cursor = "x_0=1234567890123456789012345678901,y_0=1";
+  EXPECT_EQ(ProjEngNextToken(&cursor, buf, sizeof buf), -1);
+  EXPECT_EQ(std::strlen(buf), 30u);
+  EXPECT_EQ(ProjEngNextToken(&cursor, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "y_0=1");
+}
+
+TEST(ProjEngine, SetAspect) {
+  ProjEngine eng;
+  const std::pair<double, SHORT> cases[] = {{-90, kProjSouthPolar}, {90, kProjNorthPolar},
+                                            {0, kProjEquatorial},   {1e-8, kProjEquatorial},
+                                            {45, kProjOblique},     {-89.9, kProjOblique}};
+  for (auto [lat, aspect] : cases) {
+    ProjEngSetAspect(&eng, lat);
+    EXPECT_EQ(eng.aspect, aspect) << lat;
+  }
+}
+
+TEST(ProjAngles, ParseAngle) {
+  struct Case {
+    const char* text;
+    BOOL longitude;
+    BOOL ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"75W", TRUE, TRUE, -75},   {"75w", TRUE, TRUE, -75},    {"75.5E", TRUE, TRUE, 75.5},
+      {"-75", TRUE, TRUE, -75},   {"+12.25", FALSE, TRUE, 12.25}, {"10s", FALSE, TRUE, -10},
+      {"10N,x", FALSE, TRUE, 10}, {"7,k=1", TRUE, TRUE, 7},    {"75N", TRUE, FALSE, 0},
+      {"75W", FALSE, FALSE, 0},   {"-75W", TRUE, FALSE, 0},    {"", TRUE, FALSE, 0},
+      {"W", TRUE, FALSE, 0},      {"-", TRUE, FALSE, 0},       {"1.2.3", TRUE, FALSE, 0},
+      {"1e2", TRUE, FALSE, 0},    {"75WX", TRUE, FALSE, 0},    {"75 W", TRUE, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    double v = 0;
+    EXPECT_EQ(ProjParseAngle(c.text, &v, c.longitude), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  const char* end = nullptr;
+  EXPECT_EQ(ProjParseNumber("-12.5.3", &end), -12.5);
+  EXPECT_STREQ(end, ".3");
+  EXPECT_EQ(ProjParseNumber("abc", &end), 0);
+}
+
+TEST(ProjAngles, WrapAndUtmZones) {
+  EXPECT_EQ(ProjWrapLongitude(190), -170);
+  EXPECT_EQ(ProjWrapLongitude(-190), 170);
+  EXPECT_EQ(ProjWrapLongitude(180), 180);
+  EXPECT_EQ(ProjWrapLongitude(600), 240);  // once only
+  double cm = 0;
+  EXPECT_EQ(ProjGetUtmZone(180, &cm), 1);
+  EXPECT_EQ(cm, -177);
+  EXPECT_EQ(ProjGetUtmZone(-180, nullptr), 1);
+  EXPECT_EQ(ProjGetUtmZone(-63, &cm), 20);
+  EXPECT_EQ(cm, -63);
+  EXPECT_EQ(ProjGetUtmZone(179.99, nullptr), 60);
+  EXPECT_EQ(ProjGetUtmZone(6, nullptr), 32);  // no exceptions for Norway
+  EXPECT_EQ(ProjGetUtmZone(NAN, nullptr), 1);
+  EXPECT_EQ(ProjGetUtmCentralMeridian(-33), 15);
+}
+
+TEST(ProjAngles, DegreesMinutesSeconds) {
+  SHORT d, m, s;
+  ProjDegreesToDms(45.99999, &d, &m, &s);
+  EXPECT_EQ(d, 46);
+  EXPECT_EQ(m, 0);
+  EXPECT_EQ(s, 0);
+  ProjDegreesToDms(-63.5125, &d, &m, &s);
+  EXPECT_EQ(d, -63);
+  EXPECT_EQ(m, 30);
+  EXPECT_EQ(s, 45);
+  EXPECT_DOUBLE_EQ(ProjDmsToDegrees(d, m, s), -63.5125);
+  EXPECT_DOUBLE_EQ(ProjDmsToDegrees(45, -30, 0), -45.5);
+  // Between -1 and 0 degrees the sign goes on the minutes (or seconds) and reads back.
+  ProjDegreesToDms(-0.5, &d, &m, &s);
+  EXPECT_EQ(d, 0);
+  EXPECT_EQ(m, -30);
+  EXPECT_DOUBLE_EQ(ProjDmsToDegrees(d, m, s), -0.5);
+  ProjDegreesToDms(-0.004, &d, &m, &s);
+  EXPECT_EQ(m, 0);
+  EXPECT_EQ(s, -14);
+}
+
+}  // namespace
