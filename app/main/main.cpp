@@ -1,7 +1,10 @@
 // The program's entry: starts the platform and runs WinMain.
+#include "app/program.h"
 #include "platform/app.h"
 
 int main(int argc, char** argv) {
   PlatformInit(argc, argv);
-  return 0;
+  // The program is one module, so its instance handle names nothing; classes belong to each
+  // process here, so every copy registers its own (no previous instance).
+  return WinMain(nullptr, nullptr, nullptr, 0);
 }

@@ -1,0 +1,37 @@
+// Program-wide state made at start-up: the map window, the registered help message and the
+// switches that menus and options share.
+#pragma once
+
+#include "platform/types.h"
+
+constexpr const char* kProgramCaption = "Kestrov 1.75";
+constexpr const char* kProductName = "Kestrov";
+constexpr int kTitleBufferSize = 101;
+
+struct ProgramState {
+  HWND mapWindow = nullptr;
+  UINT commdlgHelpMessage = 0;  // 0 until registered
+  BOOL webSupport = FALSE;
+  char* mapTitle = nullptr;       // "-title="
+  char* mapTitleAlt = nullptr;    // "-title2="
+  HCURSOR legendDragCursor = nullptr;   // resource 503
+  HCURSOR legendDragCursor2 = nullptr;  // resource 504
+  // Command-line switches read by the map window.
+  BOOL quitWithoutAsking = FALSE;  // "-fq"
+  BOOL unveil = FALSE;             // "-unveil"
+  char copyId[64] = {};            // "-id="
+  BOOL adjustViewOnReturn = FALSE;  // File Display List dialog switch
+};
+
+ProgramState& Program();
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+BOOL ProgramTranslateAccelerator(struct MSG* msg, HACCEL mapKeys, HACCEL otherKeys);
+BOOL RegisterWindowClasses(HINSTANCE instance);
+BOOL CreateMainWindow(HINSTANCE instance);
+void InitProgram(HINSTANCE instance, BOOL starting);
+void PaintEmptyMap(HWND window, HDC dc);
+void FillTitleGradient(HDC dc, const RECT& rect);
+// The gradient colours chosen for this run (all bits set while not chosen); tests reset them.
+void GradientGetColours(COLORREF* first, COLORREF* second);
+void GradientResetColours();
