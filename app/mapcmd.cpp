@@ -82,7 +82,8 @@ void Dispatch(HWND window, UINT id) {
       PostMessage(window, WM_COMMAND, 10, 0);
       return;
     case 104:
-      ShellOpenDosPrompt();
+      if (!ShellOpenDosPrompt())
+        MsgError(kProgramCaption, "No terminal program could be started (x-terminal-emulator, xterm).");
       return;
     case 105:
       PostMessage(window, WM_CLOSE, 0, 0);
@@ -132,7 +133,8 @@ void Dispatch(HWND window, UINT id) {
                                                 : 9906;
       break;
     case 10:
-      ShellLaunchNewCopy(window, nullptr, nullptr);
+      if (!ShellLaunchNewCopy(window, nullptr, nullptr))
+        MsgError(kProgramCaption, "Another copy of %s could not be started.", kProductName);
       return;
   }
   if (!PendingMapCommand(window, id)) UnknownCommand(window, id);

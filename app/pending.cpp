@@ -175,11 +175,6 @@ void ShowMeasuringInfo(HWND window) { PendingCommand(window, 603, "Measuring dis
 void StpSetMenuChecks(HWND) {}
 void StpDestroyAllWindows(HWND) {}
 void StpRebuildAllWindows(HWND) {}
-BOOL ShellOpenDosPrompt() { return FALSE; }
-BOOL ShellLaunchNewCopy(HWND window, LPCSTR, LPCSTR) {
-  PendingCommand(window, 10, "Launching another copy");
-  return FALSE;
-}
 
 void ConfigSaveIfChanged(HWND) {}
 void ConfigLoadAtStart() {}
@@ -199,7 +194,6 @@ void ProjectionCreate() {}
 void ProjectionDelete() {}
 void PatternTableLoadDefault(HINSTANCE) {}
 void PatternTableDeleteDefault() {}
-BOOL WinVerHasWebSupport() { return TRUE; }
 
 LRESULT WNDPROCSTP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);

@@ -116,8 +116,6 @@ void ThemeLegendInvalidateAll();
 void ThemeSetColourSlots(BOOL alternate);
 void CopiesCloseAll(HWND window);
 void ShowMeasuringInfo(HWND window);
-BOOL ShellOpenDosPrompt();
-BOOL ShellLaunchNewCopy(HWND window, LPCSTR arguments, LPCSTR moreArguments);
 
 // Start-up objects and defaults owned by other modules.
 void ProjectionCreate();
@@ -125,7 +123,6 @@ void ProjectionDelete();
 void PatternTableLoadDefault(HINSTANCE instance);
 void PatternTableDeleteDefault();
 void PlacementCreate();
-BOOL WinVerHasWebSupport();
 void FileAssocHousekeeping();
 void ViewHistoryCreate(int capacity);
 void FlightLineOptionsSetDefaults();

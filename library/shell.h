@@ -1,5 +1,6 @@
-// The application instance, the program's own name and directory, and the checks made
-// before an output file is written.
+// Everything that leaves the program for another program: documents, web pages, a terminal,
+// another copy; the instance and the program's name and directory; the system's version; and
+// the checks made before an output file is written.
 #pragma once
 
 #include "platform/types.h"
@@ -13,9 +14,46 @@ LPCSTR PathGetProgramName();
 LPCSTR PathGetProgramDir();
 void PathSplitProgramPath(LPSTR name, LPSTR directory);
 
+// Launching. Every launch saves the current directory before and restores it after.
+BOOL FileViewInNotepad(LPCSTR path);  // the desktop's text editor
+BOOL ShellOpenDosPrompt();            // a terminal
+BOOL ShellOpenDocument(HWND window, LPCSTR pathOrUrl);
+BOOL ShellStartViaCommand(HWND window, LPCSTR document);
+void ShellShowOpenError(HWND window, long code, LPCSTR document);
+BOOL ShellCanOpen(LPCSTR text);
+BOOL ShellGetOpenCommand(LPCSTR extension, LPSTR command, int size);
+// Another copy of this program with the two argument texts (either may be null), each one
+// argument. TRUE only when the copy started.
+BOOL ShellLaunchNewCopy(HWND window, LPCSTR arguments, LPCSTR moreArguments);
+BOOL ShellExecuteOk(long code);
+BOOL ShellWinExecOk(long code);
+
+// The system's version: kind 0 Windows 3.x, 1 Windows NT, 2 Windows 95 in the stored sense;
+// here the kind is 1 and the text names the Linux system and its version.
+struct WinVersionInfo {
+  char text[40] = "??";
+  SHORT kind = 0;
+  SHORT newShell = 0;
+};
+WinVersionInfo* WinVersion(WinVersionInfo* info);
+int WinVerGetKind();
+LPCSTR WinVerGetText();
+BOOL WinVerGetNtVersion(WinVersionInfo* info, long* major, long* minor, long* build);
+BOOL WinVerHasWebSupport();
+
+// The optional 3-D controls: absent here, so the three modes are accepted and do nothing.
+BOOL WndSetup3dControls(HINSTANCE instance, int mode);
+void* WndFreeProcInstance(void* procedure);
+
 // TRUE, after an error box captioned with the path, when the file is read-only or lies on a
 // read-only device.
 BOOL FileCheckReadOnly(HWND owner, LPCSTR path);
-
-// The optional 3-D controls: absent here, so every mode is accepted and does nothing.
-BOOL WndSetup3dControls(HINSTANCE instance, int mode);
+// The label of a drive (1 = A); none here, so always empty.
+LPSTR FileGetVolumeLabel(int drive, LPSTR label);
+// Walks a multiple-selection result: a directory and file names each ended by a zero, the
+// list ended by a second zero (or a single path). The first call, with a null path, starts
+// the walk; each later call gives the next full path. FALSE when no name is left.
+BOOL FileNextSelected(LPCSTR result, LPSTR path, int size);
+// The next token of a text split at one separator character (the text on the first call,
+// null afterwards); separators are overwritten with zeros. Null when nothing is left.
+LPSTR StrNextToken(LPSTR text, char separator);
