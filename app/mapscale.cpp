@@ -77,11 +77,13 @@ void MapPaperToWorld(std::int32_t n, float* x, float* y) {
 }
 
 // Truncation toward zero after adding a half is what the drawing code has always done; it
-// places negative co-ordinates up to one unit off, which is kept.
+// places negative co-ordinates up to one unit off, which is kept. A clamped value stays at
+// the limit on both sides.
 float MapPaperToLogical(float mm) {
   double v = double(mm) * 10;
   if (std::isnan(v)) return 0;
-  v = std::clamp(v, -double(kMapLogicalLimit), double(kMapLogicalLimit));
+  if (v <= -kMapLogicalLimit) return -kMapLogicalLimit;
+  v = std::min(v, double(kMapLogicalLimit));
   return float(std::int16_t(v + 0.5));
 }
 
