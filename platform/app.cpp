@@ -1,7 +1,10 @@
+// Starting the platform: the Qt application object, the C numeric locale, the instance.
 #include "platform/app.h"
 
 #include <QApplication>
 #include <clocale>
+
+void WndInstallPlatformHooks();
 
 namespace {
 QApplication* g_app = nullptr;
@@ -10,7 +13,12 @@ QApplication* g_app = nullptr;
 void PlatformInit(int& argc, char** argv) {
   if (g_app) return;
   g_app = new QApplication(argc, argv);
+  // Closing the last Qt window is not the end: the program ends with WM_QUIT.
+  g_app->setQuitOnLastWindowClosed(false);
   std::setlocale(LC_NUMERIC, "C");
+  WndInstallPlatformHooks();
 }
 
 bool PlatformIsInitialised() { return g_app != nullptr; }
+
+HINSTANCE PlatformGetInstance() { return reinterpret_cast<HINSTANCE>(std::uintptr_t(0x400000)); }

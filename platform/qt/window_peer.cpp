@@ -1,0 +1,375 @@
+// Qt peers of windows: showing back buffers, turning Qt events into messages, and keeping
+// the widgets in step with the window records.
+#include "platform/qt/window_peer.h"
+
+#include <QCloseEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <unordered_map>
+
+#include "platform/window_private.h"
+
+namespace {
+
+int g_applying = 0;
+std::unordered_map<const QWidget*, HWND> g_widgets;
+
+struct Applying {
+  Applying() { ++g_applying; }
+  ~Applying() { --g_applying; }
+};
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+// Where the client area starts inside the widget that shows it.
+QPoint ClientOffset(const WndRecord* w) {
+  if (!w->parent || !w->ownPeer) return {0, 0};
+  return {w->client.left - w->rect.left, w->client.top - w->rect.top};
+}
+
+QColor SysQColor(int index) {
+  COLORREF c = GetSysColor(index);
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+void PaintChildFrame(QPainter& p, const WndRecord* w) {
+  RECT in = WndNcInsets(w);
+  if (in.left == 0 && in.top == 0) return;
+  QRect all(0, 0, Width(w->rect), Height(w->rect));
+  p.fillRect(all, SysQColor(COLOR_BTNFACE));
+  p.setPen(SysQColor(COLOR_WINDOWFRAME));
+  p.drawRect(all.adjusted(0, 0, -1, -1));
+  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    int b = in.left, ch = GetSystemMetrics(SM_CYCAPTION);
+    QRect cap(b, b, all.width() - 2 * b, ch);
+    bool active = Wnd().focus == w->handle || IsChild(w->handle, Wnd().focus);
+    p.fillRect(cap, SysQColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    p.setPen(SysQColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    p.drawText(cap.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QString::fromUtf8(w->text.c_str()));
+  }
+}
+
+WPARAM KeysOf(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
+  WPARAM k = 0;
+  if (b & Qt::LeftButton) k |= MK_LBUTTON;
+  if (b & Qt::RightButton) k |= MK_RBUTTON;
+  if (b & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (m & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (m & Qt::ControlModifier) k |= MK_CONTROL;
+  return k;
+}
+
+}  // namespace
+
+bool WndApplyingGeometry() { return g_applying > 0; }
+
+HWND WndFromWidget(const QWidget* widget) {
+  auto it = g_widgets.find(widget);
+  return it == g_widgets.end() ? nullptr : it->second;
+}
+
+QWidget* WndClientWidget(HWND hwnd) {
+  WndRecord* w = WndFind(hwnd);
+  return w ? w->clientWidget.data() : nullptr;
+}
+
+WndPeer::WndPeer(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  // Only top-level clients take the focus by clicks; children get it from SetFocus.
+  setFocusPolicy(dynamic_cast<WndFrame*>(parent) ? Qt::ClickFocus : Qt::NoFocus);
+}
+
+void WndPeer::paintEvent(QPaintEvent* e) {
+  WndRecord* w = WndFind(hwnd_);
+  if (!w) return;
+  QPainter p(this);
+  if (w->parent) PaintChildFrame(p, w);
+  p.drawImage(ClientOffset(w), w->buffer);
+}
+
+void WndPeer::Mouse(QMouseEvent* e, UINT msgBase, bool dbl) {
+  WndRecord* w = WndFind(hwnd_);
+  if (!w) return;
+  QPoint c = e->position().toPoint() - ClientOffset(w);
+  UINT base = msgBase;
+  if (msgBase != WM_MOUSEMOVE) {
+    switch (e->button()) {
+      case Qt::LeftButton: base = msgBase; break;
+      case Qt::RightButton: base = msgBase + (WM_RBUTTONDOWN - WM_LBUTTONDOWN); break;
+      case Qt::MiddleButton: base = msgBase + (WM_MBUTTONDOWN - WM_LBUTTONDOWN); break;
+      default: return;
+    }
+    if (dbl) base = (w->cls->style & CS_DBLCLKS) ? base + 2 : base;
+  }
+  InputPostMouse(hwnd_, base, c.x(), c.y(), KeysOf(e->buttons(), e->modifiers()), 0);
+}
+
+void WndPeer::mousePressEvent(QMouseEvent* e) { Mouse(e, WM_LBUTTONDOWN, false); }
+void WndPeer::mouseReleaseEvent(QMouseEvent* e) { Mouse(e, WM_LBUTTONUP, false); }
+void WndPeer::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(e, WM_LBUTTONDOWN, true); }
+void WndPeer::mouseMoveEvent(QMouseEvent* e) { Mouse(e, WM_MOUSEMOVE, false); }
+
+void WndPeer::wheelEvent(QWheelEvent* e) {
+  WndRecord* w = WndFind(hwnd_);
+  if (!w) return;
+  QPoint c = e->position().toPoint() - ClientOffset(w);
+  InputPostMouse(hwnd_, WM_MOUSEWHEEL, c.x(), c.y(), KeysOf(e->buttons(), e->modifiers()),
+                 e->angleDelta().y());
+}
+
+int WndVkFromQt(const QKeyEvent* e);
+
+void WndPeer::keyPressEvent(QKeyEvent* e) {
+  int vk = WndVkFromQt(e);
+  if (!vk) return;
+  QString text = e->text();
+  unsigned ch = text.size() == 1 && text[0].unicode() >= 0x20 ? text[0].unicode() : 0;
+  HWND target = Wnd().focus ? Wnd().focus : hwnd_;
+  InputPostKey(target, vk, true, (e->modifiers() & Qt::AltModifier) != 0, ch);
+}
+
+void WndPeer::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  int vk = WndVkFromQt(e);
+  if (!vk) return;
+  HWND target = Wnd().focus ? Wnd().focus : hwnd_;
+  InputPostKey(target, vk, false, (e->modifiers() & Qt::AltModifier) != 0, 0);
+}
+
+void WndPeer::focusInEvent(QFocusEvent* e) {
+  if (e->reason() == Qt::OtherFocusReason) return;  // our own setFocus
+  // A click gives the focus to the top-level window unless it is already inside it.
+  HWND top = hwnd_;
+  while (WndFind(top) && WndFind(top)->parent) top = WndFind(top)->parent;
+  if (Wnd().focus == top || IsChild(top, Wnd().focus)) return;
+  WndFocusChanged(top);
+}
+
+void WndPeer::dragEnterEvent(QDragEnterEvent* e) {
+  WndRecord* w = WndFind(hwnd_);
+  if (w && w->acceptFiles && e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void WndDropFromQt(HWND hwnd, const QList<QUrl>& urls, QPoint clientPoint);
+
+void WndPeer::dropEvent(QDropEvent* e) {
+  WndRecord* w = WndFind(hwnd_);
+  if (!w || !w->acceptFiles) return;
+  WndDropFromQt(hwnd_, e->mimeData()->urls(), e->position().toPoint() - ClientOffset(w));
+  e->acceptProposedAction();
+}
+
+void WndPeer::moveEvent(QMoveEvent*) {
+  WndRecord* w = WndFind(hwnd_);
+  if (WndApplyingGeometry() || !w || !w->parent || w->peer != this) return;
+  QRect g = geometry();
+  QPoint off = ClientOffset(WndFind(w->parent));
+  WndSetRectFromPeer(w, {g.x() - off.x(), g.y() - off.y(), g.x() - off.x() + g.width(),
+                         g.y() - off.y() + g.height()});
+}
+
+void WndPeer::resizeEvent(QResizeEvent* e) { moveEvent(nullptr); }
+
+WndFrame::WndFrame(HWND hwnd, QWidget* ownerPeer)
+    : QWidget(ownerPeer ? ownerPeer->window() : nullptr, Qt::Window), hwnd_(hwnd) {}
+
+void WndFrame::SetMenuBar(QWidget* bar) {
+  if (bar_ && bar_ != bar) bar_->deleteLater();
+  bar_ = bar;
+  if (bar_) {
+    bar_->setParent(this);
+    bar_->show();
+  }
+}
+
+void WndFrame::Arrange() {
+  int mh = bar_ ? bar_->sizeHint().height() : 0;
+  if (bar_) bar_->setGeometry(0, 0, width(), mh);
+  if (client_) client_->setGeometry(0, mh, width(), height() - mh);
+}
+
+void WndFrame::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (WndFind(hwnd_)) PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void WndFrame::moveEvent(QMoveEvent*) {
+  WndRecord* w = WndFind(hwnd_);
+  if (WndApplyingGeometry() || !w || w->minimized) return;
+  RECT in = WndNcInsets(w);
+  QRect g = geometry();
+  WndSetRectFromPeer(w, {g.x() - in.left, g.y() - in.top, g.x() + g.width() + in.right,
+                         g.y() + g.height() + in.bottom});
+}
+
+void WndFrame::resizeEvent(QResizeEvent*) {
+  Arrange();
+  moveEvent(nullptr);
+}
+
+void WndFrame::changeEvent(QEvent* e) {
+  WndRecord* w = WndFind(hwnd_);
+  if (!w) return;
+  if (e->type() == QEvent::WindowStateChange && !WndApplyingGeometry()) {
+    WndSetStateFromPeer(w, isMinimized(), isMaximized());
+  } else if (e->type() == QEvent::ActivationChange && isActiveWindow() && Wnd().active != hwnd_) {
+    SetActiveWindow(hwnd_);
+  }
+}
+
+int WndMenuBarHeight(const WndRecord* w) {
+  if (w->parent || !w->peer) return 0;
+  auto* frame = dynamic_cast<WndFrame*>(w->peer.data());
+  if (!frame || !frame->MenuBar()) return 0;
+  return frame->MenuBar()->sizeHint().height();
+}
+
+void WndCreatePeer(WndRecord* w) {
+  HWND h = w->handle;
+  QWidget* parentWidget = w->parent ? WndClientWidget(w->parent) : nullptr;
+  if (w->cls->peerFactory) {
+    QWidget* widget = w->cls->peerFactory(h, parentWidget);
+    if (widget) {
+      w->ownPeer = false;
+      if (parentWidget && widget->parentWidget() != parentWidget) widget->setParent(parentWidget);
+      w->peer = w->clientWidget = widget;
+    }
+  }
+  if (!w->peer) {
+    w->ownPeer = true;
+    if (w->parent) {
+      w->peer = w->clientWidget = new WndPeer(h, parentWidget);
+    } else {
+      WndRecord* owner = WndFind(w->owner);
+      auto* frame = new WndFrame(h, owner ? owner->peer.data() : nullptr);
+      auto* client = new WndPeer(h, frame);
+      frame->SetClient(client);
+      w->peer = frame;
+      w->clientWidget = client;
+      if (w->menu && Wnd().menuBarBuilder) frame->SetMenuBar(Wnd().menuBarBuilder(h, w->menu, frame));
+    }
+  }
+  g_widgets[w->peer.data()] = h;
+  g_widgets[w->clientWidget.data()] = h;
+  w->peer->hide();
+  WndSetCaption(w);
+  WndLayout(w);
+  if (w->acceptFiles) w->clientWidget->setAcceptDrops(true);
+}
+
+void WndDestroyPeer(WndRecord* w) {
+  for (QWidget* widget : {w->peer.data(), w->clientWidget.data()}) {
+    if (!widget) continue;
+    g_widgets.erase(widget);
+    widget->hide();
+  }
+  if (w->peer) w->peer->deleteLater();
+  w->peer = nullptr;
+  w->clientWidget = nullptr;
+}
+
+void WndApplyGeometry(WndRecord* w) {
+  if (!w->peer) return;
+  Applying guard;
+  int mh = WndMenuBarHeight(w);
+  if (!w->parent) {
+    w->peer->setGeometry(w->client.left, w->client.top - mh, Width(w->client),
+                         Height(w->client) + mh);
+    if (auto* frame = dynamic_cast<WndFrame*>(w->peer.data())) frame->Arrange();
+  } else {
+    WndRecord* parent = WndFind(w->parent);
+    QPoint off = parent ? ClientOffset(parent) : QPoint();
+    const RECT& r = w->rect;
+    w->peer->setGeometry(r.left + off.x(), r.top + off.y(), Width(r), Height(r));
+  }
+}
+
+void WndApplyVisibility(WndRecord* w) {
+  if (!w->peer) return;
+  Applying guard;
+  if (!(w->style & WS_VISIBLE)) {
+    w->peer->hide();
+  } else if (!w->parent && w->minimized) {
+    w->peer->showMinimized();
+  } else {
+    w->peer->show();
+    if (!w->parent && !w->peer->isMinimized() && w->peer->windowState() != Qt::WindowNoState)
+      w->peer->setWindowState(Qt::WindowNoState);
+  }
+  w->peer->setEnabled(!(w->style & WS_DISABLED));
+}
+
+void WndSetCaption(WndRecord* w) {
+  if (!w->peer) return;
+  if (!w->parent && w->ownPeer) w->peer->setWindowTitle(QString::fromUtf8(w->text.c_str()));
+  if (w->parent && w->ownPeer) w->peer->update();
+}
+
+void WndRaisePeer(WndRecord* w) {
+  if (!w->peer) return;
+  if (!w->parent) {
+    bool onTop = (w->exStyle & WS_EX_TOPMOST) != 0;
+    if (w->peer->testAttribute(Qt::WA_WState_Created) || onTop) {
+      bool had = (w->peer->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+      if (had != onTop) {
+        Applying guard;
+        bool vis = w->peer->isVisible();
+        w->peer->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (vis) w->peer->show();
+      }
+    }
+  }
+  // Qt stacks siblings bottom first: raise from the bottom of our order up.
+  const std::vector<HWND>& list = w->parent ? WndFind(w->parent)->children : Wnd().topLevel;
+  if (w->parent) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if (WndRecord* s = WndFind(*it); s && s->peer) s->peer->raise();
+  } else {
+    w->peer->raise();
+  }
+}
+
+void WndSetMenuBarBuilder(WndMenuBarBuilder builder) { Wnd().menuBarBuilder = std::move(builder); }
+void WndSetMenuLoader(WndMenuLoader loader) { Wnd().menuLoader = std::move(loader); }
+
+HMENU WndGetMenu(HWND hwnd) {
+  WndRecord* w = WndFind(hwnd);
+  return w && !w->parent ? w->menu : nullptr;
+}
+
+void WndSetMenu(HWND hwnd, HMENU menu) {
+  WndRecord* w = WndFind(hwnd);
+  if (!w || w->parent) return;
+  w->menu = menu;
+  WndRebuildMenuBar(hwnd);
+}
+
+void WndRebuildMenuBar(HWND hwnd) {
+  WndRecord* w = WndFind(hwnd);
+  if (!w || w->parent) return;
+  auto* frame = dynamic_cast<WndFrame*>(w->peer.data());
+  if (!frame) return;
+  QWidget* bar = w->menu && Wnd().menuBarBuilder ? Wnd().menuBarBuilder(hwnd, w->menu, frame) : nullptr;
+  frame->SetMenuBar(bar);
+  // The frame keeps its outer size: the client area gives up the bar's height.
+  RECT old = w->client;
+  WndLayout(w);
+  if (Width(old) != Width(w->client) || Height(old) != Height(w->client)) {
+    PaintInvalidateAll(w, true);
+    WndSend(hwnd, WM_SIZE, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+            MAKELPARAM(WORD(Width(w->client)), WORD(Height(w->client))));
+  }
+}
+
+void WndPeerGeometryChanged(HWND hwnd) {
+  WndRecord* w = WndFind(hwnd);
+  if (!w || !w->peer || !w->parent) return;
+  QRect g = w->peer->geometry();
+  QPoint off = ClientOffset(WndFind(w->parent));
+  WndSetRectFromPeer(w, {g.x() - off.x(), g.y() - off.y(), g.x() - off.x() + g.width(),
+                         g.y() - off.y() + g.height()});
+}

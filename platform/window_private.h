@@ -1,0 +1,73 @@
+// Shared state and helpers of the window manager's own sources (not for other modules).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/window_internal.h"
+#include "platform/user.h"
+
+struct WndGlobals {
+  std::map<HWND, std::unique_ptr<WndRecord>> windows;
+  std::map<std::string, std::unique_ptr<WndClass>> classes;  // by lower-cased name
+  std::map<std::string, std::function<QWidget*(HWND, QWidget*)>> pendingFactories;
+  std::vector<HWND> topLevel;  // z-order, top first
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  std::uintptr_t nextHandle = 0x20000;
+  WndMenuBarBuilder menuBarBuilder;
+  WndMenuLoader menuLoader;
+  WndResourceCursorLoader cursorLoader;
+};
+WndGlobals& Wnd();
+
+std::string WndLower(LPCSTR text);
+HWND WndDesktopHandle();
+
+// Non-client insets of a window from its styles: left, top (caption included), right, bottom.
+RECT WndNcInsets(const WndRecord* w);
+int WndMenuBarHeight(const WndRecord* w);
+// Recomputes `client` from `rect`, resizes the back buffer and moves the Qt widgets.
+void WndLayout(WndRecord* w);
+void WndResizeBuffer(WndRecord* w);
+// Changes reported by the Qt side (the user moved, sized, minimised or maximised a window).
+void WndSetRectFromPeer(WndRecord* w, const RECT& r);
+void WndSetStateFromPeer(WndRecord* w, bool minimized, bool maximized);
+// Pushes rect, visibility and z-order of a record to its Qt widgets.
+void WndApplyGeometry(WndRecord* w);
+void WndApplyVisibility(WndRecord* w);
+// The widget that shows the client area (input and back buffer).
+void WndCreatePeer(WndRecord* w);
+void WndDestroyPeer(WndRecord* w);
+void WndSetCaption(WndRecord* w);
+void WndRaisePeer(WndRecord* w);
+// The client area's origin in screen co-ordinates.
+POINT WndClientOrigin(const WndRecord* w);
+// The visible, enabled window under a screen point (deepest child), or null.
+HWND WndHit(POINT screen);
+
+// Queue side
+void QueuePost(const MSG& msg);
+void QueuePostFront(const MSG& msg);
+void QueueWake();
+void QueueAdvanceClock(DWORD ms);
+DWORD QueueNow();
+void QueueDropWindow(HWND hwnd);  // posted messages and timers of a destroyed window
+void QueueReset();
+void QueueNoteKeyState(const MSG& msg);  // after a message left the queue
+void InputReset();
+// Builds a mouse message for a window from a client point and posts it.
+void InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int wheel);
+// Key messages for a window from a virtual key; `ch` is the character TranslateMessage makes
+// (0: worked out from the key and the shift state).
+void InputPostKey(HWND hwnd, int vk, bool down, bool alt, unsigned ch);
+WPARAM InputMouseKeys();
+void PaintInvalidateAll(WndRecord* w, bool erase);
+void PaintReset();
+HWND PaintFindDirty(HWND filter);
+void DropReset();
+void WndDropFiles(HWND hwnd, const std::vector<std::string>& files, POINT clientPoint);
+void WndInstallPlatformHooks();
