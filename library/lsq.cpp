@@ -71,12 +71,10 @@ void LuBackSubstitute(double* const* a, int n, const int* index, double* b) {
   }
 }
 
-LsqTransform* LsqNew(LsqTransform* lsq) {
-  if (!lsq) lsq = new LsqTransform;
-  return LsqClear(lsq);
-}
+LsqTransform* LsqNew(LsqTransform* lsq) { return LsqClear(lsq); }
 
 LsqTransform* LsqClear(LsqTransform* lsq) {
+  if (!lsq) return new LsqTransform;
   *lsq = LsqTransform{};
   return lsq;
 }

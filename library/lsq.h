@@ -22,7 +22,7 @@ struct LsqTransform {
 int LuDecompose(double** a, int n, int* index, double* sign);
 void LuBackSubstitute(double* const* a, int n, const int* index, double* b);
 
-// An empty transform in the given record, or in a new one when null.
+// An empty transform in the given record, or in a new one when null (free it with LsqDelete).
 LsqTransform* LsqNew(LsqTransform* lsq);
 LsqTransform* LsqClear(LsqTransform* lsq);
 // Bit 0 of flags frees the record.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -164,7 +166,7 @@ int Winding(const FloatPoint& p, const std::vector<FloatPoint>& ring) {
     total += std::atan2(double(a.x - p.x) * (b.y - p.y) - double(a.y - p.y) * (b.x - p.x),
                         double(a.x - p.x) * (b.x - p.x) + double(a.y - p.y) * (b.y - p.y));
   }
-  return int(std::lround(total / (2 * M_PI)));
+  return int(std::lround(total / (2 * std::numbers::pi)));
 }
 
 double DistanceToRing(const FloatPoint& p, const std::vector<FloatPoint>& ring) {
@@ -186,7 +188,7 @@ TEST(PointInPolygonTest, AgreesWithWindingNumberOnStarShapes) {
     std::vector<FloatPoint> ring;
     int n = 5 + shape;
     for (int i = 0; i < n; ++i) {
-      double a = 2 * M_PI * i / n;
+      double a = 2 * std::numbers::pi * i / n;
       float r = radius(rng);
       // snap some vertices to whole numbers so that rays run through them
       ring.push_back({std::round(float(r * std::cos(a))), float(r * std::sin(a))});
