@@ -51,3 +51,10 @@ void MessageBeep(UINT type);
 
 // Ends the application at once; the text is kept for the test driver and standard error.
 [[noreturn]] void FatalAppExit(UINT flags, LPCSTR text);
+
+// The number of beeps since the program started (for tests).
+int MessageBeepCount();
+
+// The test driver answers boxes in place of the user: the hook returns the button pressed.
+using MessageBoxHook = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+void MessageBoxSetTestHook(MessageBoxHook hook);

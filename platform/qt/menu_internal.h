@@ -21,5 +21,9 @@ QMenu* MenuBuildPopup(HMENU menu, HWND owner, QWidget* parent, bool system);
 // The window's system menu as it is now, or null when none has been made.
 HMENU MenuPeekSystemMenu(HWND hwnd);
 
+// The test driver answers popup menus: the chosen command id, or 0 for none.
+using MenuPopupHook = UINT (*)(HMENU menu, int x, int y, HWND owner);
+void MenuSetTestPopupHook(MenuPopupHook hook);
+
 // Installs the hooks into the window manager now (done on its own at start-up; repeatable).
 void MenuInstallHooks();

@@ -1,0 +1,164 @@
+// Menus on screen: Qt menu bars and popups made from the menu data, and popup tracking.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPixmap>
+#include <cstdio>
+#include <functional>
+
+#include "platform/menu.h"
+#include "platform/menu_model.h"
+#include "platform/qt/menu_internal.h"
+#include "platform/qt/window_internal.h"
+#include "platform/resource.h"
+#include "platform/user.h"
+
+namespace {
+
+MenuPopupHook g_popupHook = nullptr;
+
+QString ToQt(const std::string& s) {
+  QString u = QString::fromUtf8(s.data(), qsizetype(s.size()));
+  if (!u.contains(QChar::ReplacementCharacter)) return u;
+  static const char16_t k1252[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+  QString out;
+  for (unsigned char c : s) out += (c >= 0x80 && c < 0xA0) ? QChar(k1252[c - 0x80]) : QChar(c);
+  return out;
+}
+
+// What choosing an item does: post it to the owner, or hand it to a tracking loop.
+using Sink = std::function<void(UINT id)>;
+
+Sink PostTo(HWND owner, bool system) {
+  return [owner, system](UINT id) {
+    if (system) PostMessage(owner, WM_SYSCOMMAND, WPARAM(id), 0);
+    else PostMessage(owner, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+  };
+}
+
+void Fill(QMenu* q, HMENU menu, HWND owner, bool system, const Sink& sink);
+
+// Each time it opens, the Qt popup is made again from the data, after the owner has had
+// WM_INITMENUPOPUP to set checks and greying.
+void Attach(QMenu* q, HMENU menu, HWND owner, int index, bool system, const Sink& sink) {
+  QObject::connect(q, &QMenu::aboutToShow, q, [q, menu, owner, index, system, sink] {
+    SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(WORD(index), system ? 1 : 0));
+    Fill(q, menu, owner, system, sink);
+  });
+  Fill(q, menu, owner, system, sink);
+}
+
+void AddItem(QWidget* host, const MenuItem& it, const Sink& sink) {
+  QAction* a = new QAction(ToQt(it.text), host);
+  a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+  a->setCheckable(it.flags & MF_CHECKED);
+  a->setChecked(it.flags & MF_CHECKED);
+  a->setMenuRole(QAction::NoRole);
+  UINT id = it.id;
+  QObject::connect(a, &QAction::triggered, a, [sink, id] { sink(id); });
+  host->addAction(a);
+}
+
+QMenu* AddPopup(QWidget* host, const MenuItem& it, HWND owner, int index, bool system, const Sink& sink) {
+  QMenu* sub = new QMenu(ToQt(it.text), host);
+  sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+  Attach(sub, it.popup, owner, index, system, sink);
+  host->addAction(sub->menuAction());
+  return sub;
+}
+
+void Fill(QMenu* q, HMENU menu, HWND owner, bool system, const Sink& sink) {
+  for (QAction* a : q->actions()) {
+    q->removeAction(a);
+    if (a->menu()) a->menu()->deleteLater();
+    else a->deleteLater();
+  }
+  MenuData* m = MenuFind(menu);
+  if (!m) return;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if (it.flags & MF_SEPARATOR) q->addSeparator();
+    else if (it.popup) AddPopup(q, it, owner, int(i), system, sink);
+    else AddItem(q, it, sink);
+  }
+}
+
+QWidget* PeerOf(HWND hwnd) {
+  WndRecord* w = WndFind(hwnd);
+  return w ? w->peer.data() : nullptr;
+}
+
+}  // namespace
+
+QMenuBar* MenuBuildBar(HMENU menu, HWND owner, QWidget* parent) {
+  MenuData* m = MenuFind(menu);
+  if (!m) return nullptr;
+  MenuWatchWindow(owner);
+  auto* bar = new QMenuBar(parent);
+  bar->setNativeMenuBar(false);
+  Sink sink = PostTo(owner, false);
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if (it.flags & MF_SEPARATOR) continue;
+    if (it.popup) AddPopup(bar, it, owner, int(i), false, sink);
+    else AddItem(bar, it, sink);
+  }
+  return bar;
+}
+
+QMenu* MenuBuildPopup(HMENU menu, HWND owner, QWidget* parent, bool system) {
+  if (!MenuFind(menu)) return nullptr;
+  auto* q = new QMenu(parent);
+  Attach(q, menu, owner, 0, system, PostTo(owner, system));
+  return q;
+}
+
+void MenuSetTestPopupHook(MenuPopupHook hook) { g_popupHook = hook; }
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  if (!MenuFind(menu)) return FALSE;
+  if (!(flags & TPM_NONOTIFY)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  UINT chosen = 0;
+  if (g_popupHook) {
+    chosen = g_popupHook(menu, x, y, owner);
+  } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    std::fprintf(stderr, "popup menu dismissed: nobody can answer it offscreen\n");
+  } else {
+    QMenu q(PeerOf(owner));
+    Fill(&q, menu, owner, false, [&chosen](UINT id) { chosen = id; });
+    q.exec(QPoint(x, y));
+  }
+  if (!chosen) return FALSE;
+  if (flags & TPM_RETURNCMD) return BOOL(chosen);
+  PostMessage(owner, WM_COMMAND, MAKEWPARAM(WORD(chosen), 0), 0);
+  return TRUE;
+}
+
+namespace {
+
+HCURSOR LoadResourceCursor(HINSTANCE, LPCSTR name, bool icon) {
+  const ResourceImage* img = icon ? ResourceLoadIconImage(name) : ResourceLoadCursorImage(name);
+  if (!img) return nullptr;
+  QPixmap pm;
+  if (!pm.loadFromData(img->data, uint(img->size))) return nullptr;
+  return WndMakeCursor(QCursor(pm, icon ? -1 : int(img->hotspot.x), icon ? -1 : int(img->hotspot.y)));
+}
+
+}  // namespace
+
+void MenuInstallHooks() {
+  WndSetMenuBarBuilder([](HWND hwnd, HMENU menu, QWidget* parent) -> QWidget* {
+    return MenuBuildBar(menu, hwnd, parent);
+  });
+  WndSetMenuLoader([](HINSTANCE inst, LPCSTR name) { return LoadMenu(inst, name); });
+  WndSetResourceCursorLoader(LoadResourceCursor);
+}
+
+Q_COREAPP_STARTUP_FUNCTION(MenuInstallHooks)

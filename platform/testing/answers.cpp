@@ -1,0 +1,135 @@
+// Test driver: scripted answers to message boxes and popup menus.
+#include "platform/testing/answers.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/menu.h"
+#include "platform/msgbox.h"
+#include "platform/qt/menu_internal.h"
+
+namespace {
+
+struct BoxAnswer {
+  int answer;
+  std::optional<std::string> expected;
+};
+
+struct Answers {
+  std::deque<BoxAnswer> boxes;
+  std::deque<UINT> menus;
+  std::vector<TestMessageBoxSeen> boxesSeen;
+  std::vector<TestPopupMenuSeen> menusSeen;
+  TestFailureHandler failure;
+};
+Answers& S() {
+  static Answers s;
+  return s;
+}
+
+void Fail(const std::string& message) {
+  if (S().failure) S().failure(message);
+  else ADD_FAILURE() << message;
+}
+
+int AnswerBox(HWND, LPCSTR text, LPCSTR caption, UINT style) {
+  TestMessageBoxSeen seen{text, caption, style, IDCANCEL};
+  if (S().boxes.empty()) {
+    Fail("unanswered message box \"" + seen.caption + "\": " + seen.text);
+  } else {
+    BoxAnswer a = S().boxes.front();
+    S().boxes.pop_front();
+    if (a.expected && seen.text.find(*a.expected) == std::string::npos)
+      Fail("message box \"" + seen.text + "\" does not contain \"" + *a.expected + "\"");
+    seen.answer = a.answer;
+  }
+  S().boxesSeen.push_back(seen);
+  return seen.answer;
+}
+
+UINT AnswerMenu(HMENU menu, int x, int y, HWND) {
+  TestPopupMenuSeen seen;
+  seen.x = x;
+  seen.y = y;
+  int n = GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    char buf[512];
+    GetMenuString(menu, UINT(i), buf, sizeof buf, MF_BYPOSITION);
+    seen.items.push_back(buf);
+  }
+  if (S().menus.empty()) {
+    std::string list;
+    for (const auto& t : seen.items) list += (list.empty() ? "" : " | ") + t;
+    Fail("unanswered popup menu: " + list);
+  } else {
+    seen.answer = S().menus.front();
+    S().menus.pop_front();
+  }
+  S().menusSeen.push_back(seen);
+  return seen.answer;
+}
+
+bool Install() {
+  MessageBoxSetTestHook(AnswerBox);
+  MenuSetTestPopupHook(AnswerMenu);
+  return true;
+}
+const bool g_installed = Install();
+
+}  // namespace
+
+// Named by the build so that every test executable links this driver in.
+extern "C" const bool KestrovTestAnswersInstalled = g_installed;
+
+void TestAnswerMessageBox(int answer, std::optional<std::string> expected) {
+  S().boxes.push_back({answer, std::move(expected)});
+}
+
+void TestAnswerPopupMenu(UINT commandId) { S().menus.push_back(commandId); }
+
+const std::vector<TestMessageBoxSeen>& TestLastMessageBoxes() { return S().boxesSeen; }
+const std::vector<TestPopupMenuSeen>& TestLastPopupMenus() { return S().menusSeen; }
+
+int TestPendingAnswers() { return int(S().boxes.size() + S().menus.size()); }
+
+void TestClearAnswers() {
+  S().boxes.clear();
+  S().menus.clear();
+  S().boxesSeen.clear();
+  S().menusSeen.clear();
+}
+
+void TestSetFailureHandler(TestFailureHandler handler) { S().failure = std::move(handler); }
+
+TestChildResult TestRunInChild(const std::function<void()>& body) {
+  TestChildResult r;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    r.exitCode = -1;
+    return r;
+  }
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 2);
+    body();
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  close(fds[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) r.stderrText.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) r.exitCode = -1;
+  else if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) r.exitCode = 128 + WTERMSIG(status);
+  return r;
+}
