@@ -4,10 +4,9 @@
 
 #include <strings.h>
 
-#include <cerrno>
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "library/geometry.h"
 #include "library/projection/proj_internal.h"
@@ -93,7 +92,6 @@ void SetDefaults(ProjEngine* eng, const ProjKind* kind) {
 // A finite number read like "%lg" from the start of the value.
 bool ReadDouble(const char* value, double* out) {
   char* end = nullptr;
-  errno = 0;
   double v = std::strtod(value, &end);
   if (end == value || !std::isfinite(v)) return false;
   *out = v;
