@@ -42,11 +42,13 @@ void DcSetDeviceCaps(HDC dc, const DcDeviceCaps& caps);
 DcDeviceCaps DcScreenCaps();
 
 // The screen DC ("DISPLAY") asks this for the visible windows, topmost first: each with its
-// back buffer and its client rectangle in screen co-ordinates. The window manager sets it.
+// back buffer and its client rectangle in screen co-ordinates. By default it walks the
+// window table; a test or the window manager may replace it.
 struct DcScreenWindow {
   QImage* image = nullptr;
   RECT screenRect;
   HWND hwnd = nullptr;
+  std::function<void()> drawn;  // called after the screen DC drew into the image
 };
 void DcSetScreenWindowsProvider(std::function<void(std::function<void(const DcScreenWindow&)>)> p);
 
@@ -61,5 +63,6 @@ void DcMarkPrinter(HDC dc, bool printer);
 
 // Resolves a COLORREF (plain, PALETTEINDEX or PALETTERGB) through the DC's palette.
 COLORREF DcResolveColour(HDC dc, COLORREF c);
-// A system-colour source for FillRect with (COLOR_x + 1) brushes; the window manager sets it.
-void DcSetSysColorSource(std::function<COLORREF(int index)> f);
+// Called after each drawing call on the DC (e.g. to schedule a repaint of the window that
+// shows the image); an empty function removes it.
+void DcSetDrawnHook(HDC dc, std::function<void()> hook);

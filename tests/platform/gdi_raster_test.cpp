@@ -1,0 +1,224 @@
+// Raster operations act exactly on pixels: binary operations of pens and brushes, and the
+// ternary operations of BitBlt and PatBlt, including monochrome conversions.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/gdi.h"
+
+namespace {
+
+// A memory DC over a colour (or monochrome) bitmap.
+struct MemDc {
+  HDC dc;
+  HBITMAP bm;
+  HGDIOBJ old;
+  int w, h;
+  MemDc(int width, int height, bool mono = false) : w(width), h(height) {
+    dc = CreateCompatibleDC(nullptr);
+    bm = CreateBitmap(w, h, 1, mono ? 1 : 32, nullptr);
+    old = SelectObject(dc, bm);
+    Fill(RGB(255, 255, 255));
+  }
+  ~MemDc() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+  }
+  void Fill(COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    RECT r{0, 0, w, h};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  // A background where every pixel differs from its neighbours.
+  void Noise() {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) SetPixel(dc, x, y, RGB(x * 37 % 256, y * 53 % 256, (x * y * 11) % 256));
+  }
+  std::vector<COLORREF> Pixels() const {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) v.push_back(GetPixel(dc, x, y));
+    return v;
+  }
+};
+
+COLORREF Bits(COLORREF c) { return c & 0xFFFFFF; }
+
+TEST(GdiRaster, EveryBinaryOperationCombinesPenAndPixelBitwise) {
+  const COLORREF pen = RGB(0xF0, 0x3C, 0xA5), dst = RGB(0xCC, 0x0F, 0x5A);
+  const COLORREF P = pen, D = dst;
+  struct Case {
+    int rop;
+    COLORREF want;
+  } cases[] = {
+      {R2_BLACK, 0},          {R2_NOTMERGEPEN, ~(P | D)}, {R2_MASKNOTPEN, ~P & D},
+      {R2_NOTCOPYPEN, ~P},    {R2_MASKPENNOT, P & ~D},    {R2_NOT, ~D},
+      {R2_XORPEN, P ^ D},     {R2_NOTMASKPEN, ~(P & D)},  {R2_MASKPEN, P & D},
+      {R2_NOTXORPEN, ~(P ^ D)}, {R2_NOP, D},              {R2_MERGENOTPEN, ~P | D},
+      {R2_COPYPEN, P},        {R2_MERGEPENNOT, P | ~D},   {R2_MERGEPEN, P | D},
+      {R2_WHITE, 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    MemDc m(8, 3);
+    m.Fill(dst);
+    HPEN p = CreatePen(PS_SOLID, 0, pen);
+    HGDIOBJ old = SelectObject(m.dc, p);
+    SetROP2(m.dc, c.rop);
+    MoveToEx(m.dc, 0, 1, nullptr);
+    LineTo(m.dc, 8, 1);
+    EXPECT_EQ(Bits(GetPixel(m.dc, 3, 1)), Bits(c.want)) << "rop " << c.rop;
+    EXPECT_EQ(Bits(GetPixel(m.dc, 3, 0)), dst) << "rop " << c.rop;
+    SelectObject(m.dc, old);
+    DeleteObject(p);
+  }
+}
+
+TEST(GdiRaster, MarkDrawnTwiceWithNotOrXorLeavesPixelsAsTheyWere) {
+  const POINT tri[] = {{5, 5}, {40, 12}, {15, 35}};
+  std::function<void(HDC)> marks[] = {
+      [](HDC dc) { MoveToEx(dc, 2, 3, nullptr); LineTo(dc, 45, 31); LineTo(dc, 10, 44); },
+      [](HDC dc) { Rectangle(dc, 4, 6, 30, 25); },
+      [](HDC dc) { Ellipse(dc, 3, 3, 41, 29); },
+      [&](HDC dc) { Polygon(dc, tri, 3); },
+  };
+  for (int rop : {R2_NOT, R2_XORPEN}) {
+    for (int width : {0, 5}) {
+      for (auto& mark : marks) {
+        MemDc m(48, 48);
+        m.Noise();
+        auto before = m.Pixels();
+        HPEN pen = CreatePen(PS_SOLID, width, RGB(200, 100, 50));
+        HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(10, 220, 90));
+        SelectObject(m.dc, pen);
+        SelectObject(m.dc, brush);
+        SetROP2(m.dc, rop);
+        mark(m.dc);
+        EXPECT_NE(m.Pixels(), before);
+        mark(m.dc);
+        EXPECT_EQ(m.Pixels(), before) << "rop " << rop << " width " << width;
+        SelectObject(m.dc, GetStockObject(BLACK_PEN));
+        SelectObject(m.dc, GetStockObject(WHITE_BRUSH));
+        DeleteObject(pen);
+        DeleteObject(brush);
+      }
+    }
+  }
+}
+
+TEST(GdiRaster, TernaryOperationsFollowTheirTruthTables) {
+  const COLORREF P = RGB(0xF0, 0x0F, 0x33), S = RGB(0xCC, 0x55, 0x0F), D = RGB(0xAA, 0x3C, 0x96);
+  struct Case {
+    DWORD rop;
+    COLORREF want;
+  } cases[] = {
+      {SRCCOPY, S},         {SRCPAINT, S | D},      {SRCAND, S & D},   {SRCINVERT, S ^ D},
+      {SRCERASE, S & ~D},   {NOTSRCCOPY, ~S},       {NOTSRCERASE, ~(S | D)},
+      {MERGECOPY, P & S},   {MERGEPAINT, ~S | D},   {PATCOPY, P},      {PATPAINT, P | ~S | D},
+      {PATINVERT, P ^ D},   {DSTINVERT, ~D},        {BLACKNESS, 0},    {WHITENESS, 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    MemDc src(4, 4), dst(4, 4);
+    src.Fill(S);
+    dst.Fill(D);
+    HBRUSH b = CreateSolidBrush(P);
+    SelectObject(dst.dc, b);
+    ASSERT_TRUE(BitBlt(dst.dc, 1, 1, 2, 2, src.dc, 0, 0, c.rop));
+    EXPECT_EQ(Bits(GetPixel(dst.dc, 1, 2)), Bits(c.want)) << std::hex << c.rop;
+    EXPECT_EQ(Bits(GetPixel(dst.dc, 3, 3)), D) << std::hex << c.rop;  // outside the rectangle
+    SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(b);
+  }
+}
+
+TEST(GdiRaster, InvertingTwiceIsIdentity) {
+  MemDc src(20, 20), dst(20, 20);
+  src.Noise();
+  dst.Noise();
+  for (int y = 0; y < 20; ++y) SetPixel(dst.dc, y, y, RGB(1, 2, 3));
+  auto before = dst.Pixels();
+  HBRUSH b = CreateHatchBrush(HS_CROSS, RGB(90, 30, 200));
+  SelectObject(dst.dc, b);
+  BitBlt(dst.dc, 2, 3, 15, 12, src.dc, 1, 1, SRCINVERT);
+  PatBlt(dst.dc, 0, 0, 17, 9, PATINVERT);
+  PatBlt(dst.dc, 4, 4, 10, 10, DSTINVERT);
+  RECT r{3, 3, 18, 11};
+  InvertRect(dst.dc, &r);
+  DrawFocusRect(dst.dc, &r);
+  EXPECT_NE(dst.Pixels(), before);
+  DrawFocusRect(dst.dc, &r);
+  InvertRect(dst.dc, &r);
+  PatBlt(dst.dc, 4, 4, 10, 10, DSTINVERT);
+  PatBlt(dst.dc, 0, 0, 17, 9, PATINVERT);
+  BitBlt(dst.dc, 2, 3, 15, 12, src.dc, 1, 1, SRCINVERT);
+  EXPECT_EQ(dst.Pixels(), before);
+  SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(b);
+}
+
+// The transparent-picture trick: a monochrome mask ANDed in, the picture (black where
+// transparent) ORed over it.
+TEST(GdiRaster, MaskAndPaintDrawPictureWithTransparentHoles) {
+  const COLORREF bg = RGB(40, 80, 120), ink = RGB(250, 20, 20);
+  MemDc screen(6, 6), picture(6, 6), mask(6, 6, true);
+  screen.Fill(bg);
+  picture.Fill(RGB(0, 0, 0));
+  mask.Fill(RGB(255, 255, 255));  // 1 = transparent
+  for (int i = 1; i < 5; ++i) {
+    SetPixel(picture.dc, i, 2, ink);
+    SetPixel(mask.dc, i, 2, RGB(0, 0, 0));
+  }
+  // Mono to colour: 0 bits take the text colour, 1 bits the background colour.
+  SetTextColor(screen.dc, RGB(0, 0, 0));
+  SetBkColor(screen.dc, RGB(255, 255, 255));
+  BitBlt(screen.dc, 0, 0, 6, 6, mask.dc, 0, 0, SRCAND);
+  BitBlt(screen.dc, 0, 0, 6, 6, picture.dc, 0, 0, SRCPAINT);
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(Bits(GetPixel(screen.dc, x, 2)), (x >= 1 && x < 5) ? ink : bg) << x;
+    EXPECT_EQ(Bits(GetPixel(screen.dc, x, 4)), bg);
+  }
+}
+
+TEST(GdiRaster, ColourToMonochromeMakesTheSourceBackgroundWhite) {
+  const COLORREF key = RGB(0, 128, 0);
+  MemDc colour(4, 1), mono(4, 1, true);
+  SetPixel(colour.dc, 0, 0, key);
+  SetPixel(colour.dc, 1, 0, RGB(255, 255, 255));
+  SetPixel(colour.dc, 2, 0, RGB(0, 129, 0));
+  SetPixel(colour.dc, 3, 0, key);
+  SetBkColor(colour.dc, key);
+  BitBlt(mono.dc, 0, 0, 4, 1, colour.dc, 0, 0, SRCCOPY);
+  const COLORREF want[] = {RGB(255, 255, 255), 0, 0, RGB(255, 255, 255)};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(Bits(GetPixel(mono.dc, x, 0)), want[x]) << x;
+  // And back: black takes the destination's text colour, white its background colour.
+  MemDc back(4, 1);
+  SetTextColor(back.dc, RGB(255, 0, 0));
+  SetBkColor(back.dc, RGB(0, 0, 255));
+  BitBlt(back.dc, 0, 0, 4, 1, mono.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(Bits(GetPixel(back.dc, 0, 0)), RGB(0, 0, 255));
+  EXPECT_EQ(Bits(GetPixel(back.dc, 1, 0)), RGB(255, 0, 0));
+}
+
+TEST(GdiRaster, StretchBltScalesAndMirrors) {
+  MemDc src(2, 1), dst(8, 2);
+  SetPixel(src.dc, 0, 0, RGB(255, 0, 0));
+  SetPixel(src.dc, 1, 0, RGB(0, 0, 255));
+  SetStretchBltMode(dst.dc, COLORONCOLOR);
+  StretchBlt(dst.dc, 0, 0, 8, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
+  StretchBlt(dst.dc, 7, 1, -8, 1, src.dc, 0, 0, 2, 1, SRCCOPY);  // mirrored
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(Bits(GetPixel(dst.dc, x, 0)), x < 4 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << x;
+    EXPECT_EQ(Bits(GetPixel(dst.dc, x, 1)), x < 4 ? RGB(0, 0, 255) : RGB(255, 0, 0)) << x;
+  }
+}
+
+TEST(GdiRaster, BlitOntoItselfMovesPixelsWithoutSmearing) {
+  MemDc m(10, 1);
+  for (int x = 0; x < 10; ++x) SetPixel(m.dc, x, 0, RGB(x * 20, 0, 0));
+  BitBlt(m.dc, 2, 0, 8, 1, m.dc, 0, 0, SRCCOPY);
+  for (int x = 2; x < 10; ++x) EXPECT_EQ(Bits(GetPixel(m.dc, x, 0)), RGB((x - 2) * 20, 0, 0)) << x;
+}
+
+}  // namespace
