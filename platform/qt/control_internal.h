@@ -1,0 +1,77 @@
+// Inside the controls and the dialog manager: text conversion, notifications, fonts, the
+// input filter of control widgets and the per-class registration.
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/types.h"
+
+struct WndRecord;
+
+// Byte strings shown by widgets: UTF-8 when valid, else Windows-1252.
+QString CtlToQt(const char* text);
+QString CtlToQt(const std::string& text);
+std::string CtlFromQt(const QString& text);
+
+// Copies `text` into a caller's buffer of `size` bytes the way WM_GETTEXT does: at most
+// size - 1 bytes and a terminating zero; answers the bytes copied.
+int CtlCopyOut(const std::string& text, LPSTR buffer, int size);
+
+// WM_COMMAND to the parent: the control's id and `code`.
+void CtlNotify(HWND ctl, WORD code);
+// The control's id and parent.
+int CtlId(HWND ctl);
+HWND CtlParent(HWND ctl);
+DWORD CtlStyle(HWND ctl);
+// The children of a window in dialog order (GW_CHILD, then GW_HWNDNEXT).
+std::vector<HWND> CtlChildrenInOrder(HWND parent);
+
+// A Qt font for a GDI font (null: the default dialog font).
+QFont CtlQtFont(HFONT font);
+// The font controls use when nobody sent WM_SETFONT.
+QFont CtlDefaultFont();
+// Windows-like average character width and height of a font (dialog base units).
+void CtlBaseUnits(const QFont& font, int* cx, int* cy);
+
+// Asks the parent for the colours of a control (WM_CTLCOLOR*); answers the brush, or null
+// when the parent left the defaults. The text and background colours chosen are returned.
+HBRUSH CtlAskColours(HWND ctl, UINT ctlColorMsg, COLORREF* text, COLORREF* back);
+
+// Installs the input filter on a control widget (and optionally its inner widgets): the
+// focus is reported to the window manager, keys pass through the dialog manager and the
+// program's procedures; mouse events are forwarded when `forwardMouse` is set.
+void CtlWatchWidget(HWND hwnd, QWidget* widget, bool forwardMouse);
+
+// Our virtual-key code for a Qt key, or 0.
+int CtlVirtualKey(int qtKey);
+
+// Registers one class: its procedure, its peer factory, and a cleanup on destruction.
+void CtlRegister(LPCSTR className, WNDPROC proc, int wndExtra,
+                 std::function<QWidget*(HWND, QWidget*)> factory);
+// Runs `f` when the window goes away.
+void CtlOnDestroy(HWND hwnd, std::function<void()> f);
+
+// The widget of a control (its peer), or null.
+QWidget* CtlWidget(HWND hwnd);
+
+// Per-class registration, called by ControlsRegisterClasses.
+void CtlRegisterButton();
+void CtlRegisterStatic();
+void CtlRegisterEdit();
+void CtlRegisterListBox();
+void CtlRegisterComboBox();
+void CtlRegisterScrollBar();
+
+// Dialog manager: whether a key goes to the dialog of `ctl` (Tab, Enter, Esc, arrows) and is
+// handled there; called from the control's input filter.
+bool DlgHandleControlKey(HWND ctl, int vk, bool shift);
+// The dialog a window belongs to (itself or its nearest dialog ancestor), or null.
+HWND DlgOwningDialog(HWND hwnd);
+bool DlgIsDialog(HWND hwnd);

@@ -1,0 +1,196 @@
+// The static class: text (left, right, centred, without word wrap), frames and filled
+// rectangles, owner-drawn statics, and statics the program paints through GetDC.
+#include <QMouseEvent>
+#include <QPainter>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/gdi.h"
+#include "platform/qt/control_internal.h"
+#include "platform/qt/dc_internal.h"
+#include "platform/qt/window_internal.h"
+#include "platform/user.h"
+
+namespace {
+
+DWORD Kind(HWND hwnd) { return CtlStyle(hwnd) & SS_TYPEMASK; }
+
+bool IsText(DWORD kind) {
+  return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE ||
+         kind == SS_LEFTNOWORDWRAP;
+}
+
+QColor Qc(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// "&x" marks a mnemonic and "&&" is an ampersand.
+QString StripMnemonics(const QString& s) {
+  QString out;
+  for (int i = 0; i < s.size(); ++i) {
+    if (s[i] == '&' && i + 1 < s.size()) ++i;
+    else if (s[i] == '&') continue;
+    out += s[i];
+  }
+  return out;
+}
+
+// Frames, rectangles and owner drawing go into the window's back buffer, where the
+// program's own GetDC drawing lands too.
+void PaintNonText(HWND hwnd, QImage& img) {
+  DWORD kind = Kind(hwnd);
+  QPainter p(&img);
+  QRect r(0, 0, img.width(), img.height());
+  COLORREF text = 0, back = 0;
+  HBRUSH brush = CtlAskColours(hwnd, WM_CTLCOLORSTATIC, &text, &back);
+  (void)brush;
+  p.fillRect(r, Qc(back));
+  QColor black = Qc(GetSysColor(COLOR_WINDOWFRAME));
+  QColor gray = Qc(GetSysColor(COLOR_BTNSHADOW));
+  QColor white = Qc(GetSysColor(COLOR_WINDOW));
+  QColor light = Qc(GetSysColor(COLOR_BTNHIGHLIGHT));
+  auto frame = [&](QColor c) {
+    p.setPen(c);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+  };
+  switch (kind) {
+    case SS_BLACKRECT: p.fillRect(r, black); break;
+    case SS_GRAYRECT: p.fillRect(r, gray); break;
+    case SS_WHITERECT: p.fillRect(r, white); break;
+    case SS_BLACKFRAME: frame(black); break;
+    case SS_GRAYFRAME: frame(gray); break;
+    case SS_WHITEFRAME: frame(white); break;
+    case SS_ETCHEDHORZ:
+      p.setPen(gray);
+      p.drawLine(0, 0, r.width() - 1, 0);
+      p.setPen(light);
+      p.drawLine(0, 1, r.width() - 1, 1);
+      break;
+    case SS_ETCHEDVERT:
+      p.setPen(gray);
+      p.drawLine(0, 0, 0, r.height() - 1);
+      p.setPen(light);
+      p.drawLine(1, 0, 1, r.height() - 1);
+      break;
+    case SS_ETCHEDFRAME:
+      frame(light);
+      p.setPen(gray);
+      p.drawRect(r.adjusted(0, 0, -2, -2));
+      break;
+    default: break;
+  }
+  p.end();
+  if (kind == SS_OWNERDRAW) {
+    HDC dc = DcCreateForImage(&img, hwnd);
+    DRAWITEMSTRUCT dis;
+    dis.CtlType = ODT_STATIC;
+    dis.CtlID = UINT(CtlId(hwnd));
+    dis.itemAction = ODA_DRAWENTIRE;
+    if (!IsWindowEnabled(hwnd)) dis.itemState |= ODS_DISABLED;
+    dis.hwndItem = hwnd;
+    dis.hDC = dc;
+    SetRect(&dis.rcItem, 0, 0, img.width(), img.height());
+    SendMessage(CtlParent(hwnd), WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+    DcDestroyInternal(dc);
+  }
+}
+
+// Brings the back buffer to the widget's size, repainting it when it had to change.
+void EnsureBuffer(HWND hwnd, QSize size) {
+  WndRecord* r = WndFind(hwnd);
+  if (!r || size.isEmpty()) return;
+  if (r->buffer.size() == size) return;
+  r->buffer = QImage(size, QImage::Format_RGB32);
+  PaintNonText(hwnd, r->buffer);
+}
+
+class StaticWidget : public QWidget {
+ public:
+  StaticWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    DWORD kind = Kind(hwnd_);
+    if (!IsText(kind)) {
+      EnsureBuffer(hwnd_, size());
+      if (WndRecord* r = WndFind(hwnd_)) QPainter(this).drawImage(0, 0, r->buffer);
+      return;
+    }
+    PaintText(kind);
+  }
+
+ private:
+  void PaintText(DWORD kind) {
+    WndRecord* r = WndFind(hwnd_);
+    if (!r) return;
+    COLORREF text = 0, back = 0;
+    CtlAskColours(hwnd_, WM_CTLCOLORSTATIC, &text, &back);
+    QPainter p(this);
+    p.fillRect(rect(), Qc(back));
+    p.setPen(IsWindowEnabled(hwnd_) ? Qc(text) : Qc(GetSysColor(COLOR_GRAYTEXT)));
+    p.setFont(font());
+    int flags = Qt::AlignTop;
+    flags |= kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) flags |= Qt::TextWordWrap;
+    QString s = CtlToQt(r->text);
+    if (!(r->style & SS_NOPREFIX)) s = StripMnemonics(s);
+    s.replace("\r\n", "\n");
+    p.drawText(rect(), flags, s);
+  }
+
+  HWND hwnd_;
+};
+
+QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
+  auto* w = new StaticWidget(hwnd, parent);
+  w->setFont(CtlDefaultFont());
+  if (CtlStyle(hwnd) & SS_NOTIFY) CtlWatchWidget(hwnd, w, true);
+  return w;
+}
+
+void Repaint(HWND hwnd) {
+  WndRecord* r = WndFind(hwnd);
+  if (!r) return;
+  if (!IsText(Kind(hwnd)) && !r->buffer.isNull()) PaintNonText(hwnd, r->buffer);
+  if (r->peer) r->peer->update();
+}
+
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SETTEXT: {
+      LRESULT res = DefWindowProc(hwnd, msg, wParam, lParam);
+      if (QWidget* w = CtlWidget(hwnd)) w->update();
+      return res;
+    }
+    case WM_SETFONT:
+      if (WndRecord* r = WndFind(hwnd)) r->font = reinterpret_cast<HFONT>(wParam);
+      if (QWidget* w = CtlWidget(hwnd)) w->setFont(CtlQtFont(reinterpret_cast<HFONT>(wParam)));
+      return 0;
+    case WM_GETFONT: {
+      WndRecord* r = WndFind(hwnd);
+      return r ? reinterpret_cast<LRESULT>(r->font) : 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      Repaint(hwnd);
+      return 0;
+    }
+    case WM_ENABLE: Repaint(hwnd); return 0;
+    case WM_LBUTTONDOWN:
+      if (CtlStyle(hwnd) & SS_NOTIFY) CtlNotify(hwnd, STN_CLICKED);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (CtlStyle(hwnd) & SS_NOTIFY) CtlNotify(hwnd, STN_DBLCLK);
+      return 0;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST:
+      return (CtlStyle(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void CtlRegisterStatic() { CtlRegister(WC_STATIC, StaticProc, 0, MakeWidget); }
