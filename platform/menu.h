@@ -57,8 +57,8 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
 // MF_DISABLED), or MENU_ERROR (-1 as a DWORD) when the item does not exist.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
-// The item's flags; for a popup item the number of its items is in the high byte of the low
-// word. MENU_ERROR when the item does not exist.
+// The item's flags; for a popup item the low byte of its flags and the number of its items in
+// the next byte. MENU_ERROR when the item does not exist.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 // Copies the item's text (with its "&" and "\t") like LoadString; returns its length.
 int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int room, UINT flags);
