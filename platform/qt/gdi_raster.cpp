@@ -154,6 +154,7 @@ void RasterBlt(const DcTarget& t, QRect r, unsigned code, const std::function<QR
       if (!simple && !t.clip.contains(QPoint(x, y))) continue;
       QRgb s = src ? src(x, y) : 0u;
       QRgb p = pat ? pat(x, y) : 0u;
+      if (pat && qAlpha(p) == 0) continue;  // a hatch gap in transparent mode
       row[x] = Rop3Apply(code, p, s, row[x]);
     }
   }
@@ -177,11 +178,10 @@ std::function<QRgb(int, int)> DcBrushSampler(Dc* d, HGDIOBJ h) {
     return [c](int, int) { return c; };
   }
   QImage cell = BrushCell(d, b);
-  QRgb bk = ColourToRgb(ColourResolve(d, d->st.bkColour));
   int ox = d->st.brushOrg.x, oy = d->st.brushOrg.y;
-  return [cell, bk, ox, oy](int x, int y) {
+  return [cell, ox, oy](int x, int y) {
     QRgb v = cell.pixel(((x - ox) % 8 + 8) % 8, ((y - oy) % 8 + 8) % 8);
-    return qAlpha(v) ? (v | 0xFF000000u) : bk;
+    return qAlpha(v) ? (v | 0xFF000000u) : 0u;
   };
 }
 

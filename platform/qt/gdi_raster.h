@@ -72,7 +72,8 @@ void RasterBlt(const DcTarget& t, QRect r, unsigned code, const std::function<QR
 // The current brush of the DC as a Qt brush (Qt::NoBrush for the null brush): solid, hatched
 // over the background per the background mode, or an 8x8 pattern.
 QBrush DcQtBrush(Dc* d, HGDIOBJ brush);
-// The pixel of the DC's brush at a device point (for raster operations with a pattern).
+// The pixel of the DC's brush at a device point (for raster operations with a pattern);
+// transparent (alpha 0) in the gaps of a hatch in transparent mode.
 std::function<QRgb(int, int)> DcBrushSampler(Dc* d, HGDIOBJ brush);
 
 struct PenInfo {

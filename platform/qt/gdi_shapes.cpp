@@ -58,7 +58,7 @@ void Stroke(Dc* d, const std::vector<QPoint>& pts, bool closed) {
 
 // Fills and outlines a Qt path in device units, in one pass so a raster operation sees
 // each pixel once.
-void PaintPath(Dc* d, const QPainterPath& path, bool fill, bool outline) {
+void PaintPath(Dc* d, const QPainterPath& path, const QPainterPath& line, bool fill, bool outline) {
   QBrush brush = fill ? DcQtBrush(d, d->st.brush) : QBrush(Qt::NoBrush);
   PenInfo pen = outline ? DcPen(d) : PenInfo{};
   if (brush.style() == Qt::NoBrush && pen.null) return;
@@ -77,26 +77,29 @@ void PaintPath(Dc* d, const QPainterPath& path, bool fill, bool outline) {
         PenInfo solid = pen;
         solid.colour = gap;
         p.setPen(QtPen(solid, false));
-        p.drawPath(path);
+        p.drawPath(line);
       }
       p.setPen(QtPen(pen, true));
-      p.drawPath(path);
+      p.drawPath(line);
     });
   });
 }
 
-// A shape's bounding box in device units, right and bottom excluded, as the Qt rectangle
-// whose outline runs through its outermost pixels. An inside-frame pen moves inwards.
+// A shape's bounding box in device units, right and bottom excluded: the area its fill
+// covers. Its outline runs through the centres of the outermost pixels; an inside-frame pen
+// moves inwards.
 QRectF ShapeBox(Dc* d, int l, int t, int r, int b) {
   QRect box = MapRectToDevice(d, l, t, r, b);
   PenInfo pen = DcPen(d);
-  QRectF f(box.x(), box.y(), box.width() - 1, box.height() - 1);
+  QRectF f(box);
   if (!pen.null && pen.insideFrame && pen.width > 1) {
     qreal h = pen.width / 2.0;
     f.adjust(h, h, -h, -h);
   }
   return f;
 }
+
+QRectF LineBox(const QRectF& box) { return box.adjusted(0.5, 0.5, -0.5, -0.5); }
 
 double AngleOf(QPointF c, QPoint p) { return std::atan2(c.y() - p.y(), p.x() - c.x()) * 180.0 / M_PI; }
 
@@ -109,17 +112,20 @@ BOOL ArcShape(Dc* d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, i
   double a1 = AngleOf(c, Dev(d, xe, ye));
   double span = a1 - a0;
   while (span <= 0) span += 360.0;
-  QPainterPath path;
-  if (kind == ArcKind::Pie) {
-    path.moveTo(c);
-    path.arcTo(box, a0, span);
-    path.closeSubpath();
-  } else {
-    path.arcMoveTo(box, a0);
-    path.arcTo(box, a0, span);
-    if (kind == ArcKind::Chord) path.closeSubpath();
-  }
-  PaintPath(d, path, kind != ArcKind::Arc, true);
+  auto shape = [&](const QRectF& bx) {
+    QPainterPath path;
+    if (kind == ArcKind::Pie) {
+      path.moveTo(bx.center());
+      path.arcTo(bx, a0, span);
+      path.closeSubpath();
+    } else {
+      path.arcMoveTo(bx, a0);
+      path.arcTo(bx, a0, span);
+      if (kind == ArcKind::Chord) path.closeSubpath();
+    }
+    return path;
+  };
+  PaintPath(d, shape(box), shape(LineBox(box)), kind != ArcKind::Arc, true);
   return TRUE;
 }
 
@@ -214,7 +220,7 @@ BOOL PolyPolygon(HDC dc, const POINT* pts, const INT* counts, int polygons) {
     path.closeSubpath();
     rings.push_back(std::move(ring));
   }
-  PaintPath(d, path, true, false);
+  PaintPath(d, path, path, true, false);
   for (auto& ring : rings) Stroke(d, ring, true);
   GdiNotify(d, c);
   return TRUE;
@@ -276,9 +282,11 @@ BOOL RoundRect(HDC dc, int l, int t, int r, int b, int w, int h) {
   if (!d) return FALSE;
   GdiCall c = Call("RoundRect", {l, t, r, b, w, h});
   if (GdiRecord(d, c, [=](HDC hd) { RoundRect(hd, l, t, r, b, w, h); })) return TRUE;
-  QPainterPath path;
-  path.addRoundedRect(ShapeBox(d, l, t, r, b), MapLenX(d, w) / 2.0, MapLenY(d, h) / 2.0);
-  PaintPath(d, path, true, true);
+  QRectF box = ShapeBox(d, l, t, r, b);
+  QPainterPath path, line;
+  path.addRoundedRect(box, MapLenX(d, w) / 2.0, MapLenY(d, h) / 2.0);
+  line.addRoundedRect(LineBox(box), MapLenX(d, w) / 2.0, MapLenY(d, h) / 2.0);
+  PaintPath(d, path, line, true, true);
   GdiNotify(d, c);
   return TRUE;
 }
@@ -288,9 +296,11 @@ BOOL Ellipse(HDC dc, int l, int t, int r, int b) {
   if (!d) return FALSE;
   GdiCall c = Call("Ellipse", {l, t, r, b});
   if (GdiRecord(d, c, [=](HDC h) { Ellipse(h, l, t, r, b); })) return TRUE;
-  QPainterPath path;
-  path.addEllipse(ShapeBox(d, l, t, r, b));
-  PaintPath(d, path, true, true);
+  QRectF box = ShapeBox(d, l, t, r, b);
+  QPainterPath path, line;
+  path.addEllipse(box);
+  line.addEllipse(LineBox(box));
+  PaintPath(d, path, line, true, true);
   GdiNotify(d, c);
   return TRUE;
 }

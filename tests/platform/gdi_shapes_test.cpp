@@ -1,0 +1,263 @@
+// Pens, brushes and shapes put the right pixels: excluded right and bottom edges, pen
+// styles and widths, hatches, pattern brushes and fill modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
+                   kBlue = RGB(0, 0, 255);
+
+struct MemDc {
+  HDC dc;
+  HBITMAP bm;
+  int w, h;
+  MemDc(int width, int height) : w(width), h(height) {
+    dc = CreateCompatibleDC(nullptr);
+    bm = CreateBitmap(w, h, 1, 32, nullptr);
+    SelectObject(dc, bm);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+  }
+  ~MemDc() {
+    DeleteDC(dc);
+    DeleteObject(bm);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
+  // One row as characters: '#' for `ink`, '.' for white, '?' for anything else.
+  std::string Row(int y, COLORREF ink = kBlack, int x0 = 0, int n = -1) const {
+    std::string s;
+    for (int x = x0; x < (n < 0 ? w : x0 + n); ++x) {
+      COLORREF c = At(x, y);
+      s += c == ink ? '#' : c == kWhite ? '.' : '?';
+    }
+    return s;
+  }
+};
+
+struct Selected {
+  HDC dc;
+  HGDIOBJ obj, old;
+  Selected(HDC d, HGDIOBJ o) : dc(d), obj(o), old(SelectObject(d, o)) {}
+  ~Selected() {
+    SelectObject(dc, old);
+    DeleteObject(obj);
+  }
+};
+
+TEST(GdiShapes, RectanglesExcludeTheirRightAndBottomEdges) {
+  MemDc m(10, 8);
+  Selected brush(m.dc, CreateSolidBrush(kRed));
+  Rectangle(m.dc, 2, 2, 8, 6);
+  EXPECT_EQ(m.Row(1), "..........");
+  EXPECT_EQ(m.Row(2), "..######..");
+  EXPECT_EQ(m.Row(3, kRed), "..?####?..");
+  EXPECT_EQ(m.Row(5), "..######..");
+  EXPECT_EQ(m.Row(6), "..........");
+
+  // Without a pen the fill stops one pixel short on the right and at the bottom.
+  MemDc n(10, 8);
+  Selected brush2(n.dc, CreateSolidBrush(kRed));
+  SelectObject(n.dc, GetStockObject(NULL_PEN));
+  Rectangle(n.dc, 2, 2, 8, 6);
+  EXPECT_EQ(n.Row(2, kRed), "..#####...");
+  EXPECT_EQ(n.Row(4, kRed), "..#####...");
+  EXPECT_EQ(n.Row(5, kRed), "..........");
+
+  // FillRect covers left..right-1, top..bottom-1.
+  MemDc f(10, 8);
+  HBRUSH b = CreateSolidBrush(kBlue);
+  RECT r{2, 2, 8, 6};
+  FillRect(f.dc, &r, b);
+  DeleteObject(b);
+  EXPECT_EQ(f.Row(2, kBlue), "..######..");
+  EXPECT_EQ(f.Row(5, kBlue), "..######..");
+  EXPECT_EQ(f.Row(6, kBlue), "..........");
+  // Framed: one pixel, the same rectangle.
+  MemDc g(10, 8);
+  FrameRect(g.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(g.Row(2), "..######..");
+  EXPECT_EQ(g.Row(3), "..#....#..");
+  EXPECT_EQ(g.Row(5), "..######..");
+}
+
+TEST(GdiShapes, LinesLeaveOutTheirLastPixel) {
+  MemDc m(8, 3);
+  MoveToEx(m.dc, 1, 1, nullptr);
+  LineTo(m.dc, 6, 1);
+  EXPECT_EQ(m.Row(1), ".#####..");
+  POINT cur;
+  GetCurrentPositionEx(m.dc, &cur);
+  EXPECT_EQ(cur.x, 6);
+  const POINT pts[] = {{0, 0}, {3, 0}, {3, 2}};
+  MemDc p(5, 3);
+  Polyline(p.dc, pts, 3);
+  EXPECT_EQ(p.Row(0), "####.");
+  EXPECT_EQ(p.Row(1), "...#.");
+  EXPECT_EQ(p.Row(2), ".....");
+}
+
+TEST(GdiShapes, PenStylesDrawTheirDashesOnePixelWide) {
+  struct Case {
+    int style;
+    std::string start;
+  } cases[] = {
+      {PS_DASH, std::string(18, '#') + std::string(6, '.') + std::string(6, '#')},
+      {PS_DOT, "###...###...###...###...###..."},
+      {PS_DASHDOT, std::string(9, '#') + "......###......" + "######"},
+      {PS_DASHDOTDOT, std::string(9, '#') + "...###...###...######"},
+  };
+  for (const Case& c : cases) {
+    for (int width : {0, 1, 6}) {
+      MemDc m(40, 9);
+      SetBkMode(m.dc, TRANSPARENT);
+      Selected pen(m.dc, CreatePen(c.style, width, kBlack));
+      MoveToEx(m.dc, 0, 4, nullptr);
+      LineTo(m.dc, 40, 4);
+      EXPECT_EQ(m.Row(4, kBlack, 0, 30), c.start) << c.style << " width " << width;
+      EXPECT_EQ(m.Row(3), std::string(40, '.')) << c.style << " width " << width;
+      EXPECT_EQ(m.Row(5), std::string(40, '.')) << c.style << " width " << width;
+    }
+  }
+  // Opaque mode fills the gaps with the background colour.
+  MemDc m(12, 1);
+  SetBkColor(m.dc, kRed);
+  Selected pen(m.dc, CreatePen(PS_DOT, 0, kBlack));
+  MoveToEx(m.dc, 0, 0, nullptr);
+  LineTo(m.dc, 12, 0);
+  EXPECT_EQ(m.At(1, 0), kBlack);
+  EXPECT_EQ(m.At(4, 0), kRed);
+}
+
+TEST(GdiShapes, PenWidthZeroIsOnePixelInAnyMappingAndSolidPensScale) {
+  MemDc m(60, 60);
+  SetMapMode(m.dc, MM_LOMETRIC);
+  SetViewportOrgEx(m.dc, 0, 60, nullptr);
+  {
+    Selected pen(m.dc, CreatePen(PS_SOLID, 0, kBlack));
+    MoveToEx(m.dc, 0, 100, nullptr);  // device row 60 - 38 = 22
+    LineTo(m.dc, 150, 100);
+  }
+  {
+    // 0.5 mm is two pixels at 96 dpi... 5 units of 0.1 mm: 1.9 pixels, so 2.
+    Selected pen(m.dc, CreatePen(PS_SOLID, 13, kRed));  // 1.3 mm: 4.9 pixels, so 5
+    MoveToEx(m.dc, 0, 50, nullptr);                     // device row 41
+    LineTo(m.dc, 150, 50);
+  }
+  SetMapMode(m.dc, MM_TEXT);
+  SetViewportOrgEx(m.dc, 0, 0, nullptr);
+  int black = 0, red = 0;
+  for (int y = 0; y < 60; ++y) {
+    black += m.At(20, y) == kBlack;
+    red += m.At(20, y) == kRed;
+  }
+  EXPECT_EQ(black, 1);
+  EXPECT_EQ(m.At(20, 22), kBlack);
+  EXPECT_EQ(red, 5);
+  EXPECT_EQ(m.At(20, 41), kRed);
+}
+
+bool Hatch(int hatch, int x, int y) {
+  x %= 8, y %= 8;
+  switch (hatch) {
+    case HS_HORIZONTAL: return y == 0;
+    case HS_VERTICAL: return x == 0;
+    case HS_FDIAGONAL: return x == y;
+    case HS_BDIAGONAL: return x + y == 7;
+    case HS_CROSS: return x == 0 || y == 0;
+    default: return x == y || x + y == 7;
+  }
+}
+
+TEST(GdiShapes, HatchesUseTheBrushColourOverTheBackgroundPerMode) {
+  for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch) {
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+      MemDc m(16, 16);
+      SetBkMode(m.dc, mode);
+      SetBkColor(m.dc, kBlue);
+      HBRUSH b = CreateHatchBrush(hatch, kRed);
+      RECT r{0, 0, 16, 16};
+      FillRect(m.dc, &r, b);
+      DeleteObject(b);
+      int wrong = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+          wrong += m.At(x, y) != (Hatch(hatch, x, y) ? kRed : mode == OPAQUE ? kBlue : kWhite);
+      EXPECT_EQ(wrong, 0) << "hatch " << hatch << " mode " << mode;
+    }
+  }
+}
+
+TEST(GdiShapes, MonochromePatternBrushUsesTextAndBackgroundColours) {
+  // Rows padded to 16 bits; a 1 bit is white.
+  const BYTE bits[16] = {0xF0, 0, 0x0F, 0, 0xAA, 0, 0x55, 0, 0xFF, 0, 0x00, 0, 0x81, 0, 0x18, 0};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, bits);
+  HBRUSH b = CreatePatternBrush(pattern);
+  DeleteObject(pattern);  // the brush keeps its own copy
+  ASSERT_NE(b, nullptr);
+  MemDc m(16, 16);
+  SetTextColor(m.dc, kRed);
+  SetBkColor(m.dc, kBlue);
+  Selected brush(m.dc, b);
+  PatBlt(m.dc, 0, 0, 16, 16, PATCOPY);
+  int wrong = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      bool one = bits[2 * (y % 8)] & (0x80 >> (x % 8));
+      wrong += m.At(x, y) != (one ? kBlue : kRed);
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(GdiShapes, ColourPatternBrushRepeatsItsPixels) {
+  MemDc cell(8, 8);
+  for (int i = 0; i < 8; ++i) SetPixel(cell.dc, i, 7 - i, kRed);
+  HBRUSH b = CreatePatternBrush(cell.bm);
+  MemDc m(24, 8);
+  Selected brush(m.dc, b);
+  SelectObject(m.dc, GetStockObject(NULL_PEN));
+  Rectangle(m.dc, 0, 0, 25, 9);
+  for (int x = 0; x < 24; ++x) EXPECT_EQ(m.At(x, 7 - x % 8), kRed) << x;
+  EXPECT_EQ(m.At(1, 1), kWhite);
+}
+
+TEST(GdiShapes, PolyPolygonFillModes) {
+  // Two squares, both clockwise: the inner one is a hole in alternate mode only.
+  const POINT pts[] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {5, 5}, {15, 5}, {15, 15}, {5, 15}};
+  const INT counts[] = {4, 4};
+  for (int mode : {ALTERNATE, WINDING}) {
+    MemDc m(22, 22);
+    SetPolyFillMode(m.dc, mode);
+    SelectObject(m.dc, GetStockObject(NULL_PEN));
+    Selected brush(m.dc, CreateSolidBrush(kRed));
+    ASSERT_TRUE(PolyPolygon(m.dc, pts, counts, 2));
+    EXPECT_EQ(m.At(2, 2), kRed);
+    EXPECT_EQ(m.At(10, 10), mode == ALTERNATE ? kWhite : kRed) << mode;
+    EXPECT_EQ(m.At(20, 10), kWhite);  // right edge excluded
+  }
+  const INT bad[] = {4, 0};
+  MemDc m(4, 4);
+  EXPECT_FALSE(PolyPolygon(m.dc, pts, bad, 2));
+}
+
+TEST(GdiShapes, EllipseStaysInsideItsBox) {
+  MemDc m(30, 20);
+  Selected brush(m.dc, CreateSolidBrush(kRed));
+  Ellipse(m.dc, 5, 4, 25, 16);
+  int left = 30, right = -1, top = 20, bottom = -1;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x)
+      if (m.At(x, y) != kWhite) left = std::min(left, x), right = std::max(right, x),
+                                top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_EQ(left, 5);
+  EXPECT_EQ(right, 24);
+  EXPECT_EQ(top, 4);
+  EXPECT_EQ(bottom, 15);
+  EXPECT_EQ(m.At(15, 10), kRed);
+  EXPECT_EQ(m.At(5, 4), kWhite);  // the corner is outside
+}
+
+}  // namespace
