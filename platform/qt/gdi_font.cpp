@@ -79,6 +79,7 @@ RealFont FontRealise(Dc* d, bool withAngle) {
   font.setStrikeOut(lf.lfStrikeOut != 0);
   font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
   font.setKerning(false);
+  font.setHintingPreference(QFont::PreferFullHinting);
   if (lf.lfWidth != 0) {
     QFontMetricsF m(font);
     double want = std::abs(lf.lfWidth * MapScaleX(d));
@@ -96,6 +97,9 @@ RealFont FontRealise(Dc* d, bool withAngle) {
     // Handedness: with CLIP_LH_ANGLES the angle turns the way the logical y axis does.
     bool yUp = MapScaleY(d) < 0;
     if ((lf.lfClipPrecision & CLIP_LH_ANGLES) && yUp) a = -a;
+    a = std::fmod(a, 360.0);
+    if (a > 180) a -= 360;
+    if (a <= -180) a += 360;
     r.angle = a;
   }
   return r;
