@@ -17,7 +17,11 @@
 namespace {
 
 std::unordered_map<HWND, std::shared_ptr<DlgState>> g_dialogs;
-DlgModalHook g_modalHook;
+// Set from static initialisers of the test driver: made on first use.
+DlgModalHook& ModalHook() {
+  static DlgModalHook hook;
+  return hook;
+}
 
 LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefDlgProc(hwnd, msg, wParam, lParam);
@@ -193,6 +197,8 @@ bool CreateItems(HWND dlg, const DlgState* st, const DialogTemplate* t, HINSTANC
       if (!(t->style & DS_NOFAILCREATE)) return false;
       continue;
     }
+    // Dialog order is template order: each control goes below the ones before it.
+    SetWindowPos(ctl, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (st->font) SendMessage(ctl, WM_SETFONT, reinterpret_cast<WPARAM>(st->font), FALSE);
   }
   return true;
@@ -277,7 +283,7 @@ HWND DlgOwningDialog(HWND hwnd) {
   return nullptr;
 }
 
-void DlgSetModalHook(DlgModalHook hook) { g_modalHook = std::move(hook); }
+void DlgSetModalHook(DlgModalHook hook) { ModalHook() = std::move(hook); }
 
 bool DlgPumpPending(HWND dlg) {
   auto st = DlgFind(dlg);
@@ -331,7 +337,7 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* tmpl, HWND 
   INT_PTR result = -1;
   if (dlg && st) {
     if (!st->ended) ShowWindow(dlg, SW_SHOWNORMAL);
-    if (g_modalHook && !st->ended) g_modalHook(dlg, InfoOf(dlg, *st));
+    if (ModalHook() && !st->ended) ModalHook()(dlg, InfoOf(dlg, *st));
     else if (!st->ended && QGuiApplication::platformName() == "offscreen") {
       // Nobody can answer a dialog nobody sees: end it rather than wait for ever.
       std::fprintf(stderr, "modal dialog \"%s\" opened offscreen; ended with IDCANCEL\n",

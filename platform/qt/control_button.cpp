@@ -41,7 +41,31 @@ bool IsCheck(DWORD kind) {
 
 void ButtonClick(HWND hwnd);
 
-// Paints an owner-drawn button by asking its parent, into an image the widget shows.
+// Paints an owner-drawn button by asking its parent, into the window's back buffer.
+void PaintOwner(HWND hwnd) {
+  WndRecord* r = WndFind(hwnd);
+  ButtonState* s = Btn(hwnd);
+  if (!r || !s || !s->widget || s->widget->size().isEmpty()) return;
+  if (r->buffer.size() != s->widget->size()) r->buffer = QImage(s->widget->size(), QImage::Format_RGB32);
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  r->buffer.fill(QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
+  HDC dc = DcCreateForImage(&r->buffer, hwnd);
+  DRAWITEMSTRUCT dis;
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = UINT(CtlId(hwnd));
+  dis.itemAction = ODA_DRAWENTIRE;
+  if (s->pushed) dis.itemState |= ODS_SELECTED;
+  if (s->focus) dis.itemState |= ODS_FOCUS;
+  if (!IsWindowEnabled(hwnd)) dis.itemState |= ODS_DISABLED;
+  dis.hwndItem = hwnd;
+  dis.hDC = dc;
+  SetRect(&dis.rcItem, 0, 0, r->buffer.width(), r->buffer.height());
+  if (HWND parent = CtlParent(hwnd))
+    SendMessage(parent, WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+  DcDestroyInternal(dc);
+  s->widget->update();
+}
+
 class OwnerButton : public QWidget {
  public:
   OwnerButton(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
@@ -50,29 +74,14 @@ class OwnerButton : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QImage img(size(), QImage::Format_RGB32);
-    img.fill(QColor(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
-                    GetBValue(GetSysColor(COLOR_BTNFACE))));
-    ButtonState* s = Btn(hwnd_);
-    HDC dc = DcCreateForImage(&img, hwnd_);
-    DRAWITEMSTRUCT dis;
-    dis.CtlType = ODT_BUTTON;
-    dis.CtlID = UINT(CtlId(hwnd_));
-    dis.itemAction = ODA_DRAWENTIRE;
-    if (s && s->pushed) dis.itemState |= ODS_SELECTED;
-    if (s && s->focus) dis.itemState |= ODS_FOCUS;
-    if (!IsWindowEnabled(hwnd_)) dis.itemState |= ODS_DISABLED;
-    dis.hwndItem = hwnd_;
-    dis.hDC = dc;
-    SetRect(&dis.rcItem, 0, 0, width(), height());
-    if (HWND parent = CtlParent(hwnd_))
-      SendMessage(parent, WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
-    DcDestroyInternal(dc);
-    QPainter(this).drawImage(0, 0, img);
+    WndRecord* r = WndFind(hwnd_);
+    if (!r) return;
+    if (r->buffer.size() != size()) PaintOwner(hwnd_);
+    QPainter(this).drawImage(0, 0, r->buffer);
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;
-    setFocus();
+    SetFocus(hwnd_);
     SendMessage(hwnd_, BM_SETSTATE, TRUE, 0);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -99,6 +108,8 @@ void SyncWidget(HWND hwnd) {
   } else if (auto* pb = qobject_cast<QPushButton*>(s->widget)) {
     pb->setDown(s->pushed);
     pb->setDefault(Kind(hwnd) == BS_DEFPUSHBUTTON);
+  } else if (Kind(hwnd) == BS_OWNERDRAW) {
+    PaintOwner(hwnd);
   } else {
     s->widget->update();
   }
@@ -243,12 +254,20 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       s->focus = msg == WM_SETFOCUS;
-      if (Kind(hwnd) == BS_OWNERDRAW && s->widget) s->widget->update();
+      if (Kind(hwnd) == BS_OWNERDRAW) PaintOwner(hwnd);
       if (CtlStyle(hwnd) & BS_NOTIFY) CtlNotify(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
       return 0;
     case WM_ENABLE:
-      if (s->widget) s->widget->update();
+      if (Kind(hwnd) == BS_OWNERDRAW) PaintOwner(hwnd);
+      else if (s->widget) s->widget->update();
       return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      if (Kind(hwnd) == BS_OWNERDRAW) PaintOwner(hwnd);
+      return 0;
+    }
     case WM_KEYUP:
       // Space clicks a focused button whose widget does not click by itself.
       if (wParam == VK_SPACE && Kind(hwnd) == BS_OWNERDRAW) ButtonClick(hwnd);

@@ -311,8 +311,9 @@ LRESULT DlgCode(HWND hwnd, LPARAM lParam) {
   LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
   const MSG* m = reinterpret_cast<const MSG*>(lParam);
   DWORD style = CtlStyle(hwnd);
-  if ((style & ES_MULTILINE) && (style & ES_WANTRETURN) && m && m->message == WM_KEYDOWN &&
-      m->wParam == VK_RETURN)
+  bool enter = m && ((m->message == WM_KEYDOWN && m->wParam == VK_RETURN) ||
+                     (m->message == WM_CHAR && m->wParam == '\r'));
+  if ((style & ES_MULTILINE) && (style & ES_WANTRETURN) && enter)
     code |= DLGC_WANTALLKEYS;
   return code;
 }

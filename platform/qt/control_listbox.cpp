@@ -447,7 +447,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
       EndPaint(hwnd, &ps);
-      LbInvalidate(s);
+      LbUpdateScrollBars(s);
+      LbPaintAll(s);
+      if (s->widget) s->widget->update();
       return 0;
     }
     case WM_MOUSEMOVE:

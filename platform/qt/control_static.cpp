@@ -151,7 +151,10 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
 void Repaint(HWND hwnd) {
   WndRecord* r = WndFind(hwnd);
   if (!r) return;
-  if (!IsText(Kind(hwnd)) && !r->buffer.isNull()) PaintNonText(hwnd, r->buffer);
+  if (!IsText(Kind(hwnd)) && r->peer) {
+    EnsureBuffer(hwnd, r->peer->size());
+    if (!r->buffer.isNull()) PaintNonText(hwnd, r->buffer);
+  }
   if (r->peer) r->peer->update();
 }
 
