@@ -85,7 +85,11 @@ int ShowBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
 }  // namespace
 
-void MessageBoxSetTestHook(MessageBoxHook hook) { g_hook = hook; }
+MessageBoxHook MessageBoxSetTestHook(MessageBoxHook hook) {
+  MessageBoxHook old = g_hook;
+  g_hook = hook;
+  return old;
+}
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   if (g_hook) return g_hook(owner, text ? text : "", caption ? caption : "", style);

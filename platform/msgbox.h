@@ -49,12 +49,14 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 // The standard beep (any argument).
 void MessageBeep(UINT type);
 
-// Ends the application at once; the text is kept for the test driver and standard error.
+// Ends the application at once (exit code 3) with the text on standard error.
 [[noreturn]] void FatalAppExit(UINT flags, LPCSTR text);
 
 // The number of beeps since the program started (for tests).
 int MessageBeepCount();
 
 // The test driver answers boxes in place of the user: the hook returns the button pressed.
+// Returns the hook it replaces. Without a hook, where nobody can press a button (offscreen),
+// a box writes its text to standard error and gives the answer of Esc.
 using MessageBoxHook = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-void MessageBoxSetTestHook(MessageBoxHook hook);
+MessageBoxHook MessageBoxSetTestHook(MessageBoxHook hook);

@@ -266,8 +266,7 @@ RcToken RcLexer::Lex() {
     if (stack_.empty()) return RcToken{RcTok::End, "", 0, false, lastLoc_};
     Source& s = *stack_.back();
     if (!SkipSpaceAndComments(s)) {
-      if (conds_.size() > s.condDepth) throw RcError({s.path, s.line}, "#if without #endif");
-      lastLoc_ = {s.path, s.line};
+      if (conds_.size() > s.condDepth) throw RcError(conds_.back().loc, "#if without #endif");
       stack_.pop_back();
       continue;
     }
@@ -402,7 +401,7 @@ void RcLexer::Directive(Source& s) {
     bool parent = Active();
     bool v = false;
     if (parent) v = word == "if" ? EvalCondition(arg, loc) : (defines_.count(arg) != 0) == (word == "ifdef");
-    conds_.push_back({parent && v, v, parent});
+    conds_.push_back({parent && v, v, parent, loc});
     return;
   }
   if (word == "elif" || word == "else" || word == "endif") {

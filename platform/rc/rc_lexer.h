@@ -61,6 +61,7 @@ class RcLexer {
     bool active;
     bool taken;
     bool parentActive;
+    RcLoc loc;
   };
   std::vector<Cond> conds_;
   RcScript& out_;
