@@ -1,0 +1,268 @@
+// List boxes: single, multiple and extended selection, the LB_ERR cases, item data, sorting
+// and searching, tab stops, and owner drawing with WM_MEASUREITEM / WM_DRAWITEM.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/testing/driver.h"
+#include "platform/user.h"
+
+namespace {
+
+struct Parent {
+  std::vector<std::pair<int, int>> commands;
+  std::vector<DRAWITEMSTRUCT> draws;
+  int measured = 0;
+  UINT itemHeight = 20;
+};
+Parent* g_parent = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+      g_parent->commands.push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
+      return 0;
+    case WM_MEASUREITEM:
+      ++g_parent->measured;
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = g_parent->itemHeight;
+      return TRUE;
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      g_parent->draws.push_back(*dis);
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+      RECT r = dis->rcItem;
+      FillRect(dis->hDC, &r, red);
+      DeleteObject(red);
+      return TRUE;
+    }
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+class ListBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_parent = &parent;
+    ControlsRegisterClasses();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ParentProc;
+    wc.lpszClassName = "ListBoxTestParent";
+    RegisterClass(&wc);
+    owner = CreateWindow("ListBoxTestParent", "Lists", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                         nullptr, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    TestResetWindows();
+    g_parent = nullptr;
+  }
+  HWND Make(DWORD style, int id = 5, int height = 100) {
+    return CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 120, height, owner,
+                        reinterpret_cast<HMENU>(std::intptr_t(id)), nullptr, nullptr);
+  }
+  static LRESULT Add(HWND lb, const char* s) { return SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)); }
+  static std::vector<int> SelItems(HWND lb) {
+    std::vector<int> out(16);
+    LRESULT n = SendMessage(lb, LB_GETSELITEMS, out.size(), reinterpret_cast<LPARAM>(out.data()));
+    out.resize(n < 0 ? 0 : size_t(n));
+    return out;
+  }
+  static void Click(HWND lb, int item, WPARAM keys = 0) {
+    RECT r;
+    ASSERT_EQ(SendMessage(lb, LB_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&r)), LB_OKAY);
+    SendMessage(lb, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(WORD(r.left + 5), WORD((r.top + r.bottom) / 2)));
+    SendMessage(lb, WM_LBUTTONUP, keys, MAKELPARAM(WORD(r.left + 5), WORD((r.top + r.bottom) / 2)));
+  }
+  int Count(int id, int code) const {
+    int n = 0;
+    for (auto& c : parent.commands) n += c.first == id && c.second == code;
+    return n;
+  }
+  Parent parent;
+  HWND owner = nullptr;
+};
+
+TEST_F(ListBox, SingleSelectionAndItsErrorCases) {
+  HWND lb = Make(LBS_SORT);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(Add(lb, "pear"), 0);
+  EXPECT_EQ(Add(lb, "Apple"), 0);  // sorted without regard to case
+  EXPECT_EQ(Add(lb, "fig"), 1);
+  EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 2, 0), 2);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessage(lb, LB_GETSEL, 2, 0), 1);
+  EXPECT_EQ(SendMessage(lb, LB_GETSEL, 1, 0), 0);
+  struct Case {
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+  } errors[] = {{LB_GETSELCOUNT, 0, 0},  {LB_GETSELITEMS, 4, 0}, {LB_SETSEL, TRUE, 0},
+                {LB_SETCURSEL, 3, 0},    {LB_GETTEXTLEN, 3, 0},  {LB_GETITEMDATA, 7, 0},
+                {LB_DELETESTRING, 3, 0}, {LB_SETITEMDATA, 3, 1}, {LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 1)}};
+  for (const Case& c : errors) EXPECT_EQ(SendMessage(lb, c.msg, c.w, c.l), LB_ERR) << std::hex << c.msg;
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);  // the failed calls changed nothing
+  // Deleting an item before the selection moves it; deleting the selection clears it.
+  EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 0, 0), 2);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 1, 0), 1);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, WPARAM(-1), 0), LB_ERR);
+}
+
+TEST_F(ListBox, MultipleSelection) {
+  HWND lb = Make(LBS_MULTIPLESEL | LBS_NOTIFY);
+  for (const char* s : {"a", "b", "c", "d", "e"}) Add(lb, s);
+  EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessage(lb, LB_SETSEL, TRUE, 0), LB_OKAY);
+  EXPECT_EQ(SendMessage(lb, LB_SETSEL, TRUE, 3), LB_OKAY);
+  EXPECT_EQ(SelItems(lb), (std::vector<int>{0, 3}));
+  EXPECT_EQ(SendMessage(lb, LB_SELITEMRANGE, TRUE, MAKELPARAM(1, 2)), LB_OKAY);
+  EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), 4);
+  int two[2] = {-1, -1};
+  EXPECT_EQ(SendMessage(lb, LB_GETSELITEMS, 2, reinterpret_cast<LPARAM>(two)), 2);
+  EXPECT_EQ(two[1], 1);
+  EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 1, 0), LB_ERR);
+  // A click toggles one item and tells the parent.
+  Click(lb, 3);
+  EXPECT_EQ(SelItems(lb), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Count(5, LBN_SELCHANGE), 1);
+  EXPECT_EQ(SendMessage(lb, LB_SETSEL, FALSE, -1), LB_OKAY);
+  EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), 0);
+}
+
+TEST_F(ListBox, ExtendedSelectionFollowsShiftAndControlClicks) {
+  HWND lb = Make(LBS_EXTENDEDSEL | LBS_NOTIFY);
+  for (const char* s : {"a", "b", "c", "d", "e"}) Add(lb, s);
+  Click(lb, 1);
+  EXPECT_EQ(SelItems(lb), (std::vector<int>{1}));
+  Click(lb, 3, MK_SHIFT);
+  EXPECT_EQ(SelItems(lb), (std::vector<int>{1, 2, 3}));
+  Click(lb, 2, MK_CONTROL);
+  EXPECT_EQ(SelItems(lb), (std::vector<int>{1, 3}));
+  Click(lb, 4);
+  EXPECT_EQ(SelItems(lb), (std::vector<int>{4}));
+  EXPECT_EQ(Count(5, LBN_SELCHANGE), 4);
+  EXPECT_EQ(GetFocus(), lb);  // a click takes the focus
+}
+
+TEST_F(ListBox, ItemDataTextsAndSearches) {
+  HWND lb = Make(0);
+  Add(lb, "Alpha");
+  Add(lb, "beta");
+  Add(lb, "alphabet");
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 1, reinterpret_cast<LPARAM>("gamma")), 1);
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("last")), 4);
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("x")), LB_ERR);
+  EXPECT_EQ(SendMessage(lb, LB_SETITEMDATA, 2, 0x12345678), LB_OKAY);
+  SendMessage(lb, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("first"));
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 3, 0), 0x12345678);  // data moves with its item
+  char buf[32];
+  EXPECT_EQ(SendMessage(lb, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(buf)), 4);
+  EXPECT_STREQ(buf, "beta");
+  EXPECT_EQ(SendMessage(lb, LB_GETTEXTLEN, 4, 0), 8);
+  auto find = [&](UINT msg, int start, const char* s) {
+    return SendMessage(lb, msg, WPARAM(start), reinterpret_cast<LPARAM>(s));
+  };
+  EXPECT_EQ(find(LB_FINDSTRING, -1, "ALPHA"), 1);
+  EXPECT_EQ(find(LB_FINDSTRING, 1, "alpha"), 4);  // searching starts after `start`
+  EXPECT_EQ(find(LB_FINDSTRING, 4, "alpha"), 1);  // and wraps
+  EXPECT_EQ(find(LB_FINDSTRINGEXACT, -1, "ALPHABET"), 4);
+  EXPECT_EQ(find(LB_FINDSTRINGEXACT, -1, "alph"), LB_ERR);
+  EXPECT_EQ(find(LB_SELECTSTRING, -1, "ga"), 2);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessage(lb, LB_RESETCONTENT, 0, 0), 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(ListBox, KeysMoveTheSelection) {
+  HWND lb = Make(LBS_NOTIFY);
+  for (const char* s : {"a", "b", "c"}) Add(lb, s);
+  SendMessage(lb, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 0);
+  SendMessage(lb, WM_KEYDOWN, VK_END, 0);
+  SendMessage(lb, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+  SendMessage(lb, WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Count(5, LBN_SELCHANGE), 3);  // the key that changed nothing told nobody
+}
+
+INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(ListBox, TabStopsAreInDialogUnitsOfTheListFont) {
+  HWND dlg = CreateDialogParam(nullptr, "testdlglists", owner, QuietProc, 0);
+  ASSERT_TRUE(dlg);
+  HWND lb = GetDlgItem(dlg, 31024);
+  int stops[1] = {40};
+  EXPECT_EQ(SendMessage(lb, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops)), TRUE);
+  SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("\tX"));
+  SendMessage(lb, WM_PAINT, 0, 0);
+  TestImage img = TestCaptureWindow(lb);
+  ASSERT_GT(img.width, 0);
+  int first = -1;
+  for (int x = 0; x < img.width && first < 0; ++x)
+    for (int y = 0; y < 12 && first < 0; ++y)
+      if (GetRValue(img.ColourAt(x, y)) < 128) first = x;
+  RECT tab = {0, 0, 40, 0};
+  MapDialogRect(dlg, &tab);
+  // The item's text starts 2 pixels in; the X starts at the stop, or a pixel after it.
+  EXPECT_GE(first, 2 + tab.right);
+  EXPECT_LE(first, 2 + tab.right + 2);
+}
+
+TEST_F(ListBox, OwnerDrawnItemsAreMeasuredAndDrawnInTheirRectangles) {
+  HWND lb = Make(LBS_OWNERDRAWFIXED | WS_VSCROLL, 7, 50);
+  EXPECT_EQ(parent.measured, 1);
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0), 20);
+  for (LPARAM data : {11, 22, 33, 44}) SendMessage(lb, LB_ADDSTRING, 0, data);  // no strings: data
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 1, 0), 22);
+  EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, WPARAM(-1), 33), 2);
+  parent.draws.clear();
+  SendMessage(lb, WM_PAINT, 0, 0);
+  ASSERT_GE(parent.draws.size(), 2u);
+  RECT client;
+  GetClientRect(lb, &client);
+  for (size_t i = 0; i < parent.draws.size(); ++i) {
+    const DRAWITEMSTRUCT& d = parent.draws[i];
+    EXPECT_EQ(d.CtlType, ODT_LISTBOX);
+    EXPECT_EQ(d.CtlID, 7u);
+    EXPECT_EQ(d.itemID, i);
+    EXPECT_EQ(d.itemAction, UINT(ODA_DRAWENTIRE));
+    EXPECT_EQ(d.itemData, DWORD_PTR(11 * (i + 1)));
+    EXPECT_EQ(d.rcItem.top, LONG(20 * i));
+    EXPECT_EQ(d.rcItem.bottom, LONG(20 * i + 20));
+    EXPECT_EQ(d.rcItem.left, 0);
+    EXPECT_GT(d.rcItem.right, 60);
+    EXPECT_LE(d.rcItem.right, client.right);
+    EXPECT_EQ(d.hwndItem, lb);
+  }
+  TestImage img = TestCaptureWindow(lb);
+  ASSERT_GT(img.height, 30);
+  EXPECT_EQ(img.ColourAt(5, 25), RGB(255, 0, 0));
+
+  parent.draws.clear();
+  SendMessage(lb, LB_SETCURSEL, 1, 0);
+  ASSERT_FALSE(parent.draws.empty());
+  EXPECT_EQ(parent.draws.back().itemID, 1u);
+  EXPECT_EQ(parent.draws.back().itemAction, UINT(ODA_SELECT));
+  EXPECT_TRUE(parent.draws.back().itemState & ODS_SELECTED);
+  parent.draws.clear();
+  SetFocus(lb);
+  ASSERT_FALSE(parent.draws.empty());
+  EXPECT_EQ(parent.draws.back().itemAction, UINT(ODA_FOCUS));
+  EXPECT_TRUE(parent.draws.back().itemState & ODS_FOCUS);
+
+  // Scrolled down, the top item is drawn at the top.
+  EXPECT_EQ(SendMessage(lb, LB_SETTOPINDEX, 2, 0), LB_OKAY);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 2);
+  RECT r;
+  SendMessage(lb, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.top, 0);
+}
+
+}  // namespace
