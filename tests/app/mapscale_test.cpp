@@ -162,7 +162,8 @@ TEST(MapScaleTest, ViewScale) {
   EXPECT_FLOAT_EQ(y[0], 125);
 }
 
-// Each point transform refuses to run without a scale; the unanswered fatal box shows its text.
+// Each point transform refuses to run without a scale; the unanswered fatal box shows its
+// caption and text.
 TEST(MapScaleTest, PointTransformsWithoutScaleAreFatal) {
   struct {
     const char* text;
@@ -183,6 +184,7 @@ TEST(MapScaleTest, PointTransformsWithoutScaleAreFatal) {
     });
     EXPECT_NE(r.exitCode, 0) << c.text;
     EXPECT_NE(r.stderrText.find(c.text), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("\"mapscale\""), std::string::npos) << r.stderrText;
     EXPECT_EQ(r.stderrText.find("went on"), std::string::npos) << r.stderrText;
   }
 }
