@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "platform/menu.h"
 #include "platform/menu_model.h"
@@ -61,6 +62,7 @@ void AddItem(QWidget* host, const MenuItem& it, const Sink& sink) {
   a->setCheckable(it.flags & MF_CHECKED);
   a->setChecked(it.flags & MF_CHECKED);
   a->setMenuRole(QAction::NoRole);
+  a->setData(QVariant::fromValue(uint(it.id)));  // the test driver finds items by command
   UINT id = it.id;
   QObject::connect(a, &QAction::triggered, a, [sink, id] { sink(id); });
   host->addAction(a);
@@ -143,12 +145,18 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 
 namespace {
 
+// One handle per resource: the program loads its cursors again at every WM_SETCURSOR.
 HCURSOR LoadResourceCursor(HINSTANCE, LPCSTR name, bool icon) {
+  static std::map<const ResourceImage*, HCURSOR> made;
   const ResourceImage* img = icon ? ResourceLoadIconImage(name) : ResourceLoadCursorImage(name);
   if (!img) return nullptr;
+  auto it = made.find(img);
+  if (it != made.end()) return it->second;
   QPixmap pm;
   if (!pm.loadFromData(img->data, uint(img->size))) return nullptr;
-  return WndMakeCursor(QCursor(pm, icon ? -1 : int(img->hotspot.x), icon ? -1 : int(img->hotspot.y)));
+  HCURSOR h = WndMakeCursor(QCursor(pm, icon ? -1 : int(img->hotspot.x), icon ? -1 : int(img->hotspot.y)));
+  made[img] = h;
+  return h;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "platform/testing/answers.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QMenu>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/qt/menu_internal.h"
+#include "platform/qt/window_internal.h"
+#include "platform/qt/window_peer.h"
 
 namespace {
 
@@ -74,6 +78,23 @@ UINT AnswerMenu(HMENU menu, int x, int y, HWND) {
   return seen.answer;
 }
 
+// Looks for the command among the actions of `host`, opening each enabled popup on the way.
+bool ChooseIn(QWidget* host, UINT id) {
+  for (QAction* a : host->actions()) {
+    if (!a->isEnabled() || a->isSeparator()) continue;
+    if (QMenu* sub = a->menu()) {
+      Q_EMIT sub->aboutToShow();
+      bool found = ChooseIn(sub, id);
+      Q_EMIT sub->aboutToHide();
+      if (found) return true;
+    } else if (a->data().isValid() && a->data().toUInt() == id) {
+      a->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Install() {
   MessageBoxSetTestHook(AnswerBox);
   MenuSetTestPopupHook(AnswerMenu);
@@ -88,6 +109,13 @@ extern "C" const bool KestrovTestAnswersInstalled = g_installed;
 
 void TestAnswerMessageBox(int answer, std::optional<std::string> expected) {
   S().boxes.push_back({answer, std::move(expected)});
+}
+
+bool TestChooseMenuItem(HWND hwnd, UINT commandId) {
+  WndRecord* w = WndFind(hwnd);
+  auto* frame = w ? dynamic_cast<WndFrame*>(w->peer.data()) : nullptr;
+  QWidget* bar = frame ? frame->MenuBar() : nullptr;
+  return bar && ChooseIn(bar, commandId);
 }
 
 void TestAnswerPopupMenu(UINT commandId) { S().menus.push_back(commandId); }

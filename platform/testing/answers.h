@@ -16,6 +16,11 @@ void TestAnswerMessageBox(int answer, std::optional<std::string> expected = std:
 // Queues the command id chosen from the next popup menu (0: the menu is dismissed).
 void TestAnswerPopupMenu(UINT commandId);
 
+// Chooses the item with this command from the window's menu bar as a user would: each popup
+// on the way opens (the window hears WM_INITMENUPOPUP and may change the items), and the
+// choice is posted as WM_COMMAND. False when no enabled item has that command.
+bool TestChooseMenuItem(HWND hwnd, UINT commandId);
+
 struct TestMessageBoxSeen {
   std::string text;
   std::string caption;

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -89,6 +91,12 @@ TEST(ResourceRaw, NamesAreCaseBlindAndImagesKeepTheirShape) {
   EXPECT_EQ(cur->hotspot.y, 5);
   EXPECT_EQ(ResourceLoadCursorImage(MAKEINTRESOURCE(30004)), nullptr);
   EXPECT_EQ(ResourceLoadIconImage(MAKEINTRESOURCE(30005)), nullptr);
+
+  // The window manager's LoadCursor makes one cursor of it, however often it is asked.
+  HCURSOR c = LoadCursor(PlatformGetInstance(), MAKEINTRESOURCE(30005));
+  EXPECT_NE(c, nullptr);
+  EXPECT_EQ(LoadCursor(PlatformGetInstance(), MAKEINTRESOURCE(30005)), c);
+  EXPECT_EQ(LoadCursor(PlatformGetInstance(), MAKEINTRESOURCE(30004)), nullptr);
 }
 
 TEST(ResourceDialog, TemplateHoldsStylesFromExpressions) {

@@ -1,0 +1,91 @@
+// The menu bar on screen: a class menu shown by the window, popups refreshed as they open,
+// and chosen items posted to the window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/menu.h"
+#include "platform/testing/answers.h"
+#include "platform/testing/driver.h"
+#include "platform/user.h"
+
+namespace {
+
+struct Seen {
+  UINT msg;
+  WPARAM wParam;
+};
+std::vector<Seen>& Log() {
+  static std::vector<Seen> log;
+  return log;
+}
+LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_COMMAND || m == WM_INITMENUPOPUP) Log().push_back({m, w});
+  // The window sets its items as a popup opens: "Two" is enabled only then.
+  if (m == WM_INITMENUPOPUP) EnableMenuItem(GetMenu(h), 30111, MF_BYCOMMAND | MF_ENABLED);
+  return DefWindowProc(h, m, w, l);
+}
+
+class MenuBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASS wc;
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "KTestMenuBar";
+    wc.lpszMenuName = MAKEINTRESOURCE(30000);
+    RegisterClass(&wc);
+    hwnd_ = CreateWindow("KTestMenuBar", "Bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                         nullptr, nullptr);
+    Log().clear();
+  }
+  void TearDown() override { TestResetWindows(); }
+  std::vector<WPARAM> Commands() const {
+    std::vector<WPARAM> out;
+    for (const Seen& s : Log())
+      if (s.msg == WM_COMMAND) out.push_back(s.wParam);
+    return out;
+  }
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(MenuBarTest, ChosenItemsArePostedAfterThePopupsOpen) {
+  HMENU bar = GetMenu(hwnd_);
+  ASSERT_NE(bar, nullptr) << "the class menu";
+  ASSERT_TRUE(TestChooseMenuItem(hwnd_, 30101));
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log()[0].msg, UINT(WM_INITMENUPOPUP));
+  EXPECT_EQ(Log()[0].wParam, reinterpret_cast<WPARAM>(GetSubMenu(bar, 0)));
+  EXPECT_TRUE(Commands().empty()) << "posted, not sent";
+  TestPumpMessages();
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(30101, 0)}));
+}
+
+TEST_F(MenuBarTest, GreyedItemsCannotBeChosenUntilEnabled) {
+  EXPECT_FALSE(TestChooseMenuItem(hwnd_, 30110)) << "greyed";
+  // "Two" starts inactive; the window enables it when its popup opens.
+  EXPECT_TRUE(TestChooseMenuItem(hwnd_, 30111));
+  CheckMenuItem(GetMenu(hwnd_), 30105, MF_BYCOMMAND | MF_CHECKED);
+  EXPECT_TRUE(TestChooseMenuItem(hwnd_, 30105));
+  TestPumpMessages();
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(30111, 0), MAKEWPARAM(30105, 0)}));
+}
+
+TEST_F(MenuBarTest, NewBarAfterSetMenuAndDrawMenuBar) {
+  HMENU mine = CreateMenu();
+  HMENU pop = CreatePopupMenu();
+  AppendMenu(pop, MF_STRING, 20006, "&User item");
+  AppendMenu(mine, MF_POPUP, reinterpret_cast<UINT_PTR>(pop), "&User");
+  HMENU old = GetMenu(hwnd_);
+  ASSERT_TRUE(SetMenu(hwnd_, mine));
+  DestroyMenu(old);
+  EXPECT_FALSE(TestChooseMenuItem(hwnd_, 30101));
+  EXPECT_TRUE(TestChooseMenuItem(hwnd_, 20006));
+  AppendMenu(mine, MF_STRING, 20007, "&Direct");
+  EXPECT_FALSE(TestChooseMenuItem(hwnd_, 20007)) << "bar items show after DrawMenuBar";
+  DrawMenuBar(hwnd_);
+  EXPECT_TRUE(TestChooseMenuItem(hwnd_, 20007));
+  TestPumpMessages();
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(20006, 0), MAKEWPARAM(20007, 0)}));
+}
+
+}  // namespace
