@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "library/geometry.h"
@@ -52,9 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"proj=tmerc,a=6356752,b=6378137,lon_0=0", false},
         TextCase{"proj=tmerc,a=-6378137,b=-6356752,lon_0=0", false},
         TextCase{"proj=tmerc,a=inf,b=6356752,lon_0=0", false},
+        TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,k=0", false},
+        TextCase{"proj=stm,ellps=clrk66,lon_0=0,k=-1", false},
         TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45,ellps=clrk66", false},
         TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=-49", false},
         TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30", false},
+        TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=90,lat_2=90", false},
         TextCase{"proj=aea,ellps=clrk66,lon_0=0,lat_0=0,lat_1=30,lat_2=30", false},
         TextCase{"proj=aea,ellps=clrk66,lon_0=0,lat_0=0,lat_1=30,lat_2=-30", false},
         TextCase{"proj=aeqd,ellps=clrk66,lon_0=0,lat_0=45", false},
@@ -75,6 +79,34 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"proj=tmerc,ellps=clrk66,lon_0=75N", false},
         // A token past 30 characters would lose its hemisphere letter.
         TextCase{"proj=tmerc,ellps=clrk66,lon_0=75.1234567890123456789012W", false}));
+
+// Texts cut short anywhere, as a damaged file may hold them: each is refused or gives a
+// usable projection, never one that yields NaN.
+TEST(ProjEngine, CutTextsAreRefusedOrUsable) {
+  const char* texts[] = {
+      "+proj=utm,ellps=clrk66,zone=-20",
+      "proj=tmerc,a=6378137,b=6356752.314,lon_0=75.5W,lat_0=10,k=0.9996,x_0=1,y_0=2",
+      "proj=lcc,ellps=intl,lon_0=-95,lat_0=40,lat_1=49,lat_2=77",
+      "proj=laea,a=6370997,lon_0=-100,lat_1=45",
+      "proj=aeqd,ellps=grs80,lon_0=100,lat_0=90",
+      "proj=aea,ellps=wgs84,lon_0=-96,lat_0=23,lat_1=29.5,lat_2=45.5",
+      "proj=stm,ellps=clrk66,lon_0=10", "proj=vandg,a=6370997,lon_0=10"};
+  for (const char* text : texts) {
+    std::string full(text);
+    for (size_t n = 0; n <= full.size(); ++n) {
+      std::string cut = full.substr(0, n);
+      ProjEngine eng;
+      if (!ProjEngParse(&eng, cut.c_str())) continue;
+      // A point a degree from the central meridian goes there and back.
+      double x, y, lon, lat, lon1 = eng.lon0 * eng.lonSign + 1;
+      ProjEngForward(&eng, lon1, 34, &x, &y);
+      ProjEngInverse(&eng, x, y, &lon, &lat);
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y)) << cut;
+      EXPECT_NEAR(lon, lon1, 1e-6) << cut;
+      EXPECT_NEAR(lat, 34, 1e-6) << cut;
+    }
+  }
+}
 
 TEST(ProjEngine, ParseSetsDefaultsAndDerivedValues) {
   ProjEngine eng;
