@@ -187,6 +187,7 @@ int ProjSetPending(Projection* proj, LPCSTR text) {
 int ProjApplyPending(Projection* proj) {
   if (ProjIsPendingBlank(proj)) return 1;
   std::strcpy(proj->current, proj->pending);
+  proj->automatic = 0;  // the user's text, no longer a made-up one
   proj->changed = 1;
   StrSetEmpty(proj->pending);
   return 0;

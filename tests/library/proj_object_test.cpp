@@ -139,8 +139,10 @@ TEST_F(ProjObject, PendingText) {
   EXPECT_EQ(ProjSetPending(&proj_, "PROJ=UTM,ELLPS=CLRK66,ZONE=20"), 1);
   EXPECT_EQ(ProjSetPending(&proj_, "proj=utm,ellps=clrk66,zone=21"), 0);
   EXPECT_TRUE(ProjIsCurrentBlank(&proj_));
+  ProjMakeAutomatic(&proj_, WorldRect{60, 70, 45, 50});
   ProjClearChanged(&proj_);
   EXPECT_EQ(ProjApplyPending(&proj_), 0);
+  EXPECT_FALSE(proj_.automatic);
   EXPECT_STREQ(ProjGetCurrent(&proj_), "proj=utm,ellps=clrk66,zone=20");
   EXPECT_TRUE(ProjIsPendingBlank(&proj_));
   EXPECT_TRUE(ProjIsChanged(&proj_));
