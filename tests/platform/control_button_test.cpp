@@ -1,0 +1,207 @@
+// Buttons, check boxes and radio buttons, owner-drawn buttons, combo boxes, statics and
+// scroll bars: their state messages and the notifications their parents hear.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/testing/driver.h"
+#include "platform/user.h"
+
+namespace {
+
+struct Heard {
+  std::vector<std::pair<int, int>> commands;
+  std::vector<DRAWITEMSTRUCT> draws;
+  std::vector<std::pair<UINT, WPARAM>> scrolls;
+};
+Heard* g_heard = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+      g_heard->commands.push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
+      return 0;
+    case WM_DRAWITEM: g_heard->draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_HSCROLL:
+    case WM_VSCROLL: g_heard->scrolls.push_back({msg, wParam}); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+class Controls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_heard = &heard;
+    ControlsRegisterClasses();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ParentProc;
+    wc.lpszClassName = "ControlsTestParent";
+    RegisterClass(&wc);
+    owner = CreateWindow("ControlsTestParent", "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                         300, nullptr, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    TestResetWindows();
+    g_heard = nullptr;
+  }
+  HWND Make(const char* cls, DWORD style, int id, const char* text = "") {
+    return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, 10, 10 + 25 * (id % 8), 100, 20, owner,
+                        reinterpret_cast<HMENU>(std::intptr_t(id)), nullptr, nullptr);
+  }
+  int Count(int id, int code) const {
+    int n = 0;
+    for (auto& c : heard.commands) n += c.first == id && c.second == code;
+    return n;
+  }
+  Heard heard;
+  HWND owner = nullptr;
+};
+
+TEST_F(Controls, CheckBoxesKeepTheirStateAsTheirKindSays) {
+  struct Case {
+    DWORD style;
+    std::vector<UINT> afterClicks;  // BM_GETCHECK after each of three clicks
+  } cases[] = {
+      {BS_CHECKBOX, {0, 0, 0}},  // the program checks it itself
+      {BS_AUTOCHECKBOX, {1, 0, 1}},
+      {BS_AUTO3STATE, {1, 2, 0}},
+  };
+  int id = 1;
+  for (const Case& c : cases) {
+    HWND b = Make("BUTTON", c.style, id);
+    std::vector<UINT> got;
+    for (int i = 0; i < 3; ++i) {
+      SendMessage(b, BM_CLICK, 0, 0);
+      got.push_back(UINT(SendMessage(b, BM_GETCHECK, 0, 0)));
+    }
+    EXPECT_EQ(got, c.afterClicks) << "style " << c.style;
+    EXPECT_EQ(Count(id, BN_CLICKED), 3);
+    ++id;
+  }
+  HWND plain = Make("BUTTON", BS_CHECKBOX, 9);
+  SendMessage(plain, BM_SETCHECK, BST_INDETERMINATE, 0);  // only 3-state boxes have a third state
+  EXPECT_EQ(SendMessage(plain, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+  SendMessage(plain, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(SendMessage(plain, BM_GETSTATE, 0, 0), LRESULT(BST_CHECKED | BST_PUSHED));
+}
+
+TEST_F(Controls, AutoRadioButtonsUncheckTheirGroupOnly) {
+  HWND a = Make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 11);
+  HWND b = Make("BUTTON", BS_AUTORADIOBUTTON, 12);
+  HWND c = Make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 13);  // the next group
+  // Groups run in dialog order, which the dialog manager gives controls as it makes them.
+  for (HWND h : {a, b, c}) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SendMessage(c, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessage(a, BM_CLICK, 0, 0);
+  SendMessage(b, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessage(a, BM_GETCHECK, 0, 0), 0);
+  EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 1);
+  EXPECT_EQ(SendMessage(c, BM_GETCHECK, 0, 0), 1);
+  EXPECT_EQ(Count(12, BN_CLICKED), 1);
+}
+
+TEST_F(Controls, DisabledButtonsDoNotClick) {
+  HWND b = Make("BUTTON", BS_PUSHBUTTON, 20, "Go");
+  EnableWindow(b, FALSE);
+  SendMessage(b, BM_CLICK, 0, 0);
+  EXPECT_EQ(Count(20, BN_CLICKED), 0);
+  EXPECT_EQ(SendMessage(b, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+  SendMessage(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  EXPECT_EQ(SendMessage(b, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+}
+
+TEST_F(Controls, OwnerDrawnButtonsAskTheParentWithTheirState) {
+  HWND b = Make("BUTTON", BS_OWNERDRAW, 21);
+  heard.draws.clear();
+  SendMessage(b, BM_SETSTATE, TRUE, 0);
+  ASSERT_FALSE(heard.draws.empty());
+  const DRAWITEMSTRUCT& d = heard.draws.back();
+  EXPECT_EQ(d.CtlType, ODT_BUTTON);
+  EXPECT_EQ(d.CtlID, 21u);
+  EXPECT_TRUE(d.itemState & ODS_SELECTED);
+  EXPECT_EQ(d.rcItem.right, 100);
+  EXPECT_EQ(d.rcItem.bottom, 20);
+  SendMessage(b, BM_SETSTATE, FALSE, 0);
+  SetFocus(b);
+  EXPECT_TRUE(heard.draws.back().itemState & ODS_FOCUS);
+  EXPECT_FALSE(heard.draws.back().itemState & ODS_SELECTED);
+  EnableWindow(b, FALSE);
+  SendMessage(b, WM_PAINT, 0, 0);
+  EXPECT_TRUE(heard.draws.back().itemState & ODS_DISABLED);
+}
+
+TEST_F(Controls, ComboBoxSelectionAndItems) {
+  HWND cb = Make("COMBOBOX", CBS_DROPDOWNLIST | CBS_SORT, 30);
+  for (const char* s : {"UTM", "Lambert", "geographic"})
+    SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);  // nothing chosen until someone chooses
+  char buf[32];
+  SendMessage(cb, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "geographic");
+  EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 2, 0), 2);
+  GetWindowText(cb, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "UTM");
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("lambert")), 1);
+  EXPECT_EQ(SendMessage(cb, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("geo")), 0);
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendMessage(cb, CB_SETITEMDATA, 1, 77), CB_OKAY);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 1, 0), 77);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 5, 0), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_GETLBTEXTLEN, 5, 0), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 9, 0), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, WPARAM(-1), 0), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_DELETESTRING, 0, 0), 2);
+  EXPECT_EQ(Count(30, CBN_SELCHANGE), 0);  // the program's own changes are not notified
+}
+
+TEST_F(Controls, DropDownComboKeepsTheTypedText) {
+  HWND cb = Make("COMBOBOX", CBS_DROPDOWN, 31);
+  SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+  SetWindowText(cb, "caf\xE9");  // Windows-1252 bytes read back as they were set
+  char buf[16];
+  EXPECT_EQ(GetWindowText(cb, buf, sizeof(buf)), 4);
+  EXPECT_STREQ(buf, "caf\xE9");
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+}
+
+TEST_F(Controls, StaticsHoldTextAndPaintFrames) {
+  HWND text = Make("STATIC", SS_LEFT, 40, "&Scale:");
+  char buf[16];
+  GetWindowText(text, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "&Scale:");
+  HWND frame = Make("STATIC", SS_BLACKFRAME, 41);
+  SendMessage(frame, WM_PAINT, 0, 0);
+  TestImage img = TestCaptureWindow(frame);
+  ASSERT_EQ(img.width, 100);
+  EXPECT_EQ(img.ColourAt(0, 5), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(img.ColourAt(99, 5), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_NE(img.ColourAt(50, 10), GetSysColor(COLOR_WINDOWFRAME));
+  // What the program draws through GetDC stays in the static's pixels.
+  HDC dc = GetDC(frame);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT bar = {1, 1, 40, 19};
+  FillRect(dc, &bar, red);
+  DeleteObject(red);
+  ReleaseDC(frame, dc);
+  EXPECT_EQ(TestCaptureWindow(frame).ColourAt(20, 10), RGB(255, 0, 0));
+}
+
+TEST_F(Controls, ScrollBarControlsKeepRangeAndPosition) {
+  HWND sb = Make("SCROLLBAR", SBS_HORZ, 50);
+  SendMessage(sb, SBM_SETRANGE, 0, 100);
+  EXPECT_EQ(SendMessage(sb, SBM_SETPOS, 150, TRUE), 0);
+  EXPECT_EQ(SendMessage(sb, SBM_GETPOS, 0, 0), 100);  // held within the range
+  SetScrollPos(sb, SB_CTL, 30, TRUE);
+  EXPECT_EQ(SendMessage(sb, SBM_GETPOS, 0, 0), 30);
+  EXPECT_EQ(GetScrollPos(sb, SB_CTL), 30);
+  int lo = -1, hi = -1;
+  SendMessage(sb, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 100);
+}
+
+}  // namespace
