@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "library/dlgfield.h"
+#include "library/strings.h"
 #include "library/tovwnd.h"
 #include "library/wndutil.h"
 #include "platform/gdi.h"
@@ -150,12 +151,7 @@ void ProgFinish(ProgressDialog* p) {
   p->elapsed = double(std::time(nullptr) - p->startTime);
 }
 
-LPCSTR ProgGetElapsedText(ProgressDialog* p) {
-  static char text[32];
-  long seconds = long(p->elapsed);
-  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
-  return text;
-}
+LPCSTR ProgGetElapsedText(ProgressDialog* p) { return StrFormatSeconds(p->elapsed); }
 
 void ProgDelete(ProgressDialog* p, int flags) {
   if (!p) return;

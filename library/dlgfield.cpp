@@ -1,0 +1,127 @@
+// Dialog field helpers.
+#include "library/dlgfield.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "library/colour.h"
+#include "library/msg.h"
+#include "library/strings.h"
+#include "platform/dialog.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr int kTextBufferSize = 3001;
+
+void ReportBad(HWND status, const char* message) {
+  MessageBeep(UINT(-1));
+  if (status) SetWindowText(status, message);
+}
+
+void ReportGood(HWND status) {
+  if (status) SetWindowText(status, "");
+}
+
+}  // namespace
+
+BOOL DlgReadIntField(HWND dialog, int id, LPCSTR fieldName, SHORT* value, DlgIntValidator validator,
+                     HWND status) {
+  char text[30];
+  GetDlgItemText(dialog, id, text, sizeof text);
+  if (StrIsBlank(text)) std::strcpy(text, "0");
+  char message[101] = {};
+  int scanned = 0;
+  BOOL good = FALSE;
+  if (std::sscanf(text, "%d", &scanned) == 1) {
+    SHORT candidate = SHORT(scanned);
+    good = validator ? validator(&candidate, message) : TRUE;
+    if (good) *value = candidate;
+  } else {
+    std::snprintf(message, sizeof message, "Invalid numeric value for '%s'", fieldName);
+  }
+  if (good)
+    ReportGood(status);
+  else
+    ReportBad(status, message);
+  DlgSetLongField(dialog, id, long(*value));
+  return good;
+}
+
+BOOL DlgReadFloatField(HWND dialog, int id, LPCSTR fieldName, float* value,
+                       DlgFloatValidator validator, HWND status) {
+  char text[30];
+  GetDlgItemText(dialog, id, text, sizeof text);
+  if (StrIsBlank(text)) std::strcpy(text, "0");
+  char message[101] = {};
+  float scanned = 0;
+  BOOL good = FALSE;
+  if (std::sscanf(text, "%g", &scanned) == 1) {
+    good = validator ? validator(&scanned, message) : TRUE;
+    if (good) *value = scanned;
+  } else {
+    std::snprintf(message, sizeof message, "Invalid numeric value for '%s'", fieldName);
+  }
+  if (good)
+    ReportGood(status);
+  else
+    ReportBad(status, message);
+  DlgSetFloatField(dialog, id, *value);
+  return good;
+}
+
+BOOL DlgReadColourField(HWND dialog, int id, COLORREF* colour, int context, HWND status) {
+  char text[20];
+  GetDlgItemText(dialog, id, text, sizeof text);
+  BOOL good = TRUE;
+  COLORREF parsed = kClrNone;
+  if (!StrIsBlank(text)) {
+    // The field reports only by its beep and status line, so the silent parser is used.
+    bool deferredAllowed = context < 0;
+    int kind = context < 0 ? -context : context;
+    if (deferredAllowed && StrCompareNoCase(StrTrim(text), "deferred") == 0)
+      parsed = kClrDeferred;
+    else
+      good = ClrFindNamedColour(text, kind == kClrContextFill, &parsed);
+  }
+  if (good) {
+    *colour = parsed;
+    ReportGood(status);
+  } else {
+    ReportBad(status, "Invalid colour");
+  }
+  char formatted[kClrTextSize];
+  SetDlgItemText(dialog, id, ClrFormatColour(*colour, formatted, TRUE));
+  return good;
+}
+
+void DlgSetFloatField(HWND dialog, int id, float value) { DlgSetItemTextF(dialog, id, "%g", double(value)); }
+
+void DlgSetLongField(HWND dialog, int id, long value) { DlgSetItemTextF(dialog, id, "%ld", value); }
+
+void DlgSetItemTextF(HWND dialog, int id, LPCSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  vSetWindowText(GetDlgItem(dialog, id), format, args);
+  va_end(args);
+}
+
+void WndSetTextF(HWND window, LPCSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  vSetWindowText(window, format, args);
+  va_end(args);
+}
+
+void vSetWindowText(HWND window, LPCSTR format, va_list args) {
+  char* buffer = static_cast<char*>(MemAlloc(kTextBufferSize));
+  std::vsnprintf(buffer, kTextBufferSize, format, args);
+  SetWindowText(window, buffer);
+  MemFree(buffer);
+}
+
+BOOL DlgHandleHiddenDefault(HWND dialog, WPARAM wParam) {
+  if (LOWORD(wParam) != kDlgHiddenDefaultId) return FALSE;
+  SendMessage(dialog, WM_NEXTDLGCTL, 0, FALSE);
+  return TRUE;
+}

@@ -1,0 +1,246 @@
+// The program spine: classes, the map window, its menus, the close questions, the pick mode,
+// the accelerator tables and the empty map.
+#include "app/mapwnd.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/pending.h"
+#include "app/program.h"
+#include "library/wndutil.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "platform/msgbox.h"
+#include "platform/testing/answers.h"
+#include "platform/testing/driver.h"
+#include "platform/user.h"
+
+namespace {
+
+class MapWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TestResetWindows();
+    TestClearAnswers();
+    PendingSetListCount(0);
+    Program().quitWithoutAsking = FALSE;
+    Program().unveil = FALSE;
+    MapState() = MapWindowState{};
+    static bool registered = false;
+    if (!registered) ASSERT_TRUE(RegisterWindowClasses(nullptr));
+    registered = true;
+    InitProgram(nullptr, TRUE);
+    ASSERT_TRUE(CreateMainWindow(nullptr));
+    map_ = Program().mapWindow;
+    TestPumpMessages();
+  }
+  void TearDown() override {
+    PendingSetListCount(0);
+    TestResetWindows();
+    EXPECT_EQ(TestPendingAnswers(), 0);
+    TestClearAnswers();
+  }
+  std::string MenuText(UINT id) {
+    char text[256] = {};
+    GetMenuString(GetMenu(map_), id, text, sizeof text, MF_BYCOMMAND);
+    return text;
+  }
+  HWND map_ = nullptr;
+};
+
+TEST_F(MapWindowTest, OpensWithCaptionMenuBarAndSystemMenu) {
+  char caption[64];
+  GetWindowText(map_, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Kestrov 1.75");
+  HMENU bar = GetMenu(map_);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GE(GetMenuItemCount(bar), 8);
+  EXPECT_EQ(MenuText(101), "&File Display List...\t^F");
+  EXPECT_EQ(GetMenuState(bar, 809, MF_BYCOMMAND), UINT(-1));  // only with "-unveil"
+  EXPECT_TRUE(GetMenuState(bar, 703, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(bar, 305, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(bar, 601, MF_BYCOMMAND) & MF_GRAYED);
+
+  HMENU system = GetSystemMenu(map_, FALSE);
+  char text[64] = {};
+  GetMenuString(system, 9007, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&About this program");
+  GetMenuString(system, 10, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&Launch another copy of Kestrov");
+  bool sawId = false;
+  for (int i = 0; i < GetMenuItemCount(system); ++i) {
+    GetMenuString(system, UINT(i), text, sizeof text, MF_BYPOSITION);
+    if (std::string(text) == "Id=<none>") sawId = true;
+  }
+  EXPECT_TRUE(sawId);
+}
+
+TEST_F(MapWindowTest, ClosingAnEmptyMapAsksNothing) {
+  PostMessage(map_, WM_CLOSE, 0, 0);
+  TestPumpMessages();
+  EXPECT_FALSE(IsWindow(map_));
+  EXPECT_TRUE(TestLastMessageBoxes().empty());
+}
+
+TEST_F(MapWindowTest, ClosingWithLayersAsksAndNoKeepsTheWindow) {
+  PendingSetListCount(2);
+  TestAnswerMessageBox(IDNO, "Are you sure you want to terminate Kestrov ?");
+  SendMessage(map_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(map_));
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Kestrov 1.75");
+
+  TestAnswerMessageBox(IDNO);
+  EXPECT_EQ(SendMessage(map_, WM_QUERYENDSESSION, 0, 0), 0);  // the session may not end
+  TestAnswerMessageBox(IDYES);
+  SendMessage(map_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(map_));
+}
+
+TEST_F(MapWindowTest, QuitWithoutAskingClosesAtOnce) {
+  PendingSetListCount(1);
+  Program().quitWithoutAsking = TRUE;
+  SendMessage(map_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(map_));
+  EXPECT_TRUE(TestLastMessageBoxes().empty());
+}
+
+TEST_F(MapWindowTest, UnknownCommandsWarnWithTheirId) {
+  TestAnswerMessageBox(IDOK, "4711");
+  SendMessage(map_, WM_COMMAND, 4711, 0);
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Unknown menu item!");
+}
+
+TEST_F(MapWindowTest, TogglesFollowTheirCheckMarks) {
+  SendMessage(map_, WM_COMMAND, 305, 0);
+  EXPECT_TRUE(MapState().autoRezoom);
+  EXPECT_TRUE(GetMenuState(GetMenu(map_), 305, MF_BYCOMMAND) & MF_CHECKED);
+  SendMessage(map_, WM_COMMAND, 703, 0);
+  EXPECT_FALSE(MapState().mergeSameGridLine);
+  EXPECT_FALSE(GetMenuState(GetMenu(map_), 703, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(MapWindowTest, EmptyListGivesMouseButtonsToTheDefaultProcedure) {
+  // With nothing listed a click must not begin a measurement (which would capture the mouse).
+  TestInjectMouse(map_, WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+  TestPumpMessages();
+  EXPECT_NE(GetCapture(), map_);
+}
+
+TEST_F(MapWindowTest, PopupEnablingFollowsTheList) {
+  HMENU view = nullptr;
+  HMENU bar = GetMenu(map_);
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    for (HMENU sub = GetSubMenu(bar, i); sub; sub = nullptr)
+      for (int j = 0; j < GetMenuItemCount(sub); ++j)
+        if (GetMenuItemID(sub, j) == 301) view = sub;
+  ASSERT_NE(view, nullptr);
+  SendMessage(map_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 0);
+  EXPECT_TRUE(GetMenuState(view, 301, MF_BYCOMMAND) & MF_GRAYED);
+  PendingSetListCount(1);
+  SendMessage(map_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 0);
+  EXPECT_FALSE(GetMenuState(view, 301, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(view, 303, MF_BYCOMMAND) & MF_GRAYED);  // no view in the history
+}
+
+TEST_F(MapWindowTest, PickModeMenuText) {
+  MapSetPickModeMenuText(map_, TRUE);
+  EXPECT_EQ(MenuText(601), "Right mouse button pick mode \t^K");
+  MapState().pickMode = 3;
+  MapSetPickModeMenuText(map_, TRUE);
+  EXPECT_EQ(MenuText(601), "Right mouse button pick mode  (Current: Polygon)\t^K");
+  EXPECT_FALSE(GetMenuState(GetMenu(map_), 601, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST_F(MapWindowTest, AcceleratorTablesFollowTheFocusWindow) {
+  HACCEL mapKeys = LoadAccelerators(nullptr, MAKEINTRESOURCE(701));
+  HACCEL otherKeys = LoadAccelerators(nullptr, MAKEINTRESOURCE(702));
+  ASSERT_NE(mapKeys, nullptr);
+  ASSERT_NE(otherKeys, nullptr);
+  SetFocus(map_);
+  TestInjectKey(map_, VK_CONTROL, true);
+  TestPumpMessages();
+  MSG key{map_, WM_KEYDOWN, 'K', 0, 0, {}};
+  TestAnswerMessageBox(IDOK, "Pick options");  // command 601 reached the map window
+  EXPECT_TRUE(ProgramTranslateAccelerator(&key, mapKeys, otherKeys));  // Ctrl+K: 601 in 701
+
+  HWND profile = CreateWindow("KRstp", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(profile, nullptr);
+  SetFocus(profile);
+  MSG sameKey{profile, WM_KEYDOWN, 'K', 0, 0, {}};
+  EXPECT_FALSE(ProgramTranslateAccelerator(&sameKey, mapKeys, otherKeys));  // not in 702
+  MSG print{profile, WM_KEYDOWN, 'P', 0, 0, {}};
+  EXPECT_TRUE(ProgramTranslateAccelerator(&print, mapKeys, otherKeys));
+  TestInjectKey(map_, VK_CONTROL, false);
+}
+
+TEST_F(MapWindowTest, EmptyMapShowsTheGradientAndTheTitle) {
+  InvalidateRect(map_, nullptr, TRUE);
+  UpdateWindow(map_);
+  COLORREF first, second;
+  GradientGetColours(&first, &second);
+  TestImage image = TestCaptureWindow(map_);
+  ASSERT_GT(image.width, 500);
+  ASSERT_GT(image.height, 300);
+  EXPECT_EQ(image.ColourAt(0, 0), first);
+  // The centre is the title bitmap's white panel.
+  EXPECT_EQ(image.ColourAt(image.width / 2, image.height / 2 + 40), RGB(255, 255, 255));
+  // Repainting keeps the pair.
+  InvalidateRect(map_, nullptr, TRUE);
+  UpdateWindow(map_);
+  COLORREF again1, again2;
+  GradientGetColours(&again1, &again2);
+  EXPECT_EQ(again1, first);
+  EXPECT_EQ(again2, second);
+}
+
+TEST(PickModeTest, ModesFollowWhatTheListHolds) {
+  struct Case {
+    int mode;
+    PickableCounts counts;
+    int expected;
+  } cases[] = {
+      {0, {}, 0},
+      {0, {1, 0, 0, 0, 0, 0}, 1},            // a first survey-line layer
+      {0, {0, 1, 0, 0, 0, 0}, 3},            // shape polygons
+      {0, {0, 0, 0, 1, 0, 0}, 2},            // object points
+      {0, {0, 0, 1, 0, 0, 0}, 4},            // shape lines
+      {2, {1, 0, 0, 0, 0, 0}, 1},            // the last point layer went
+      {2, {0, 0, 0, 1, 0, 0}, 2},            // kept
+      {3, {1, 1, 0, 0, 0, 0}, 3},            // polygons over shapes alone are kept
+      {4, {0, 0, 0, 0, 0, 0}, 0},
+      {1, {0, 0, 0, 0, 3, 0}, 3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PickModeAfterListChange(c.mode, c.counts), c.expected) << "mode " << c.mode;
+}
+
+TEST(GradientTest, PairsFollowTheRejectionRules) {
+  auto blackOrWhite = [](COLORREF c) { return c == RGB(0, 0, 0) || c == RGB(255, 255, 255); };
+  auto magentaOrGreen = [](COLORREF c) { return c == RGB(255, 0, 255) || c == RGB(0, 255, 0); };
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(16, 256, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  std::set<std::pair<COLORREF, COLORREF>> seen;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    GradientResetColours();
+    ClrSeedRandom(seed);
+    FillTitleGradient(dc, RECT{0, 0, 16, 256});
+    COLORREF a, b;
+    GradientGetColours(&a, &b);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(blackOrWhite(a) && blackOrWhite(b));
+    EXPECT_FALSE(magentaOrGreen(a) && magentaOrGreen(b));
+    EXPECT_EQ(GetPixel(dc, 0, 0), a);
+    EXPECT_EQ(GetPixel(dc, 0, 255), b);
+    seen.insert({a, b});
+  }
+  EXPECT_GT(seen.size(), 20u);  // the pairs do vary
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  GradientResetColours();
+}
+
+}  // namespace
