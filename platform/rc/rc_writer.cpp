@@ -81,7 +81,10 @@ void RcWriteSource(const RcScript& script, std::ostream& out) {
          "#include \"platform/msgbox.h\"\n"
          "#if __has_include(\"platform/controls.h\")\n#include \"platform/controls.h\"\n#endif\n"
          "#if __has_include(\"platform/dialog.h\")\n#include \"platform/dialog.h\"\n#endif\n";
-  for (const auto& h : script.headers) out << "#include " << Quote(h) << "\n";
+  std::vector<std::string> headers;  // each once, in the order the scripts name them
+  for (const auto& h : script.headers)
+    if (std::find(headers.begin(), headers.end(), h) == headers.end()) headers.push_back(h);
+  for (const auto& h : headers) out << "#include " << Quote(h) << "\n";
   out << "\nnamespace {\n\n";
   std::vector<std::string> entries;
   for (size_t i = 0; i < script.resources.size(); ++i) {

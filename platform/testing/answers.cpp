@@ -95,9 +95,20 @@ bool ChooseIn(QWidget* host, UINT id) {
   return false;
 }
 
+// Each test starts with no answers and nothing seen, so an answer one test left behind
+// cannot answer the next test's box; a test that leaves answers unused hears of it.
+class AnswerListener : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { TestClearAnswers(); }
+  void OnTestEnd(const testing::TestInfo& info) override {
+    if (int n = TestPendingAnswers())
+      std::fprintf(stderr, "%s.%s left %d scripted answer(s) unused\n", info.test_suite_name(), info.name(), n);
+  }
+};
+
 bool Install() {
   MessageBoxSetTestHook(AnswerBox);
   MenuSetTestPopupHook(AnswerMenu);
+  testing::UnitTest::GetInstance()->listeners().Append(new AnswerListener);
   return true;
 }
 const bool g_installed = Install();

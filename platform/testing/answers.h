@@ -41,7 +41,7 @@ const std::vector<TestPopupMenuSeen>& TestLastPopupMenus();
 // Answers not used yet; a test should leave none behind.
 int TestPendingAnswers();
 
-// Forgets queued answers and what was seen.
+// Forgets queued answers and what was seen (done before each test on its own).
 void TestClearAnswers();
 
 // An unscripted box or menu (or a box whose text does not match) fails the running test with
