@@ -352,10 +352,17 @@ void ProjEngInverseExtent(const ProjEngine* eng, WorldRect* rect) {
   if (!IsUsableRect(*rect)) return;
   Box box;
   double lon, lat;
-  const double corners[4][2] = {{rect->xmin, rect->ymin}, {rect->xmax, rect->ymin},
-                                {rect->xmin, rect->ymax}, {rect->xmax, rect->ymax}};
-  for (const auto& c : corners) {
-    ProjEngInverse(eng, c[0], c[1], &lon, &lat);
+  // Besides the corners, the top and bottom edges: on the central meridian (x = x_0) the top
+  // edge of a transverse Mercator or conic map reaches farther north than at its corners.
+  double x0 = rect->xmin, x1 = rect->xmax;
+  bool crossed = eng->x0 > x0 && eng->x0 < x1;
+  for (double y : {double(rect->ymin), double(rect->ymax)}) {
+    for (int i = 0; i < 10; ++i) {
+      ProjEngInverse(eng, x0 + (x1 - x0) * i / 9, y, &lon, &lat);
+      box.Include(lon, lat);
+    }
+    if (!crossed) continue;
+    ProjEngInverse(eng, eng->x0, y, &lon, &lat);
     box.Include(lon, lat);
   }
   box.Store(rect);

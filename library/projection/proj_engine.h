@@ -66,7 +66,8 @@ void ProjEngForward(const ProjEngine* eng, double lon, double lat, double* x, do
 void ProjEngInverse(const ProjEngine* eng, double x, double y, double* lon, double* lat);
 // The rectangle (longitudes x, latitudes y) becomes the bounding box of its projection.
 void ProjEngForwardExtent(const ProjEngine* eng, WorldRect* rect, BOOL radians);
-// The rectangle in metres becomes the geographic box of its inverse-projected corners.
+// The rectangle in metres becomes the geographic box of its inverse-projected corners and
+// top and bottom edges.
 void ProjEngInverseExtent(const ProjEngine* eng, WorldRect* rect);
 void ProjEngSetAspect(ProjEngine* eng, double lat);
 // Copies the next comma-separated token into buffer and moves the cursor past its comma.

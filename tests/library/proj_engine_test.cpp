@@ -243,25 +243,25 @@ TEST(ProjEngine, ExtentsLeaveAnEmptyRectangleAlone) {
   EXPECT_EQ(r.xmax, -FLT_MAX);
 }
 
-TEST(ProjEngine, InverseExtentOfCorners) {
+TEST(ProjEngine, InverseExtentHoldsEveryPointOfTheRectangle) {
+  // The top edge of a transverse Mercator map reaches farthest north on the central meridian.
   ProjEngine eng;
   ASSERT_EQ(ProjEngParse(&eng, "proj=utm,ellps=clrk66,zone=20"), 1);
-  WorldRect r = {400000, 600000, 5000000, 5100000};
+  const WorldRect rect = {200000, 800000, 5000000, 7000000};
+  WorldRect r = rect;
   ProjEngInverseExtent(&eng, &r);
-  WorldRect corners;
-  WorldRectSetEmpty(&corners);
-  for (double x : {400000, 600000})
-    for (double y : {5000000, 5100000}) {
+  for (int u = 0; u <= 20; ++u)
+    for (int v = 0; v <= 20; ++v) {
       double lon, lat;
-      ProjEngInverse(&eng, x, y, &lon, &lat);
-      WorldRectIncludePoint(&corners, float(lon), float(lat));
+      ProjEngInverse(&eng, rect.xmin + (rect.xmax - rect.xmin) * u / 20,
+                     rect.ymin + (rect.ymax - rect.ymin) * v / 20, &lon, &lat);
+      EXPECT_TRUE(lon >= r.xmin - 1e-5 && lon <= r.xmax + 1e-5 && lat >= r.ymin - 1e-5 &&
+                  lat <= r.ymax + 1e-5)
+          << u << "," << v;
     }
-  EXPECT_EQ(r.xmin, corners.xmin);
-  EXPECT_EQ(r.xmax, corners.xmax);
-  EXPECT_EQ(r.ymin, corners.ymin);
-  EXPECT_EQ(r.ymax, corners.ymax);
-  EXPECT_LT(r.xmin, -64.2);
-  EXPECT_GT(r.xmax, -61.8);
+  double lon, lat;
+  ProjEngInverse(&eng, 500000, 7000000, &lon, &lat);
+  EXPECT_NEAR(r.ymax, lat, 1e-5);
 }
 
 TEST(ProjEngine, NextToken) {
