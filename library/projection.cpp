@@ -11,39 +11,13 @@
 
 #include "library/geometry.h"
 #include "library/msg.h"
+#include "library/strings.h"
 #include "platform/msgbox.h"
 
 namespace {
 
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr int kMismatchCaption = 1420;
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsBlank(LPCSTR text) {
-  if (!text) return false;
-  for (; *text; ++text)
-    if (!IsSpace(*text)) return false;
-  return true;
-}
-
-// Every run of white space and commas becomes one comma, none at either end.
-void SqueezeToCommas(LPSTR text) {
-  char* out = text;
-  bool separator = false;
-  for (const char* p = text; *p; ++p) {
-    if (IsSpace(*p) || *p == ',') {
-      separator = true;
-      continue;
-    }
-    if (separator && out != text) *out++ = ',';
-    separator = false;
-    *out++ = *p;
-  }
-  *out = '\0';
-}
 
 void LowerCase(LPSTR text) {
   for (; *text; ++text) *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
@@ -94,7 +68,7 @@ void ProjDelete(Projection* proj, int flags) {
   if (flags & 1) delete proj;
 }
 
-BOOL ProjIsTextBlank(LPCSTR text) { return IsBlank(text); }
+BOOL ProjIsTextBlank(LPCSTR text) { return StrIsBlank(text); }
 
 BOOL ProjIsGeographic(LPCSTR text) { return text && strcasecmp(text, "geographic") == 0; }
 
@@ -115,7 +89,7 @@ BOOL ProjCheckText(LPCSTR text) {
 }
 
 BOOL ProjNormalizeText(LPSTR text) {
-  SqueezeToCommas(text);
+  StrSqueezeToCommas(text);
   if (ProjIsLongLatKeyword(text)) {
     ProjSetGeographic(text);
     return TRUE;
@@ -137,9 +111,9 @@ int ProjSetCurrent(Projection* proj, LPSTR text) {
   return 1;
 }
 
-BOOL ProjIsCurrentBlank(const Projection* proj) { return IsBlank(proj->current); }
+BOOL ProjIsCurrentBlank(const Projection* proj) { return StrIsBlank(proj->current); }
 LPCSTR ProjGetCurrent(const Projection* proj) { return proj->current; }
-BOOL ProjIsPendingBlank(const Projection* proj) { return IsBlank(proj->pending); }
+BOOL ProjIsPendingBlank(const Projection* proj) { return StrIsBlank(proj->pending); }
 void ProjClearPending(Projection* proj) { StrSetEmpty(proj->pending); }
 void ProjClearChanged(Projection* proj) { proj->changed = 0; }
 BOOL ProjIsChanged(const Projection* proj) { return proj->changed; }
@@ -154,7 +128,7 @@ int ProjCheckMismatch(Projection* proj, LPCSTR text) {
   // blanks or capitals alone raise no warning.
   char copy[kProjTextSize];
   if (!text || !CopyToSlot(text, copy)) return 1;
-  SqueezeToCommas(copy);
+  StrSqueezeToCommas(copy);
   if (ProjIsGeographic(copy) || ProjIsLongLatKeyword(copy)) return 0;
   if (ProjIsCurrentBlank(proj)) return ProjSetCurrent(proj, copy) ? 0 : 1;
   LowerCase(copy);
