@@ -136,9 +136,9 @@ HWND SetActiveWindow(HWND hwnd) {
   if (top && WndFind(top) && Wnd().active == top) {
     WndSend(top, WM_NCACTIVATE, TRUE, 0);
     WndSend(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(top)), reinterpret_cast<LPARAM>(old));
-    WndRecord* w = WndFind(top);
-    if (w && w->peer && w->peer->isVisible()) w->peer->activateWindow();
   }
+  // Qt is not asked to activate in turn: its activation arrives later as an event, and
+  // following both ways would make two windows take the activation from each other for ever.
   return old && WndFind(old) ? old : nullptr;
 }
 

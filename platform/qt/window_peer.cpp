@@ -3,6 +3,7 @@
 #include "platform/qt/window_peer.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
@@ -328,7 +329,7 @@ void WndRaisePeer(WndRecord* w) {
   if (w->parent) {
     for (auto it = list.rbegin(); it != list.rend(); ++it)
       if (WndRecord* s = WndFind(*it); s && s->peer) s->peer->raise();
-  } else {
+  } else if (QGuiApplication::platformName() != "offscreen") {
     w->peer->raise();
   }
 }

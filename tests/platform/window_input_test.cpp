@@ -1,0 +1,203 @@
+// Input as messages: injected and real Qt mouse and key events, capture, focus, dropped files.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/qt/window_internal.h"
+#include "tests/platform/window_test_support.h"
+
+namespace {
+
+using InputTest = WindowTest;
+
+std::vector<SeenMessage> Input(const std::vector<SeenMessage>& all) {
+  std::vector<SeenMessage> out;
+  for (const SeenMessage& s : all)
+    if ((s.msg >= WM_MOUSEFIRST && s.msg <= WM_MOUSELAST) || (s.msg >= WM_KEYFIRST && s.msg <= WM_KEYLAST))
+      out.push_back(s);
+  return out;
+}
+
+TEST_F(InputTest, MouseMessagesCarryClientPointAndKeys) {
+  HWND h = TopLevel();
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  TestInjectMouse(h, WM_MOUSEMOVE, 1, 1);
+  TestInjectMouse(h, WM_MOUSEMOVE, 2, 2);
+  TestInjectMouse(h, WM_MOUSEMOVE, 30, -4);
+  TestInjectMouse(h, WM_RBUTTONDOWN, 12, 34, MK_RBUTTON | MK_SHIFT);
+  TestPumpMessages();
+  auto in = Input(WindowLog::Seen());
+  ASSERT_EQ(in.size(), 2u);  // the moves were coalesced into the last one
+  EXPECT_EQ(in[0].msg, UINT(WM_MOUSEMOVE));
+  EXPECT_EQ(GET_X_LPARAM(in[0].lParam), 30);
+  EXPECT_EQ(GET_Y_LPARAM(in[0].lParam), -4);
+  EXPECT_EQ(in[1].msg, UINT(WM_RBUTTONDOWN));
+  EXPECT_EQ(in[1].wParam, MK_RBUTTON | MK_SHIFT);
+  EXPECT_EQ(in[1].lParam, MAKELPARAM(12, 34));
+  // The cursor is settled first, with the hit code and the mouse message.
+  auto cursor = WindowLog::Only(WM_SETCURSOR);
+  ASSERT_EQ(cursor.size(), 2u);
+  EXPECT_EQ(cursor[1].lParam, MAKELPARAM(HTCLIENT, WM_RBUTTONDOWN));
+  EXPECT_TRUE(GetKeyState(VK_RBUTTON) & 0x8000);
+  POINT p;
+  GetCursorPos(&p);
+  POINT c{12, 34};
+  ClientToScreen(h, &c);
+  EXPECT_EQ(p.x, c.x);
+  EXPECT_EQ(p.y, c.y);
+}
+
+TEST_F(InputTest, CaptureTakesTheMouseInItsOwnCoordinates) {
+  HWND top = TopLevel();
+  HWND a = Child(top, 1, 0, 0, 50, 50), b = Child(top, 2, 100, 60, 50, 50);
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  SetCapture(a);
+  TestInjectMouse(b, WM_LBUTTONUP, 5, 5);
+  TestPumpMessages();
+  ReleaseCapture();
+  TestInjectMouse(b, WM_MOUSEMOVE, 6, 6);
+  TestPumpMessages();
+  auto in = Input(WindowLog::Seen());
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_EQ(in[0].hwnd, a);
+  EXPECT_EQ(in[0].lParam, MAKELPARAM(105, 65));
+  EXPECT_EQ(in[1].hwnd, b);
+}
+
+TEST_F(InputTest, KeysBecomeCharactersThroughTranslateMessage) {
+  HWND h = TopLevel();
+  SetFocus(h);
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  TestInjectKey(h, 'A', true);
+  TestInjectKey(h, 'A', false);
+  TestInjectKey(h, VK_SHIFT, true);
+  TestInjectKey(h, '1', true);
+  TestInjectKey(h, '1', false);
+  TestInjectKey(h, VK_SHIFT, false);
+  TestInjectKey(nullptr, VK_MENU, true);  // to the focus window
+  TestInjectKey(nullptr, 'X', true);
+  TestInjectKey(nullptr, 'X', false);
+  TestInjectKey(nullptr, VK_MENU, false);
+  TestTypeChars(h, "z.");
+  TestPumpMessages();
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const SeenMessage& s : Input(WindowLog::Seen()))
+    if (s.wParam != VK_SHIFT && s.wParam != VK_MENU) got.push_back({s.msg, s.wParam});
+  std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'},    {WM_KEYUP, 'A'},       {WM_KEYDOWN, '1'},
+      {WM_CHAR, '!'},    {WM_KEYUP, '1'},   {WM_SYSKEYDOWN, 'X'},  {WM_SYSCHAR, 'x'},
+      {WM_SYSKEYUP, 'X'}, {WM_KEYDOWN, 'Z'}, {WM_CHAR, 'z'},       {WM_KEYUP, 'Z'},
+      {WM_KEYDOWN, VK_OEM_PERIOD}, {WM_CHAR, '.'}, {WM_KEYUP, VK_OEM_PERIOD}};
+  EXPECT_EQ(got, expected);
+  auto ups = WindowLog::Only(WM_KEYUP);
+  ASSERT_FALSE(ups.empty());
+  EXPECT_TRUE(ups[0].lParam & (LPARAM(1) << 31));
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+}
+
+TEST_F(InputTest, QtEventsArriveAsMessages) {
+  HWND h = TopLevel();
+  TestPumpMessages();
+  QWidget* client = WndClientWidget(h);
+  ASSERT_NE(client, nullptr);
+  WindowLog::Seen().clear();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(7, 9), client->mapToGlobal(QPointF(7, 9)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::sendEvent(client, &press);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(client, &key);
+  TestPumpMessages();
+  auto in = Input(WindowLog::Seen());
+  ASSERT_EQ(in.size(), 3u);
+  EXPECT_EQ(in[0].msg, UINT(WM_LBUTTONDOWN));
+  EXPECT_EQ(in[0].wParam, MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(in[0].lParam, MAKELPARAM(7, 9));
+  EXPECT_EQ(in[1].msg, UINT(WM_KEYDOWN));
+  EXPECT_EQ(in[1].wParam, WPARAM(VK_ESCAPE));
+  EXPECT_EQ(in[2].msg, UINT(WM_CHAR));
+  EXPECT_EQ(in[2].wParam, 0x1Bu);
+  // The close button asks the program, which here lets DefWindowProc destroy the window.
+  QCloseEvent close;
+  QApplication::sendEvent(WndFind(h)->peer, &close);
+  EXPECT_FALSE(close.isAccepted());
+  TestPumpMessages();
+  EXPECT_EQ(WindowLog::Only(WM_SYSCOMMAND).at(0).wParam, SC_CLOSE);
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
+  HWND plain = TopLevel();
+  HWND dbl = CreateWindow(kDblClass, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                          nullptr, nullptr, nullptr);
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  for (HWND h : {plain, dbl}) {
+    QWidget* client = WndClientWidget(h);
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(1, 1), client->mapToGlobal(QPointF(1, 1)),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &e);
+  }
+  TestPumpMessages();
+  auto in = Input(WindowLog::Seen());
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_EQ(in[0].msg, UINT(WM_LBUTTONDOWN));
+  EXPECT_EQ(in[1].msg, UINT(WM_LBUTTONDBLCLK));
+}
+
+TEST_F(InputTest, FocusMovesWithKillAndSetFocus) {
+  HWND top = TopLevel();
+  HWND a = Child(top, 1, 0, 0, 10, 10), b = Child(top, 2, 0, 0, 10, 10);
+  SetFocus(a);
+  WindowLog::Seen().clear();
+  EXPECT_EQ(SetFocus(b), a);
+  EXPECT_EQ(GetFocus(), b);
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (const SeenMessage& s : WindowLog::Seen())
+    if (s.msg == WM_SETFOCUS || s.msg == WM_KILLFOCUS) seen.push_back({s.hwnd, s.msg});
+  EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{{a, WM_KILLFOCUS}, {b, WM_SETFOCUS}}));
+  EXPECT_EQ(GetActiveWindow(), top);
+  DestroyWindow(b);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(InputTest, DroppedFilesArriveWithNamesAndPoint) {
+  HWND top = TopLevel();
+  HWND c = Child(top, 1, 10, 10, 50, 50);
+  TestPumpMessages();
+  TestDropFiles(top, {"/data/a.grd"}, POINT{1, 1});  // not accepted yet: nothing
+  TestPumpMessages();
+  EXPECT_TRUE(WindowLog::Only(WM_DROPFILES).empty());
+  DragAcceptFiles(top, TRUE);
+  std::vector<std::string> names;
+  POINT at{};
+  BOOL inside = FALSE;
+  UINT count = 0, cut = 0;
+  WindowLog::Handlers()[WM_DROPFILES] = [&](HWND, WPARAM w, LPARAM) {
+    HDROP drop = reinterpret_cast<HDROP>(w);
+    count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      char buf[MAX_PATH];
+      DragQueryFile(drop, i, buf, sizeof buf);
+      names.push_back(buf);
+    }
+    char small[5];
+    cut = DragQueryFile(drop, 1, small, sizeof small);
+    inside = DragQueryPoint(drop, &at);
+    DragFinish(drop);
+    return LRESULT(0);
+  };
+  TestDropFiles(c, {"/data/a.grd", "/data/Survey Lines.sld"}, POINT{3, 4});  // goes to the parent
+  TestPumpMessages();
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(names, (std::vector<std::string>{"/data/a.grd", "/data/Survey Lines.sld"}));
+  EXPECT_EQ(cut, 4u);
+  EXPECT_TRUE(inside);
+  EXPECT_EQ(at.x, 13);
+  EXPECT_EQ(at.y, 14);
+}
+
+}  // namespace
