@@ -190,10 +190,6 @@ void FlightLineOptionsSetDefaults() {}
 void PickOptionsSetDefaults() {}
 void MapTitlesSetDefaults() {}
 void StpSetDrawingDefaults() {}
-void ProjectionCreate() {}
-void ProjectionDelete() {}
-void PatternTableLoadDefault(HINSTANCE) {}
-void PatternTableDeleteDefault() {}
 
 LRESULT WNDPROCSTP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);

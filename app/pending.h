@@ -118,10 +118,6 @@ void CopiesCloseAll(HWND window);
 void ShowMeasuringInfo(HWND window);
 
 // Start-up objects and defaults owned by other modules.
-void ProjectionCreate();
-void ProjectionDelete();
-void PatternTableLoadDefault(HINSTANCE instance);
-void PatternTableDeleteDefault();
 void PlacementCreate();
 void FileAssocHousekeeping();
 void ViewHistoryCreate(int capacity);

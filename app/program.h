@@ -4,6 +4,9 @@
 
 #include "platform/types.h"
 
+struct PatternTable;
+struct Projection;
+
 constexpr const char* kProgramCaption = "Kestrov 1.75";
 constexpr const char* kProductName = "Kestrov";
 constexpr int kTitleBufferSize = 101;
@@ -14,6 +17,8 @@ struct ProgramState {
   BOOL webSupport = FALSE;
   char* mapTitle = nullptr;       // "-title="
   char* mapTitleAlt = nullptr;    // "-title2="
+  Projection* projection = nullptr;      // the map's one projection
+  PatternTable* patterns = nullptr;      // the default fill patterns, or none
   HCURSOR legendDragCursor = nullptr;   // resource 503
   HCURSOR legendDragCursor2 = nullptr;  // resource 504
   // Command-line switches read by the map window.

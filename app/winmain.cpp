@@ -5,6 +5,8 @@
 #include "app/pending.h"
 #include "app/program.h"
 #include "library/msg.h"
+#include "library/patterns.h"
+#include "library/projection.h"
 #include "library/shell.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -60,8 +62,9 @@ BOOL RegisterWindowClasses(HINSTANCE instance) {
 void InitProgram(HINSTANCE instance, BOOL starting) {
   ProgramState& p = g_program;
   if (!starting) {
-    ProjectionDelete();
-    PatternTableDeleteDefault();
+    ProjDelete(p.projection, 1);
+    p.projection = nullptr;
+    p.patterns = SymPatternTableDelete(p.patterns, 1);
     DestroyCursor(p.legendDragCursor);
     DestroyCursor(p.legendDragCursor2);
     p.legendDragCursor = p.legendDragCursor2 = nullptr;
@@ -71,12 +74,15 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   }
   FileAssocHousekeeping();
   p.adjustViewOnReturn = FALSE;
-  ProjectionCreate();
+  p.projection = ProjNew(nullptr);
   ViewHistoryCreate(20);
   p.mapTitle = static_cast<char*>(MemCalloc(kTitleBufferSize, 1));
   p.mapTitleAlt = static_cast<char*>(MemCalloc(kTitleBufferSize, 1));
   PlacementCreate();
-  PatternTableLoadDefault(instance);
+  // Without the default table layers simply have no program default fill patterns.
+  p.patterns = SymPatternTableNew(nullptr);
+  if (SymPatternTableLoadResource(p.patterns, instance, 101, 1001) <= 0)
+    p.patterns = SymPatternTableDelete(p.patterns, 1);
   p.legendDragCursor = LoadCursor(instance, MAKEINTRESOURCE(503));
   p.legendDragCursor2 = LoadCursor(instance, MAKEINTRESOURCE(504));
   FlightLineOptionsSetDefaults();

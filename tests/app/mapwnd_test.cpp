@@ -9,6 +9,7 @@
 
 #include "app/pending.h"
 #include "app/program.h"
+#include "library/patterns.h"
 #include "library/wndutil.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -54,6 +55,9 @@ TEST_F(MapWindowTest, OpensWithCaptionMenuBarAndSystemMenu) {
   char caption[64];
   GetWindowText(map_, caption, sizeof caption);
   EXPECT_STREQ(caption, "Kestrov 1.75");
+  ASSERT_NE(Program().projection, nullptr);
+  ASSERT_NE(Program().patterns, nullptr);  // the default table from resource 1001/101
+  EXPECT_GT(SymPatternTableCount(Program().patterns), 0);
   HMENU bar = GetMenu(map_);
   ASSERT_NE(bar, nullptr);
   EXPECT_GE(GetMenuItemCount(bar), 8);
