@@ -31,12 +31,10 @@ bool CopyToSlot(LPCSTR text, char* slot) {
   return true;
 }
 
-bool IsBreak(float x, float y) { return GeoIsBreak(x, y); }
-
 bool EngineReady(const Projection* proj) { return proj->engine && proj->engine->forward; }
 
 void TransformPoint(const ProjEngine* eng, int mode, float* x, float* y) {
-  if (IsBreak(*x, *y)) return;
+  if (GeoIsBreak(*x, *y)) return;
   double a = *x, b = *y, u, v;
   if (mode == kProjForwardRadians) a *= kRadToDeg, b *= kRadToDeg;
   if (mode == kProjForward || mode == kProjForwardRadians) ProjEngForward(eng, a, b, &u, &v);
