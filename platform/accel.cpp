@@ -30,7 +30,7 @@ bool Matches(const ACCEL& a, const MSG& m) {
   bool charMsg = m.message == WM_CHAR || m.message == WM_SYSCHAR;
   if (a.fVirt & FVIRTKEY) {
     if (!keyMsg || a.key != WORD(m.wParam)) return false;
-    bool alt = m.message == WM_SYSKEYDOWN || Down(VK_MENU);
+    bool alt = (m.lParam & (LPARAM(1) << 29)) || Down(VK_MENU);  // the context bit: Alt is held
     return bool(a.fVirt & FSHIFT) == Down(VK_SHIFT) && bool(a.fVirt & FCONTROL) == Down(VK_CONTROL) &&
            bool(a.fVirt & FALT) == alt;
   }

@@ -51,12 +51,23 @@ bool Locate(HMENU menu, UINT item, UINT flags, MenuData*& owner, size_t& index) 
   return false;
 }
 
-bool MakeItem(UINT flags, UINT_PTR id, LPCSTR text, MenuItem& out) {
+// True when `inner` is `outer` or one of the popups below it.
+bool Contains(HMENU outer, HMENU inner) {
+  if (outer == inner) return true;
+  MenuData* m = MenuFind(outer);
+  if (!m) return false;
+  for (const MenuItem& it : m->items)
+    if (it.popup && Contains(it.popup, inner)) return true;
+  return false;
+}
+
+// The item for `menu`; a popup must be a live menu that does not hold `menu` itself.
+bool MakeItem(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text, MenuItem& out) {
   out = MenuItem{};
   out.flags = flags & (kStateFlags | MF_SEPARATOR | MF_POPUP | MF_BITMAP);
   if (flags & MF_POPUP) {
     out.popup = reinterpret_cast<HMENU>(id);
-    if (!MenuFind(out.popup)) return false;
+    if (!MenuFind(out.popup) || Contains(out.popup, menu)) return false;
     out.id = kNoId;
   } else {
     out.id = UINT(id);
@@ -139,7 +150,7 @@ BOOL IsMenu(HMENU menu) { return MenuFind(menu) != nullptr; }
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
   MenuData* m = MenuFind(menu);
   MenuItem item;
-  if (!m || !MakeItem(flags, id, text, item)) return FALSE;
+  if (!m || !MakeItem(menu, flags, id, text, item)) return FALSE;
   m->items.push_back(std::move(item));
   return TRUE;
 }
@@ -147,7 +158,7 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
   MenuData* m = MenuFind(menu);
   MenuItem item;
-  if (!m || !MakeItem(flags, id, text, item)) return FALSE;
+  if (!m || !MakeItem(menu, flags, id, text, item)) return FALSE;
   if ((flags & MF_BYPOSITION) && position >= m->items.size()) {  // -1 or past the end appends
     m->items.push_back(std::move(item));
     return TRUE;
@@ -163,7 +174,7 @@ BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text)
   MenuData* owner = nullptr;
   size_t index = 0;
   MenuItem item;
-  if (!Locate(menu, position, flags, owner, index) || !MakeItem(flags, id, text, item)) return FALSE;
+  if (!Locate(menu, position, flags, owner, index) || !MakeItem(menu, flags, id, text, item)) return FALSE;
   HMENU old = owner->items[index].popup;
   owner->items[index] = std::move(item);
   if (old && old != owner->items[index].popup) DestroyTree(old);

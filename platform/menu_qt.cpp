@@ -125,7 +125,7 @@ QMenu* MenuBuildPopup(HMENU menu, HWND owner, QWidget* parent, bool system) {
 void MenuSetTestPopupHook(MenuPopupHook hook) { g_popupHook = hook; }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
-  if (!MenuFind(menu)) return FALSE;
+  if (!MenuFind(menu) || !IsWindow(owner)) return FALSE;
   if (!(flags & TPM_NONOTIFY)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   UINT chosen = 0;
   if (g_popupHook) {

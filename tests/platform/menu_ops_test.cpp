@@ -127,6 +127,8 @@ TEST_F(MenuTest, InsertModifyDeleteAndRemove) {
   ASSERT_TRUE(AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub1), "Sub 1"));
   ASSERT_TRUE(AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub2), "Sub 2"));
   EXPECT_FALSE(AppendMenu(m, MF_POPUP, UINT_PTR(12345), "Bad")) << "not a menu";
+  EXPECT_FALSE(AppendMenu(sub1, MF_POPUP, reinterpret_cast<UINT_PTR>(m), "Loop")) << "a menu inside itself";
+  EXPECT_FALSE(AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(m), "Loop"));
   EXPECT_TRUE(RemoveMenu(m, 5, MF_BYPOSITION));
   EXPECT_TRUE(IsMenu(sub1)) << "RemoveMenu leaves the popup to its caller";
   EXPECT_TRUE(DeleteMenu(m, 5, MF_BYPOSITION));
