@@ -94,7 +94,7 @@ def tmerc():
         Transverse Mercator series on the four ellipsoids against PROJ's +approx series.
         Near the central meridian (3 degrees) within 1 mm. Farther out the two series part:
         the program keeps the terms of the published working manual (A to the sixth power,
-        D to the sixth in the inverse), PROJ's series goes two powers further, so the
+        D to the sixth in the inverse), PROJ's series carries further terms, so the
         difference grows quickly with the distance from the central meridian. The far
         sections hold the measured differences, rounded up, as their tolerance.""")
     for name, pname, a, b in ELLIPSOIDS:
