@@ -109,10 +109,56 @@ void WndPeer::Mouse(QMouseEvent* e, UINT msgBase, bool dbl) {
   InputPostMouse(hwnd_, base, c.x(), c.y(), KeysOf(e->buttons(), e->modifiers()), 0);
 }
 
-void WndPeer::mousePressEvent(QMouseEvent* e) { Mouse(e, WM_LBUTTONDOWN, false); }
-void WndPeer::mouseReleaseEvent(QMouseEvent* e) { Mouse(e, WM_LBUTTONUP, false); }
+bool WndPeer::StartDrag(QMouseEvent* e) {
+  WndRecord* w = WndFind(hwnd_);
+  if (!w || !w->parent || e->button() != Qt::LeftButton) return false;
+  POINT screen{};
+  QPoint local = e->position().toPoint();
+  POINT org = WndClientOrigin(w);
+  screen.x = org.x - (w->client.left - w->rect.left) + local.x();
+  screen.y = org.y - (w->client.top - w->rect.top) + local.y();
+  LRESULT hit = WndSend(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y))));
+  if (hit != HTCAPTION || !WndFind(hwnd_)) return hit != HTCLIENT;
+  BringWindowToTop(hwnd_);
+  dragging_ = true;
+  dragStart_ = e->globalPosition().toPoint();
+  dragOrigin_ = {w->rect.left, w->rect.top};
+  WndSend(hwnd_, WM_ENTERSIZEMOVE, 0, 0);
+  return true;
+}
+
+void WndPeer::mousePressEvent(QMouseEvent* e) {
+  WndRecord* w = WndFind(hwnd_);
+  if (!w) return;
+  QPoint c = e->position().toPoint() - ClientOffset(w);
+  bool inClient = c.x() >= 0 && c.y() >= 0 && c.x() < Width(w->client) && c.y() < Height(w->client);
+  if (!inClient) {
+    StartDrag(e);
+    return;
+  }
+  Mouse(e, WM_LBUTTONDOWN, false);
+}
+
+void WndPeer::mouseReleaseEvent(QMouseEvent* e) {
+  if (dragging_) {
+    dragging_ = false;
+    WndSend(hwnd_, WM_EXITSIZEMOVE, 0, 0);
+    return;
+  }
+  Mouse(e, WM_LBUTTONUP, false);
+}
+
 void WndPeer::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(e, WM_LBUTTONDOWN, true); }
-void WndPeer::mouseMoveEvent(QMouseEvent* e) { Mouse(e, WM_MOUSEMOVE, false); }
+
+void WndPeer::mouseMoveEvent(QMouseEvent* e) {
+  if (dragging_) {
+    QPoint d = e->globalPosition().toPoint() - dragStart_;
+    SetWindowPos(hwnd_, nullptr, dragOrigin_.x + d.x(), dragOrigin_.y + d.y(), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  Mouse(e, WM_MOUSEMOVE, false);
+}
 
 void WndPeer::wheelEvent(QWheelEvent* e) {
   WndRecord* w = WndFind(hwnd_);
@@ -176,7 +222,22 @@ void WndPeer::moveEvent(QMoveEvent*) {
 void WndPeer::resizeEvent(QResizeEvent* e) { moveEvent(nullptr); }
 
 WndFrame::WndFrame(HWND hwnd, QWidget* ownerPeer)
-    : QWidget(ownerPeer ? ownerPeer->window() : nullptr, Qt::Window), hwnd_(hwnd) {}
+    : QWidget(ownerPeer ? ownerPeer->window() : nullptr, Qt::Window), hwnd_(hwnd) {
+  sizingEnd_.setSingleShot(true);
+  sizingEnd_.setInterval(300);
+  QObject::connect(&sizingEnd_, &QTimer::timeout, [this] {
+    sizing_ = false;
+    if (WndFind(hwnd_)) WndSend(hwnd_, WM_EXITSIZEMOVE, 0, 0);
+  });
+}
+
+void WndFrame::NoteUserSizing() {
+  if (!sizing_) {
+    sizing_ = true;
+    WndSend(hwnd_, WM_ENTERSIZEMOVE, 0, 0);
+  }
+  sizingEnd_.start();
+}
 
 void WndFrame::SetMenuBar(QWidget* bar) {
   if (bar_ && bar_ != bar) bar_->deleteLater();
@@ -203,8 +264,13 @@ void WndFrame::moveEvent(QMoveEvent*) {
   if (WndApplyingGeometry() || !w || w->minimized) return;
   RECT in = WndNcInsets(w);
   QRect g = geometry();
-  WndSetRectFromPeer(w, {g.x() - in.left, g.y() - in.top, g.x() + g.width() + in.right,
-                         g.y() + g.height() + in.bottom});
+  // The menu bar is inside the Qt window, as it is inside the window rectangle.
+  RECT r{g.x() - in.left, g.y() - in.top, g.x() + g.width() + in.right, g.y() + g.height() + in.bottom};
+  if (r.left == w->rect.left && r.top == w->rect.top && r.right == w->rect.right &&
+      r.bottom == w->rect.bottom)
+    return;
+  NoteUserSizing();
+  if (WndFind(hwnd_)) WndSetRectFromPeer(w, r);
 }
 
 void WndFrame::resizeEvent(QResizeEvent*) {

@@ -3,6 +3,8 @@
 // frame that holds the menu bar and the client peer.
 #pragma once
 
+#include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/types.h"
@@ -30,7 +32,12 @@ class WndPeer : public QWidget {
 
  private:
   void Mouse(QMouseEvent* e, UINT msgBase, bool dbl);
+  // Dragging a child window by its caption.
+  bool StartDrag(QMouseEvent* e);
   HWND hwnd_;
+  bool dragging_ = false;
+  QPoint dragStart_;
+  POINT dragOrigin_{};
 };
 
 class WndFrame : public QWidget {
@@ -50,7 +57,12 @@ class WndFrame : public QWidget {
   void changeEvent(QEvent* e) override;
 
  private:
+  // Qt does not say when the user starts or ends moving a window: a move or resize starts
+  // one, and a pause ends it.
+  void NoteUserSizing();
   HWND hwnd_;
+  QTimer sizingEnd_;
+  bool sizing_ = false;
   QWidget* bar_ = nullptr;
   QWidget* client_ = nullptr;
 };

@@ -201,3 +201,68 @@ TEST_F(InputTest, DroppedFilesArriveWithNamesAndPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+using SizeMoveTest = WindowTest;
+
+TEST_F(SizeMoveTest, ChildCaptionDragMovesTheWindowInsideSizeMoveMessages) {
+  HWND top = TopLevel();
+  HWND legend = Child(top, 1, 20, 30, 120, 80, WS_CAPTION | WS_SYSMENU);
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  QWidget* peer = WndFind(legend)->peer;
+  auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(local), peer->mapToGlobal(QPointF(local)), Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(peer, &e);
+  };
+  send(QEvent::MouseButtonPress, {10, 8}, Qt::LeftButton);  // on the caption
+  send(QEvent::MouseMove, {25, 15}, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {25, 15}, Qt::NoButton);
+  TestPumpMessages();
+  std::vector<UINT> seq;
+  for (UINT m : WindowLog::MessagesOf(legend))
+    if (m == WM_ENTERSIZEMOVE || m == WM_MOVE || m == WM_EXITSIZEMOVE) seq.push_back(m);
+  EXPECT_EQ(seq, (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_MOVE, WM_EXITSIZEMOVE}));
+  RECT r, pr;
+  GetWindowRect(legend, &r);
+  GetWindowRect(top, &pr);
+  POINT org{0, 0};
+  ClientToScreen(top, &org);
+  EXPECT_EQ(r.left - org.x, 35);
+  EXPECT_EQ(r.top - org.y, 37);
+  EXPECT_TRUE(Input(WindowLog::Seen()).empty());  // the caption is not the client area
+}
+
+TEST_F(SizeMoveTest, UserMovingATopLevelWindowIsBracketed) {
+  HWND top = TopLevel(10, 20, 300, 200);
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  bool ended = false;
+  WindowLog::Handlers()[WM_EXITSIZEMOVE] = [&](HWND, WPARAM, LPARAM) {
+    ended = true;
+    return LRESULT(0);
+  };
+  WndFind(top)->peer->move(60, 90);  // as the desktop would move it
+  SetTimer(top, 1, 20, nullptr);
+  MSG m;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    GetMessage(&m, nullptr, 0, 0);
+    DispatchMessage(&m);
+  }
+  KillTimer(top, 1);
+  ASSERT_TRUE(ended);
+  std::vector<UINT> seq;
+  for (UINT msg : WindowLog::MessagesOf(top))
+    if (msg == WM_ENTERSIZEMOVE || msg == WM_MOVE || msg == WM_EXITSIZEMOVE) seq.push_back(msg);
+  EXPECT_EQ(seq, (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_MOVE, WM_EXITSIZEMOVE}));
+  POINT p{0, 0};
+  ClientToScreen(top, &p);
+  QRect g = WndFind(top)->peer->geometry();  // inside whatever frame the desktop draws
+  EXPECT_GE(g.x(), 60);
+  EXPECT_EQ(p.x, g.x());
+  EXPECT_EQ(p.y, g.y());
+}
+
+}  // namespace
