@@ -93,9 +93,9 @@ def tmerc():
     t = Table("tmerc.txt", """
         Transverse Mercator series on the four ellipsoids against PROJ's +approx series.
         Near the central meridian (3 degrees) within 1 mm. Farther out the two series part:
-        the program keeps the terms of the published working manual (A to the sixth power,
-        D to the sixth in the inverse), PROJ's series carries further terms, so the
-        difference grows quickly with the distance from the central meridian. The far
+        the program's series stops at A to the sixth power (D to the sixth in the inverse),
+        PROJ's carries further terms, so the difference grows quickly with the distance
+        from the central meridian. The far
         sections hold the measured differences, rounded up, as their tolerance.""")
     for name, pname, a, b in ELLIPSOIDS:
         t.section("+proj=tmerc,ellps=%s,lon_0=75W,lat_0=30,k=0.9999,x_0=300000,y_0=100" % name,
