@@ -95,8 +95,8 @@ def tmerc():
         Near the central meridian (3 degrees) within 1 mm. Farther out the two series part:
         the program's series stops at A to the sixth power (D to the sixth in the inverse),
         PROJ's carries further terms, so the difference grows quickly with the distance
-        from the central meridian. The far
-        sections hold the measured differences, rounded up, as their tolerance.""")
+        from the central meridian. The far sections hold the measured differences, rounded
+        up, as their tolerance.""")
     for name, pname, a, b in ELLIPSOIDS:
         t.section("+proj=tmerc,ellps=%s,lon_0=75W,lat_0=30,k=0.9999,x_0=300000,y_0=100" % name,
                   "+proj=tmerc +approx +ellps=%s +lon_0=-75 +lat_0=30 +k_0=0.9999 "
