@@ -5,7 +5,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
+#include <QStyle>
+#include <QToolButton>
 #include <QPixmap>
 #include <cstdio>
 #include <functional>
@@ -99,12 +100,33 @@ QWidget* PeerOf(HWND hwnd) {
 
 }  // namespace
 
+namespace {
+
+// The window manager draws the title bars of top-level windows, and its window menu is not
+// ours; the bar's left corner gives the window's own system menu, with the program's items.
+void AddSystemMenuButton(QMenuBar* bar, HWND owner) {
+  auto* button = new QToolButton(bar);
+  button->setAutoRaise(true);
+  button->setIcon(bar->style()->standardIcon(QStyle::SP_TitleBarMenuButton));
+  button->setToolTip(QStringLiteral("System menu"));
+  QObject::connect(button, &QToolButton::clicked, button, [button, owner] {
+    QMenu* q = MenuBuildSystemPopup(owner, button);
+    if (!q) return;
+    q->setAttribute(Qt::WA_DeleteOnClose);
+    q->popup(button->mapToGlobal(QPoint(0, button->height())));
+  });
+  bar->setCornerWidget(button, Qt::TopLeftCorner);
+}
+
+}  // namespace
+
 QMenuBar* MenuBuildBar(HMENU menu, HWND owner, QWidget* parent) {
   MenuData* m = MenuFind(menu);
   if (!m) return nullptr;
   MenuWatchWindow(owner);
   auto* bar = new QMenuBar(parent);
   bar->setNativeMenuBar(false);
+  if (GetWindowLong(owner, GWL_STYLE) & WS_SYSMENU) AddSystemMenuButton(bar, owner);
   Sink sink = PostTo(owner, false);
   for (size_t i = 0; i < m->items.size(); ++i) {
     const MenuItem& it = m->items[i];
@@ -120,6 +142,10 @@ QMenu* MenuBuildPopup(HMENU menu, HWND owner, QWidget* parent, bool system) {
   auto* q = new QMenu(parent);
   Attach(q, menu, owner, 0, system, PostTo(owner, system));
   return q;
+}
+
+QMenu* MenuBuildSystemPopup(HWND owner, QWidget* parent) {
+  return MenuBuildPopup(GetSystemMenu(owner, FALSE), owner, parent, true);
 }
 
 void MenuSetTestPopupHook(MenuPopupHook hook) { g_popupHook = hook; }

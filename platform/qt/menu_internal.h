@@ -18,6 +18,10 @@ QMenuBar* MenuBuildBar(HMENU menu, HWND owner, QWidget* parent);
 // items post WM_SYSCOMMAND with the item id, unmasked, in place of WM_COMMAND.
 QMenu* MenuBuildPopup(HMENU menu, HWND owner, QWidget* parent, bool system);
 
+// The window's system menu as a Qt popup (made on first use), for peers that show it: a
+// menu bar has it in its left corner; captions the platform draws itself may use it too.
+QMenu* MenuBuildSystemPopup(HWND owner, QWidget* parent);
+
 // The window's system menu as it is now, or null when none has been made.
 HMENU MenuPeekSystemMenu(HWND hwnd);
 

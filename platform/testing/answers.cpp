@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/qt/menu_internal.h"
 #include "platform/qt/window_internal.h"
 #include "platform/qt/window_peer.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -127,6 +129,14 @@ bool TestChooseMenuItem(HWND hwnd, UINT commandId) {
   auto* frame = w ? dynamic_cast<WndFrame*>(w->peer.data()) : nullptr;
   QWidget* bar = frame ? frame->MenuBar() : nullptr;
   return bar && ChooseIn(bar, commandId);
+}
+
+bool TestChooseSystemMenuItem(HWND hwnd, UINT commandId) {
+  if (!IsWindow(hwnd)) return false;
+  std::unique_ptr<QMenu> menu(MenuBuildSystemPopup(hwnd, nullptr));
+  if (!menu) return false;
+  Q_EMIT menu->aboutToShow();
+  return ChooseIn(menu.get(), commandId);
 }
 
 void TestAnswerPopupMenu(UINT commandId) { S().menus.push_back(commandId); }

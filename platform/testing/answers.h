@@ -21,6 +21,9 @@ void TestAnswerPopupMenu(UINT commandId);
 // choice is posted as WM_COMMAND. False when no enabled item has that command.
 bool TestChooseMenuItem(HWND hwnd, UINT commandId);
 
+// The same for the window's system menu: the choice is posted as WM_SYSCOMMAND.
+bool TestChooseSystemMenuItem(HWND hwnd, UINT commandId);
+
 struct TestMessageBoxSeen {
   std::string text;
   std::string caption;

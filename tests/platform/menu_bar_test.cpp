@@ -14,13 +14,15 @@ namespace {
 struct Seen {
   UINT msg;
   WPARAM wParam;
+  LPARAM lParam;
 };
 std::vector<Seen>& Log() {
   static std::vector<Seen> log;
   return log;
 }
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_COMMAND || m == WM_INITMENUPOPUP) Log().push_back({m, w});
+  if (m == WM_COMMAND || m == WM_INITMENUPOPUP || (m == WM_SYSCOMMAND && w == 999)) Log().push_back({m, w, l});
+  if (m == WM_SYSCOMMAND && w == 999) return 0;
   // The window sets its items as a popup opens: "Two" is enabled only then.
   if (m == WM_INITMENUPOPUP) EnableMenuItem(GetMenu(h), 30111, MF_BYCOMMAND | MF_ENABLED);
   return DefWindowProc(h, m, w, l);
@@ -86,6 +88,22 @@ TEST_F(MenuBarTest, NewBarAfterSetMenuAndDrawMenuBar) {
   EXPECT_TRUE(TestChooseMenuItem(hwnd_, 20007));
   TestPumpMessages();
   EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(20006, 0), MAKEWPARAM(20007, 0)}));
+}
+
+TEST_F(MenuBarTest, SystemMenuItemsSendTheirIdsUnmasked) {
+  HMENU sys = GetSystemMenu(hwnd_, FALSE);
+  AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(sys, MF_STRING, 999, "&About this program");
+  EnableMenuItem(sys, UINT(SC_CLOSE), MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_FALSE(TestChooseSystemMenuItem(hwnd_, UINT(SC_CLOSE))) << "greyed";
+  ASSERT_TRUE(TestChooseSystemMenuItem(hwnd_, 999));
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log()[0].msg, UINT(WM_INITMENUPOPUP));
+  EXPECT_EQ(Log()[0].wParam, reinterpret_cast<WPARAM>(sys));
+  EXPECT_EQ(HIWORD(std::uintptr_t(Log()[0].lParam)), 1) << "the system menu";
+  TestPumpMessages();
+  ASSERT_EQ(Log().back().msg, UINT(WM_SYSCOMMAND));
+  EXPECT_EQ(Log().back().wParam, WPARAM(999));
 }
 
 }  // namespace
