@@ -469,8 +469,18 @@ COLORREF GetPixel(HDC dc, int x, int y);
 BOOL FloodFill(HDC dc, int x, int y, COLORREF border);
 
 // Bitmaps and raster operations.
+// A bitmap resource (a packed DIB checked against its size), or with a null instance a
+// system bitmap: OBM_CHECKBOXES holds 4 x 3 cells of 13 x 13 pixels (columns: unchecked,
+// checked, pushed, pushed and checked; rows: check box, radio button, three-state box).
+constexpr int OBM_CHECKBOXES = 32759;
+HBITMAP LoadBitmap(HINSTANCE inst, LPCSTR name);
+// A colour bitmap from a packed DIB in memory (header, colour table, rows) of `size`
+// bytes; null when the header, table or rows do not fit or are not understood.
+HBITMAP CreateBitmapFromPackedDib(const BYTE* data, DWORD size);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCVOID bits);
 HBITMAP CreateBitmapIndirect(const BITMAP* bm);
+// Compatible with what the DC holds: a new memory DC holds a 1x1 monochrome bitmap, so a
+// bitmap made compatible with it is monochrome; pass a window DC (or null) for colour.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, LPCVOID bits,
                        const BITMAPINFO* info, UINT usage);

@@ -63,9 +63,9 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int w, int h) {
-  Dc* d = DcFind(dc);
-  if (!d) return nullptr;
-  return NewBitmap(w, h, DcIsMono(d));
+  Dc* d = dc ? DcFind(dc) : nullptr;
+  if (dc && !d) return nullptr;
+  return NewBitmap(w, h, d && DcIsMono(d));
 }
 
 LONG GetBitmapBits(HBITMAP hb, LONG size, LPVOID bits) {

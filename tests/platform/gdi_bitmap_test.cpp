@@ -150,3 +150,49 @@ TEST(GdiBitmap, MapSizedMemoryBitmapTakesDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiBitmap, PackedDibsAreCheckedAgainstTheirSize) {
+  Dib dib(3, 2, 4, {{0, 0, 0, 0}, {0, 0, 255, 0}});
+  dib.Bits()[0] = 0x01;  // bottom row: black, red (the high nibble comes first)
+  const BYTE* data = dib.bytes.data();
+  DWORD size = DWORD(dib.bytes.size());
+  HBITMAP bm = CreateBitmapFromPackedDib(data, size);
+  ASSERT_NE(bm, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, bm);
+  EXPECT_EQ(Px(dc, 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(Px(dc, 0, 1), kBlack);
+  DeleteDC(dc);
+  DeleteObject(bm);
+  EXPECT_EQ(CreateBitmapFromPackedDib(data, size - 1), nullptr);  // a row cut short
+  EXPECT_EQ(CreateBitmapFromPackedDib(data, 39), nullptr);
+  std::vector<BYTE> huge = dib.bytes;
+  huge[32] = 200;  // more colours than four bits can index
+  EXPECT_EQ(CreateBitmapFromPackedDib(huge.data(), DWORD(huge.size())), nullptr);
+}
+
+TEST(GdiBitmap, SystemCheckBoxesHaveFourByThreeCells) {
+  HBITMAP bm = LoadBitmap(nullptr, MAKEINTRESOURCE(OBM_CHECKBOXES));
+  ASSERT_NE(bm, nullptr);
+  BITMAP info;
+  GetObject(bm, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth % 4, 0);
+  EXPECT_EQ(info.bmHeight % 3, 0);
+  int cw = info.bmWidth / 4, ch = info.bmHeight / 3;
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, bm);
+  auto cell = [&](int col, int row) {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) v.push_back(Px(dc, col * cw + x, row * ch + y));
+    return v;
+  };
+  for (int row = 0; row < 3; ++row) EXPECT_TRUE(cell(0, row) != cell(1, row)) << row;  // checked shows
+  EXPECT_TRUE(cell(0, 0) != cell(0, 1));  // box and radio differ
+  DeleteDC(dc);
+  DeleteObject(bm);
+}
+
+}  // namespace
