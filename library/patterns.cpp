@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "library/files.h"
 #include "library/strings.h"
@@ -80,6 +81,12 @@ bool ReadTextLine(PatternTable* table, TextPattern* p, const char* line) {
   return true;
 }
 
+// Writes beside the file and renames over it, so that a failed write keeps the old file.
+BOOL WriteFileSafely(LPCSTR path, bool binary, const std::function<BOOL(FILE*)>& write) {
+  if (FileConfirmOverwrite(path, "resource") != 0) return FALSE;
+  return FileReplaceSafely(path, write, binary);
+}
+
 }  // namespace
 
 PatternTable* SymPatternTableNew(PatternTable* table) {
@@ -119,11 +126,7 @@ BOOL SymPatternTableWriteBinary(const PatternTable* table, FILE* stream) {
 
 BOOL SymPatternTableWriteBinaryFile(const PatternTable* table, LPCSTR path) {
   if (table->count == 0) return FALSE;
-  FILE* stream = SymPatternOpenOutput(path, TRUE);
-  if (!stream) return FALSE;
-  BOOL ok = SymPatternTableWriteBinary(table, stream);
-  if (std::fclose(stream) != 0) ok = FALSE;
-  return ok;
+  return WriteFileSafely(path, true, [&](FILE* f) { return SymPatternTableWriteBinary(table, f); });
 }
 
 int SymPatternTableReadText(PatternTable* table, FILE* stream, LPCSTR start, LPCSTR stop) {
@@ -180,11 +183,9 @@ BOOL SymPatternTableWriteText(const PatternTable* table, FILE* stream, LPCSTR he
 BOOL SymPatternTableWriteTextFile(const PatternTable* table, LPCSTR path, LPCSTR header,
                                   LPCSTR trailer) {
   if (table->count == 0) return FALSE;
-  FILE* stream = SymPatternOpenOutput(path, FALSE);
-  if (!stream) return FALSE;
-  BOOL ok = SymPatternTableWriteText(table, stream, header, trailer);
-  if (std::fclose(stream) != 0) ok = FALSE;
-  return ok;
+  return WriteFileSafely(path, false, [&](FILE* f) {
+    return SymPatternTableWriteText(table, f, header, trailer);
+  });
 }
 
 FILE* SymPatternOpenOutput(LPCSTR path, BOOL binary) {

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "library/colour.h"
+#include "library/drawstyle.h"
 #include "library/patterns.h"
+#include "platform/gdi.h"
 
 namespace {
 
@@ -229,6 +232,84 @@ TEST_F(PatternFiles, FilesRoundTrip) {
   EXPECT_FALSE(SymPatternTableWriteBinaryFile(&empty, (dir_ / "e.bin").c_str()));
   EXPECT_FALSE(SymPatternTableWriteTextFile(&empty, (dir_ / "e.pat").c_str(), nullptr, nullptr));
   EXPECT_FALSE(fs::exists(dir_ / "e.bin"));
+}
+
+// Pattern fills drawn through a DrawStyle into a memory bitmap.
+class PatternPixels : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SymPatternTableLoadResource(&table_, nullptr, kPatResourceId, kPatResourceType), 52);
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateBitmap(32, 32, 1, 32, nullptr);
+    old_ = SelectObject(dc_, bitmap_);
+    PatBlt(dc_, 0, 0, 32, 32, WHITENESS);
+  }
+  void TearDown() override {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  COLORREF Pixel(int x, int y) { return GetPixel(dc_, x, y) & 0xFFFFFFu; }
+  // Fills the bitmap with the style and checks a 16 x 16 area against pattern i, aligned with
+  // the DC's origin: set bits in `background`, clear bits in `pattern`.
+  void ExpectTiles(DrawStyle* style, const PatternTable* table, int i, COLORREF background,
+                   COLORREF pattern) {
+    SymDrawStyleSelect(style, dc_, table);
+    Rectangle(dc_, 0, 0, 33, 33);
+    SymDrawStyleRestore(style);
+    for (int y = 2; y < 18; ++y) {
+      BYTE bits = table->records[i * kPatRecordSize + 2 * (y % 8)];
+      for (int x = 2; x < 18; ++x) {
+        COLORREF expected = (bits & (0x80 >> (x % 8))) ? background : pattern;
+        ASSERT_EQ(Pixel(x, y), expected) << "pattern " << i << " at " << x << "," << y;
+      }
+    }
+  }
+  PatternTable table_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(PatternPixels, NegativeCodeSwapsFillAndPatternColours) {
+  DrawStyle style;
+  style.penStyle = 5;
+  style.fillColour = kClrNone;
+  style.patternColour = RGB(255, 0, 0);
+  style.hatch = -105;
+  ExpectTiles(&style, &table_, 5, RGB(255, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(style.fillColour, RGB(255, 0, 0));
+  EXPECT_EQ(style.patternColour, RGB(255, 255, 255));
+}
+
+// A pattern fill is opaque even when a dashed pen made the background mode transparent.
+TEST_F(PatternPixels, PatternFillIsOpaque) {
+  DrawStyle style;
+  style.penStyle = 1;
+  style.penColour = RGB(0, 0, 0);
+  style.fillColour = RGB(0, 255, 0);
+  style.patternColour = RGB(0, 0, 255);
+  style.hatch = 128;
+  ExpectTiles(&style, &table_, 28, RGB(0, 255, 0), RGB(0, 0, 255));
+  EXPECT_EQ(style.fillColour, RGB(0, 255, 0));
+}
+
+TEST_F(PatternPixels, PatternsWithoutATableAreBlack) {
+  DrawStyle style;
+  style.penStyle = 5;
+  style.fillColour = RGB(0, 255, 0);
+  style.patternColour = RGB(0, 0, 255);
+  style.hatch = 139;
+  SymDrawStyleSelect(&style, dc_, nullptr);
+  Rectangle(dc_, 0, 0, 33, 33);
+  SymDrawStyleRestore(&style);
+  EXPECT_EQ(Pixel(10, 10), RGB(0, 0, 0));
+  EXPECT_EQ(Pixel(11, 10), RGB(0, 0, 0));
+  EXPECT_EQ(SymPatternTableCreateBrush(&table_, 52), nullptr);
+  EXPECT_EQ(SymPatternTableCreateBrush(&table_, -1), nullptr);
+  HBRUSH brush = SymPatternTableCreateBrush(&table_, 51);
+  EXPECT_NE(brush, nullptr);
+  DeleteObject(brush);
 }
 
 }  // namespace
