@@ -188,6 +188,7 @@ void RcLexer::OpenFile(const std::string& path, bool header, const RcLoc& from) 
   ss << in.rdbuf();
   src->path = path;
   src->text = ss.str();
+  if (src->text.compare(0, 3, "\xEF\xBB\xBF") == 0) src->pos = 3;  // a UTF-8 byte-order mark
   src->header = header;
   src->condDepth = conds_.size();
   out_.inputs.insert(fs::absolute(path).lexically_normal().string());

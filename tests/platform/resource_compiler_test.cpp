@@ -86,7 +86,7 @@ TEST_F(RcCompilerTest, HeadersDefinesAndConditionsFeedTheTable) {
   bmp[14] = 40;
   std::ofstream(dir_ / "pics" / "one.bmp", std::ios::binary) << bmp;
   Write("a.rc",
-        "#include \"ids.h\"\n"
+        "\xEF\xBB\xBF#include \"ids.h\"\r\n"
         "#ifdef IDD_ZOOM\n"
         "IDD_ZOOM DIALOG 0, 0, 10, 10 BEGIN PUSHBUTTON \"Go\", IDM_FIRST, 1, 2, 3, 4 END\n"
         "#else\n"
