@@ -151,7 +151,6 @@ void CtlRegister(LPCSTR className, WNDPROC proc, int wndExtra,
   wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
   wc.lpfnWndProc = proc;
   wc.cbWndExtra = wndExtra;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(std::intptr_t(COLOR_BTNFACE + 1));
   wc.lpszClassName = className;
   RegisterClass(&wc);
@@ -162,6 +161,7 @@ void ControlsRegisterClasses() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Before the application object exists only the class table is touched: no Qt here.
   CtlRegisterButton();
   CtlRegisterStatic();
   CtlRegisterEdit();
@@ -169,6 +169,11 @@ void ControlsRegisterClasses() {
   CtlRegisterComboBox();
   CtlRegisterScrollBar();
 }
+
+namespace {
+// The standard classes exist from the start, as the program expects of its platform.
+[[maybe_unused]] const bool g_registered = (ControlsRegisterClasses(), true);
+}  // namespace
 
 int CtlVirtualKey(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);

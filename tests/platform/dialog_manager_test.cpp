@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
@@ -229,6 +230,36 @@ TEST_F(DialogManager, ModelessDialogsTakeKeysThroughIsDialogMessage) {
   MSG other{nullptr, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_FALSE(IsDialogMessage(dlg, &other));
   DestroyWindow(dlg);
+}
+
+HBRUSH g_red = nullptr;
+
+INT_PTR CALLBACK AnsweringProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_USER + 7:
+      SetWindowLongPtr(dlg, DWL_MSGRESULT, 1234);
+      return TRUE;
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<INT_PTR>(g_red);  // answered directly
+    default: return FALSE;
+  }
+}
+
+TEST_F(DialogManager, ResultsThroughMsgResultAndColoursFromTheProcedure) {
+  g_red = CreateSolidBrush(RGB(255, 0, 0));
+  HWND dlg = CreateDialogParam(nullptr, "testdlgkeys", nullptr, AnsweringProc, 0);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(SendMessage(dlg, WM_USER + 7, 0, 0), 1234);
+  EXPECT_EQ(SendMessage(dlg, WM_USER + 8, 0, 0), 0);
+  HWND frame = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 5, 5, 40, 20, dlg,
+                            reinterpret_cast<HMENU>(31099), nullptr, nullptr);
+  SendMessage(frame, WM_PAINT, 0, 0);
+  TestImage img = TestCaptureWindow(frame);
+  ASSERT_EQ(img.width, 40);
+  EXPECT_EQ(img.ColourAt(20, 10), RGB(255, 0, 0));
+  EXPECT_EQ(img.ColourAt(0, 10), GetSysColor(COLOR_WINDOWFRAME));
+  DestroyWindow(dlg);
+  DeleteObject(g_red);
 }
 
 TEST_F(DialogManager, ItemNumbersReadBackAsTheOriginalReadsThem) {
