@@ -161,6 +161,11 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   } else {
     QMenu q(PeerOf(owner));
     Fill(&q, menu, owner, false, [&chosen](UINT id) { chosen = id; });
+    QSize size = q.sizeHint();
+    if (flags & TPM_CENTERALIGN) x -= size.width() / 2;
+    else if (flags & TPM_RIGHTALIGN) x -= size.width();
+    if (flags & TPM_VCENTERALIGN) y -= size.height() / 2;
+    else if (flags & TPM_BOTTOMALIGN) y -= size.height();
     q.exec(QPoint(x, y));
   }
   if (!chosen) return FALSE;
