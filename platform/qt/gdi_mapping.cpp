@@ -14,6 +14,11 @@ long RoundDiv(long long num, long long den) {
   return num >= 0 ? long((num + den / 2) / den) : -long((-num + den / 2) / den);
 }
 
+// Device and logical co-ordinates are 32-bit: a result beyond stays at the edge.
+LONG Clamp32(long long v) {
+  return LONG(std::clamp<long long>(v, -0x7FFFFFFFLL, 0x7FFFFFFFLL));
+}
+
 bool Scalable(int mode) { return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC; }
 
 // Keeps one unit the same size on both axes, shrinking the viewport extent of the axis
@@ -58,14 +63,14 @@ void MapSetDefaultExtents(Dc* d) {
 
 POINT MapLpToDp(const Dc* d, POINT p) {
   const DcState& s = d->st;
-  return POINT{LONG(RoundDiv((long long)(p.x - s.winOrg.x) * s.vpExt.cx, s.winExt.cx) + s.vpOrg.x),
-               LONG(RoundDiv((long long)(p.y - s.winOrg.y) * s.vpExt.cy, s.winExt.cy) + s.vpOrg.y)};
+  return POINT{Clamp32(RoundDiv(((long long)p.x - s.winOrg.x) * s.vpExt.cx, s.winExt.cx) + s.vpOrg.x),
+               Clamp32(RoundDiv(((long long)p.y - s.winOrg.y) * s.vpExt.cy, s.winExt.cy) + s.vpOrg.y)};
 }
 
 POINT MapDpToLp(const Dc* d, POINT p) {
   const DcState& s = d->st;
-  return POINT{LONG(RoundDiv((long long)(p.x - s.vpOrg.x) * s.winExt.cx, s.vpExt.cx) + s.winOrg.x),
-               LONG(RoundDiv((long long)(p.y - s.vpOrg.y) * s.winExt.cy, s.vpExt.cy) + s.winOrg.y)};
+  return POINT{Clamp32(RoundDiv(((long long)p.x - s.vpOrg.x) * s.winExt.cx, s.vpExt.cx) + s.winOrg.x),
+               Clamp32(RoundDiv(((long long)p.y - s.vpOrg.y) * s.winExt.cy, s.vpExt.cy) + s.winOrg.y)};
 }
 
 int MapLenX(const Dc* d, int len) {

@@ -2,6 +2,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "platform/qt/gdi_clip.h"
 #include "platform/qt/gdi_raster.h"
 
 namespace {
@@ -27,6 +28,39 @@ QPen QtPen(const PenInfo& pen, bool dashes) {
   return p;
 }
 
+constexpr double kReach = 1 << 14;  // device pixels beyond the visible area drawn unclipped
+
+// A one-pixel line cut to what `box` shows; the pen style keeps its phase along the line.
+void LineClipped(PixelWriter& w, const QRect& box, QPoint a, QPoint b, const PenInfo& pen, QRgb gap,
+                 bool opaque, int* phase) {
+  int major = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+  QRectF guard = QRectF(box).adjusted(-2, -2, 2, 2);
+  if (guard.contains(a) && guard.contains(b)) {
+    RasterLine(w, a, b, pen.style, pen.colour, gap, opaque, phase);
+    return;
+  }
+  QPointF fa(a), fb(b);
+  double t0 = 0, t1 = 1;
+  if (ClipSegment(&fa, &fb, guard, &t0, &t1)) {
+    int p = *phase + int(t0 * major);
+    RasterLine(w, fa.toPoint(), fb.toPoint(), pen.style, pen.colour, gap, opaque, &p);
+  }
+  *phase += major;
+}
+
+// The segments of a wide line that come near `box`, each cut to its reach.
+std::vector<QPolygon> NearPieces(const QPolygon& poly, bool closed, const QRect& box, int width) {
+  if (WithinReach(QPolygonF(poly), QRectF(box), kReach)) return {poly};
+  std::vector<QPolygon> out;
+  QRectF guard = QRectF(box).adjusted(-2 * width, -2 * width, 2 * width, 2 * width);
+  int n = int(poly.size());
+  for (int i = 1; i < n + (closed ? 1 : 0); ++i) {
+    QPointF a = poly[i - 1], b = poly[i % n];
+    if (ClipSegment(&a, &b, guard)) out.push_back(QPolygon({a.toPoint(), b.toPoint()}));
+  }
+  return out;
+}
+
 // Strokes joined device points: one-pixel pens exactly, wider ones with Qt.
 void Stroke(Dc* d, const std::vector<QPoint>& pts, bool closed) {
   PenInfo pen = DcPen(d);
@@ -35,23 +69,28 @@ void Stroke(Dc* d, const std::vector<QPoint>& pts, bool closed) {
   bool opaque = d->st.bkMode == OPAQUE;
   int rop = d->st.rop2;
   DcForTargets(d, [&](const DcTarget& t) {
+    QRect box = t.clip.boundingRect();
     if (pen.width <= 1) {
       PixelWriter w(t, rop);
       int phase = 0;
       for (std::size_t i = 1; i < pts.size(); ++i)
-        RasterLine(w, pts[i - 1], pts[i], pen.style, pen.colour, gap, opaque, &phase);
-      if (closed) RasterLine(w, pts.back(), pts.front(), pen.style, pen.colour, gap, opaque, &phase);
+        LineClipped(w, box, pts[i - 1], pts[i], pen, gap, opaque, &phase);
+      if (closed) LineClipped(w, box, pts.back(), pts.front(), pen, gap, opaque, &phase);
       return;
     }
     QPolygon poly(QList<QPoint>(pts.begin(), pts.end()));
-    QRect bounds = poly.boundingRect().adjusted(-pen.width, -pen.width, pen.width, pen.width);
+    std::vector<QPolygon> pieces = NearPieces(poly, closed, box, pen.width);
+    bool whole = pieces.size() == 1 && pieces[0].size() == poly.size();
+    QRect bounds;
+    for (const QPolygon& piece : pieces) bounds |= piece.boundingRect();
+    bounds.adjust(-pen.width, -pen.width, pen.width, pen.width);
     RasterPaint(t, rop, bounds, [&](QPainter& p) {
       p.setPen(QtPen(pen, false));
       p.setBrush(Qt::NoBrush);
-      if (closed)
+      if (whole && closed)
         p.drawPolygon(poly);
       else
-        p.drawPolyline(poly);
+        for (const QPolygon& piece : pieces) p.drawPolyline(piece);
     });
   });
 }
@@ -212,11 +251,14 @@ BOOL PolyPolygon(HDC dc, const POINT* pts, const INT* counts, int polygons) {
   QPainterPath path;
   path.setFillRule(d->st.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   std::vector<std::vector<QPoint>> rings;
+  QRectF guard(0, 0, DcWidth(d), DcHeight(d));
   const POINT* p = pts;
   for (int i = 0; i < polygons; ++i) {
     std::vector<QPoint> ring;
     for (int k = 0; k < counts[i]; ++k, ++p) ring.push_back(Dev(d, p->x, p->y));
-    path.addPolygon(QPolygonF(QPolygon(QList<QPoint>(ring.begin(), ring.end()))));
+    QPolygonF shape(QPolygon(QList<QPoint>(ring.begin(), ring.end())));
+    if (!WithinReach(shape, guard, kReach)) shape = ClipRing(shape, guard.adjusted(-64, -64, 64, 64));
+    path.addPolygon(shape);
     path.closeSubpath();
     rings.push_back(std::move(ring));
   }

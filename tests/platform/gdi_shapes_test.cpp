@@ -261,3 +261,37 @@ TEST(GdiShapes, EllipseStaysInsideItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiShapes, FarAwayCoordinatesDrawOnlyWhatShows) {
+  MemDc m(40, 20);
+  {
+    Selected pen(m.dc, CreatePen(PS_DOT, 0, kBlack));
+    SetBkMode(m.dc, TRANSPARENT);
+    MoveToEx(m.dc, -3000, 2, nullptr);
+    LineTo(m.dc, 3000, 2);  // the dots keep their phase from the real start
+    std::string want;
+    for (int x = 0; x < 40; ++x) want += (x + 3000) % 6 < 3 ? '#' : '.';
+    EXPECT_EQ(m.Row(2), want);
+    MoveToEx(m.dc, -1000000000, 5, nullptr);
+    LineTo(m.dc, 1000000000, 5);
+    EXPECT_EQ(m.At(20, 5), kBlack);
+  }
+  {
+    Selected pen(m.dc, CreatePen(PS_SOLID, 3, kBlue));
+    MoveToEx(m.dc, 20, -2000000000, nullptr);
+    LineTo(m.dc, 20, 2000000000);
+    EXPECT_EQ(m.At(20, 10), kBlue);
+    EXPECT_EQ(m.At(21, 10), kBlue);
+    EXPECT_EQ(m.At(23, 10), kWhite);
+  }
+  const POINT huge[] = {{-900000000, -900000000}, {900000000, -900000000}, {0, 900000000}};
+  SelectObject(m.dc, GetStockObject(NULL_PEN));
+  Selected brush(m.dc, CreateSolidBrush(kRed));
+  Polygon(m.dc, huge, 3);
+  EXPECT_EQ(m.At(0, 19), kRed);
+  EXPECT_EQ(m.At(39, 0), kRed);
+}
+
+}  // namespace
