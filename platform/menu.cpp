@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_model.h"
+#include "platform/qt/menu_internal.h"
 #include "platform/qt/window_internal.h"
 #include "platform/resource.h"
 

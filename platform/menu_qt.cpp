@@ -13,7 +13,6 @@
 #include <map>
 
 #include "platform/menu.h"
-#include "platform/menu_model.h"
 #include "platform/qt/menu_internal.h"
 #include "platform/qt/window_internal.h"
 #include "platform/resource.h"

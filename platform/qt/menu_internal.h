@@ -3,6 +3,9 @@
 // into the window manager (window_internal.h) when the application object is made.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
 
 class QMenu;
@@ -31,3 +34,22 @@ void MenuSetTestPopupHook(MenuPopupHook hook);
 
 // Installs the hooks into the window manager now (done on its own at start-up; repeatable).
 void MenuInstallHooks();
+
+// Inside the menu module: the items of a menu, shared by the model and its Qt views.
+struct MenuItem {
+  UINT flags = 0;         // MF_* state and kind
+  UINT id = 0;            // the command; -1 for popups
+  std::string text;
+  HMENU popup = nullptr;  // the submenu of a popup item
+};
+
+struct MenuData {
+  std::vector<MenuItem> items;
+  bool popup = false;
+};
+
+// The menu behind a handle, or null for a handle that is not (or no longer) a menu.
+MenuData* MenuFind(HMENU menu);
+
+// Makes the window's bar and system menu go when the window goes.
+void MenuWatchWindow(HWND hwnd);
