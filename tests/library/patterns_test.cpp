@@ -15,6 +15,8 @@
 #include "library/drawstyle.h"
 #include "library/patterns.h"
 #include "platform/gdi.h"
+#include "platform/msgbox.h"
+#include "platform/testing/answers.h"
 
 namespace {
 
@@ -232,6 +234,25 @@ TEST_F(PatternFiles, FilesRoundTrip) {
   EXPECT_FALSE(SymPatternTableWriteBinaryFile(&empty, (dir_ / "e.bin").c_str()));
   EXPECT_FALSE(SymPatternTableWriteTextFile(&empty, (dir_ / "e.pat").c_str(), nullptr, nullptr));
   EXPECT_FALSE(fs::exists(dir_ / "e.bin"));
+}
+
+// An existing file is replaced only when the user agrees.
+TEST_F(PatternFiles, ExistingFilesAreReplacedOnlyOnYes) {
+  PatternTable t;
+  ReadText(&t, kNamedPatterns);
+  std::string path = (dir_ / "old.pat").string();
+  std::ofstream(path) << "old";
+  TestClearAnswers();
+  TestAnswerMessageBox(IDNO, std::string("Output resource file"));
+  EXPECT_FALSE(SymPatternTableWriteTextFile(&t, path.c_str(), nullptr, nullptr));
+  EXPECT_EQ(fs::file_size(path), 3u);
+  TestAnswerMessageBox(IDNO);
+  EXPECT_EQ(SymPatternOpenOutput(path.c_str(), TRUE), nullptr);
+  TestAnswerMessageBox(IDYES);
+  EXPECT_TRUE(SymPatternTableWriteBinaryFile(&t, path.c_str()));
+  EXPECT_EQ(fs::file_size(path), 3u * kPatRecordSize);
+  EXPECT_EQ(TestPendingAnswers(), 0);
+  TestClearAnswers();
 }
 
 // Pattern fills drawn through a DrawStyle into a memory bitmap.

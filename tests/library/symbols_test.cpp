@@ -187,6 +187,32 @@ TEST_F(SymbolPixels, EverySymbolCoversItsShape) {
   }
 }
 
+// In a y-up mapping the same symbols look the same: the triangle's apex and an arrow turned
+// by 90 degrees point up on the page.
+TEST_F(SymbolPixels, SymbolsLookTheSameWithYUp) {
+  for (bool yUp : {false, true}) {
+    SCOPED_TRACE(yUp ? "y up" : "MM_TEXT");
+    Clear(kWhite);
+    if (yUp) {
+      SetMapMode(dc_, MM_ANISOTROPIC);
+      SetWindowExtEx(dc_, 1, 1, nullptr);
+      SetViewportExtEx(dc_, 1, -1, nullptr);
+      SetViewportOrgEx(dc_, 0, kHeight - 1, nullptr);
+    }
+    POINT centre{70, yUp ? kHeight - 1 - 50 : 50};
+    SymDrawSymbol(dc_, centre, kSymTriangle, 30, 0.0f, kBlack, PS_SOLID, kBlue, kClrNone,
+                  kDrawHatchPlain, nullptr);
+    SymDrawSymbol(dc_, {centre.x + 45, centre.y}, kSymArrowTail, 20, 90.0f, kBlack, PS_SOLID,
+                  kRed, kClrNone, kDrawHatchPlain, nullptr);
+    SetMapMode(dc_, MM_TEXT);
+    SetViewportOrgEx(dc_, 0, 0, nullptr);
+    EXPECT_EQ(Pixel(70, 30), kBlue);
+    EXPECT_EQ(Pixel(70, 70), kWhite);
+    EXPECT_EQ(Pixel(115, 14), kRed);  // the head, near the top
+    EXPECT_EQ(Pixel(115, 60), kWhite);
+  }
+}
+
 TEST_F(SymbolPixels, ArrowsWithAnchorCircleAndOtherTypes) {
   SymDrawSymbol(dc_, {70, 50}, -kSymArrowTail, 30, 0.0f, kBlack, PS_SOLID, kBlue, kClrNone,
                 kDrawHatchPlain, nullptr);
