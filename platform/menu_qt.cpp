@@ -13,6 +13,7 @@
 #include <map>
 
 #include "platform/menu.h"
+#include "platform/qt/gdi_internal.h"
 #include "platform/qt/menu_internal.h"
 #include "platform/qt/window_internal.h"
 #include "platform/resource.h"
@@ -22,17 +23,8 @@ namespace {
 
 MenuPopupHook g_popupHook = nullptr;
 
-QString ToQt(const std::string& s) {
-  QString u = QString::fromUtf8(s.data(), qsizetype(s.size()));
-  if (!u.contains(QChar::ReplacementCharacter)) return u;
-  static const char16_t k1252[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
-  QString out;
-  for (unsigned char c : s) out += (c >= 0x80 && c < 0xA0) ? QChar(k1252[c - 0x80]) : QChar(c);
-  return out;
-}
+// Menu texts are byte strings: UTF-8 when valid, else Windows-1252, as everywhere.
+QString ToQt(const std::string& s) { return GdiDecodeText(s.data(), int(s.size())); }
 
 // What choosing an item does: post it to the owner, or hand it to a tracking loop.
 using Sink = std::function<void(UINT id)>;

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/qt/gdi_internal.h"
 #include "platform/qt/window_internal.h"
 
 namespace {
@@ -18,12 +20,7 @@ namespace {
 MessageBoxHook g_hook = nullptr;
 std::atomic<int> g_beeps{0};
 
-QString ToQt(LPCSTR text) {
-  if (!text) return QString();
-  QString u = QString::fromUtf8(text);
-  if (!u.contains(QChar::ReplacementCharacter)) return u;
-  return QString::fromLatin1(text);  // close enough to Windows-1252 for a box's text
-}
+QString ToQt(LPCSTR text) { return text ? GdiDecodeText(text, int(std::strlen(text))) : QString(); }
 
 struct Button {
   int id;
