@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/window_private.h"
 
 namespace {
@@ -47,8 +48,26 @@ LRESULT OnSetCursor(WndRecord* w, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+// The system menu drops down from the window's top-left corner; its choice comes back as
+// WM_SYSCOMMAND with the item's id as given.
+void ShowSystemMenu(HWND h) {
+  WndRecord* w = WndFind(h);
+  if (!w || !(w->style & WS_SYSMENU)) return;
+  HMENU menu = GetSystemMenu(h, FALSE);
+  if (!menu) return;
+  WndSend(h, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  if (!WndFind(h)) return;
+  WndSend(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+  if (!WndFind(h)) return;
+  RECT r;
+  GetWindowRect(h, &r);
+  UINT id = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, r.left, r.top, 0, h, nullptr));
+  if (id && WndFind(h)) PostMessage(h, WM_SYSCOMMAND, id, 0);
+}
+
 LRESULT OnSysCommand(HWND h, WPARAM cmd) {
   switch (cmd & 0xFFF0) {
+    case SC_KEYMENU: case SC_MOUSEMENU: ShowSystemMenu(h); return 0;
     case SC_CLOSE:
       if (!(WndFind(h)->cls->style & CS_NOCLOSE)) WndSend(h, WM_CLOSE, 0, 0);
       return 0;
@@ -107,6 +126,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)) && !w->parent)
         WndSend(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_SPACE && (lParam & (LPARAM(1) << 29)))
+        WndSend(hwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
       return 0;
     case WM_NCHITTEST: return OnHitTest(w, lParam);
     case WM_ACTIVATE:

@@ -133,7 +133,10 @@ void WndPeer::mousePressEvent(QMouseEvent* e) {
   QPoint c = e->position().toPoint() - ClientOffset(w);
   bool inClient = c.x() >= 0 && c.y() >= 0 && c.x() < Width(w->client) && c.y() < Height(w->client);
   if (!inClient) {
-    StartDrag(e);
+    if (e->button() == Qt::RightButton && (w->style & WS_SYSMENU))
+      PostMessage(hwnd_, WM_SYSCOMMAND, SC_MOUSEMENU, 0);  // the caption's menu
+    else
+      StartDrag(e);
     return;
   }
   Mouse(e, WM_LBUTTONDOWN, false);
