@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/qt/dc_internal.h"
 
 namespace {
 
@@ -231,6 +232,39 @@ TEST(GdiDc, RectangleHelpersExcludeRightAndBottom) {
   OffsetRect(&a, 2, -1);
   EXPECT_EQ(a.left, 0);
   EXPECT_EQ(a.top, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiDc, ScreenDcDrawsIntoTheWindowsBeneathEachPixel) {
+  // Two windows' back buffers: a at screen (10,10)-(30,30) on top of b at (20,20)-(40,40).
+  MemDc a(20, 20), b(20, 20);
+  QImage* top = DcGetImage(a.dc);
+  QImage* below = DcGetImage(b.dc);
+  int drawn = 0;
+  DcSetScreenWindowsProvider([&](std::function<void(const DcScreenWindow&)> visit) {
+    DcScreenWindow w;
+    w.image = top;
+    w.screenRect = RECT{10, 10, 30, 30};
+    w.drawn = [&] { ++drawn; };
+    visit(w);
+    w.image = below;
+    w.screenRect = RECT{20, 20, 40, 40};
+    visit(w);
+  });
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  RECT r{0, 0, 35, 50};
+  InvertRect(screen, &r);
+  DeleteDC(screen);
+  DcSetScreenWindowsProvider(nullptr);
+  EXPECT_EQ(a.At(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(a.At(19, 19), RGB(0, 0, 0));
+  EXPECT_EQ(b.At(12, 15), RGB(0, 0, 0));
+  EXPECT_EQ(b.At(5, 5), kWhite);    // beneath a: only a was inverted there
+  EXPECT_EQ(b.At(17, 15), kWhite);  // right of the rectangle
+  EXPECT_EQ(drawn, 2);              // both windows heard of it
 }
 
 }  // namespace
