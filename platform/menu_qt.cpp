@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QPixmap>
 #include <cstdio>
 #include <functional>
@@ -48,7 +50,36 @@ void Attach(QMenu* q, HMENU menu, HWND owner, int index, bool system, const Sink
   Fill(q, menu, owner, system, sink);
 }
 
+// The text without its mnemonic marks: "&&" is one "&", a lone "&" goes.
+QString PlainText(const QString& t) {
+  QString out;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == QLatin1Char('&') && i + 1 < t.size()) ++i;
+    out += t[i];
+  }
+  return out;
+}
+
+// An item that cannot be chosen yet is not greyed (a popup's title): a label in the menu's
+// own colours that takes no highlight.
+void AddInactiveItem(QMenu* host, const MenuItem& it) {
+  QString text = ToQt(it.text);
+  QString left = PlainText(text.section(QLatin1Char('\t'), 0, 0));
+  QString right = text.contains(QLatin1Char('\t')) ? text.section(QLatin1Char('\t'), 1) : QString();
+  auto* label = new QLabel(right.isEmpty() ? left : left + QStringLiteral("    ") + right);
+  label->setContentsMargins(host->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, host) + 20, 3, 12, 3);
+  auto* a = new QWidgetAction(host);
+  a->setDefaultWidget(label);
+  a->setEnabled(false);
+  host->addAction(a);
+}
+
 void AddItem(QWidget* host, const MenuItem& it, const Sink& sink) {
+  auto* menu = qobject_cast<QMenu*>(host);
+  if (menu && (it.flags & MF_DISABLED) && !(it.flags & MF_GRAYED)) {
+    AddInactiveItem(menu, it);
+    return;
+  }
   QAction* a = new QAction(ToQt(it.text), host);
   a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
   a->setCheckable(it.flags & MF_CHECKED);

@@ -93,7 +93,9 @@ TEST_F(MenuBarTest, NewBarAfterSetMenuAndDrawMenuBar) {
 TEST_F(MenuBarTest, SystemMenuItemsSendTheirIdsUnmasked) {
   HMENU sys = GetSystemMenu(hwnd_, FALSE);
   AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(sys, MF_STRING | MF_DISABLED, 998, "Id=<none>");
   AppendMenu(sys, MF_STRING, 999, "&About this program");
+  EXPECT_FALSE(TestChooseSystemMenuItem(hwnd_, 998)) << "inactive, though not greyed";
   EnableMenuItem(sys, UINT(SC_CLOSE), MF_BYCOMMAND | MF_GRAYED);
   EXPECT_FALSE(TestChooseSystemMenuItem(hwnd_, UINT(SC_CLOSE))) << "greyed";
   ASSERT_TRUE(TestChooseSystemMenuItem(hwnd_, 999));
