@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
 #include <QWidgetAction>
-#include <QPixmap>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -119,10 +119,6 @@ QWidget* PeerOf(HWND hwnd) {
   WndRecord* w = WndFind(hwnd);
   return w ? w->peer.data() : nullptr;
 }
-
-}  // namespace
-
-namespace {
 
 // The window manager draws the title bars of top-level windows, and its window menu is not
 // ours; the bar's left corner gives the window's own system menu, with the program's items.
