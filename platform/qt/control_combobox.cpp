@@ -2,13 +2,18 @@
 // their item messages, the edit text, and the selection and drop-down notifications.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <strings.h>
 #include <unordered_map>
 
+#include "platform/gdi.h"
 #include "platform/qt/control_internal.h"
+#include "platform/qt/dc_internal.h"
 #include "platform/qt/window_internal.h"
 #include "platform/user.h"
 
@@ -27,6 +32,8 @@ struct CbState {
   bool dropped = false;
   std::string setBytes;  // the edit text the program set, while the user left it alone
   QString setShown;
+  int itemHeight = 16;   // owner-drawn list items
+  int fieldHeight = 16;  // the owner-drawn selection field
 };
 
 std::unordered_map<HWND, std::unique_ptr<CbState>> g_combos;
@@ -40,10 +47,79 @@ DWORD Kind(HWND hwnd) { return CtlStyle(hwnd) & 3; }
 bool Editable(HWND hwnd) { return Kind(hwnd) != CBS_DROPDOWNLIST; }
 int Count(const CbState* s) { return int(s->items.size()); }
 bool Valid(const CbState* s, WPARAM i) { return i < s->items.size(); }
+bool OwnerDraw(HWND hwnd) { return CtlStyle(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE); }
+bool HasStrings(HWND hwnd) { return !OwnerDraw(hwnd) || (CtlStyle(hwnd) & CBS_HASSTRINGS); }
+
+// Asks the owner to draw item `i` (-1: none) of an owner-drawn combo into `size` pixels.
+QImage OwnerDrawn(CbState* s, int i, QSize size, bool selected, bool field) {
+  QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  img.fill(QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
+  HDC dc = DcCreateForImage(&img, s->hwnd);
+  DRAWITEMSTRUCT dis;
+  dis.CtlType = ODT_COMBOBOX;
+  dis.CtlID = UINT(CtlId(s->hwnd));
+  dis.itemID = UINT(i);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = (selected ? ODS_SELECTED : 0) | (field ? ODS_COMBOBOXEDIT : 0) |
+                  (IsWindowEnabled(s->hwnd) ? 0 : ODS_DISABLED);
+  dis.hwndItem = s->hwnd;
+  dis.hDC = dc;
+  SetRect(&dis.rcItem, 0, 0, img.width(), img.height());
+  dis.itemData = i >= 0 && i < Count(s) ? s->items[size_t(i)].data : 0;
+  SendMessage(CtlParent(s->hwnd), WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+  DcDestroyInternal(dc);
+  return img;
+}
+
+class OwnerDelegate : public QStyledItemDelegate {
+ public:
+  OwnerDelegate(HWND hwnd, QObject* parent) : QStyledItemDelegate(parent), hwnd_(hwnd) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+    CbState* s = Cb(hwnd_);
+    if (!s) return;
+    bool sel = opt.state & QStyle::State_Selected;
+    p->drawImage(opt.rect.topLeft(), OwnerDrawn(s, index.row(), opt.rect.size(), sel, false));
+  }
+  QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex&) const override {
+    CbState* s = Cb(hwnd_);
+    return QSize(opt.rect.width(), s ? s->itemHeight : 16);
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+void Measure(CbState* s) {
+  for (int which : {-1, 0}) {
+    MEASUREITEMSTRUCT mis;
+    mis.CtlType = ODT_COMBOBOX;
+    mis.CtlID = UINT(CtlId(s->hwnd));
+    mis.itemID = UINT(which);
+    mis.itemHeight = UINT(s->box->fontMetrics().height());
+    SendMessage(CtlParent(s->hwnd), WM_MEASUREITEM, WPARAM(mis.CtlID), reinterpret_cast<LPARAM>(&mis));
+    (which < 0 ? s->fieldHeight : s->itemHeight) = std::max(1, int(mis.itemHeight));
+  }
+}
 
 class ComboWidget : public QComboBox {
  public:
   ComboWidget(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {}
+  void paintEvent(QPaintEvent* e) override {
+    CbState* s = Cb(hwnd_);
+    if (!s || !OwnerDraw(hwnd_) || isEditable()) {
+      QComboBox::paintEvent(e);
+      return;
+    }
+    // The frame and arrow as the style draws them, the selection field by the owner.
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.currentText.clear();
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    p.drawImage(field.topLeft(), OwnerDrawn(s, currentIndex(), field.size(), hasFocus(), true));
+  }
   void showPopup() override {
     if (CbState* s = Cb(hwnd_)) s->dropped = true;
     CtlNotify(hwnd_, CBN_DROPDOWN);
@@ -82,12 +158,14 @@ std::string EditText(const CbState* s) {
   return q == s->setShown ? s->setBytes : CtlFromQt(q);
 }
 
-LRESULT Insert(CbState* s, int at, LPCSTR text) {
+LRESULT Insert(CbState* s, int at, LPARAM lParam) {
   CbItem item;
-  item.text = text ? text : "";
+  LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
+  if (HasStrings(s->hwnd)) item.text = text ? text : "";
+  else item.data = DWORD_PTR(lParam);
   if (at < 0) {
     at = Count(s);
-    if (CtlStyle(s->hwnd) & CBS_SORT) {
+    if ((CtlStyle(s->hwnd) & CBS_SORT) && HasStrings(s->hwnd)) {
       at = 0;
       while (at < Count(s) && strcasecmp(s->items[size_t(at)].text.c_str(), item.text.c_str()) <= 0)
         ++at;
@@ -104,13 +182,18 @@ LRESULT Insert(CbState* s, int at, LPCSTR text) {
   return at;
 }
 
-LRESULT Find(const CbState* s, WPARAM start, LPCSTR text, bool exact) {
+LRESULT Find(const CbState* s, WPARAM start, LPARAM lParam, bool exact) {
   int n = Count(s);
   if (n == 0) return CB_ERR;
+  LPCSTR text = HasStrings(s->hwnd) ? reinterpret_cast<LPCSTR>(lParam) : nullptr;
   const char* want = text ? text : "";
   int first = std::intptr_t(start) < 0 || int(start) >= n ? 0 : int(start) + 1;
   for (int k = 0; k < n; ++k) {
     int i = (first + k) % n;
+    if (!HasStrings(s->hwnd)) {
+      if (s->items[size_t(i)].data == DWORD_PTR(lParam)) return i;
+      continue;
+    }
     const std::string& t = s->items[size_t(i)].text;
     if (exact ? strcasecmp(t.c_str(), want) == 0 : strncasecmp(t.c_str(), want, std::strlen(want)) == 0)
       return i;
@@ -120,10 +203,9 @@ LRESULT Find(const CbState* s, WPARAM start, LPCSTR text, bool exact) {
 
 LRESULT ItemMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case CB_ADDSTRING: return Insert(s, -1, reinterpret_cast<LPCSTR>(lParam));
+    case CB_ADDSTRING: return Insert(s, -1, lParam);
     case CB_INSERTSTRING:
-      return Insert(s, std::intptr_t(wParam) < 0 ? Count(s) : int(std::min<WPARAM>(wParam, 1u << 30)),
-                    reinterpret_cast<LPCSTR>(lParam));
+      return Insert(s, std::intptr_t(wParam) < 0 ? Count(s) : int(std::min<WPARAM>(wParam, 1u << 30)), lParam);
     case CB_DELETESTRING:
       if (!Valid(s, wParam)) return CB_ERR;
       s->items.erase(s->items.begin() + std::ptrdiff_t(wParam));
@@ -140,6 +222,10 @@ LRESULT ItemMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_GETCOUNT: return Count(s);
     case CB_GETLBTEXT: {
       if (!Valid(s, wParam)) return CB_ERR;
+      if (!HasStrings(s->hwnd)) {
+        if (lParam) std::memcpy(reinterpret_cast<void*>(lParam), &s->items[wParam].data, sizeof(DWORD_PTR));
+        return LRESULT(sizeof(DWORD_PTR));
+      }
       const std::string& t = s->items[wParam].text;
       if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
       return LRESULT(t.size());
@@ -150,8 +236,8 @@ LRESULT ItemMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!Valid(s, wParam)) return CB_ERR;
       s->items[wParam].data = DWORD_PTR(lParam);
       return CB_OKAY;
-    case CB_FINDSTRING: return Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), false);
-    case CB_FINDSTRINGEXACT: return Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), true);
+    case CB_FINDSTRING: return Find(s, wParam, lParam, false);
+    case CB_FINDSTRINGEXACT: return Find(s, wParam, lParam, true);
     default: return CB_ERR;
   }
 }
@@ -168,7 +254,7 @@ LRESULT ComboMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
       return LRESULT(wParam);
     case CB_GETCURSEL: return s->box->currentIndex() >= 0 ? s->box->currentIndex() : CB_ERR;
     case CB_SELECTSTRING: {
-      LRESULT i = Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), false);
+      LRESULT i = Find(s, wParam, lParam, false);
       if (i != CB_ERR) SetCurrent(s, int(i));
       return i;
     }
@@ -197,8 +283,14 @@ LRESULT ComboMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return CB_ERR;
-    case CB_SETITEMHEIGHT: return CB_OKAY;
-    case CB_GETITEMHEIGHT: return s->box->fontMetrics().height();
+    case CB_SETITEMHEIGHT:
+      if (LOWORD(lParam) == 0) return CB_ERR;
+      (std::intptr_t(wParam) < 0 ? s->fieldHeight : s->itemHeight) = LOWORD(lParam);
+      s->box->update();
+      return CB_OKAY;
+    case CB_GETITEMHEIGHT:
+      if (!OwnerDraw(s->hwnd)) return s->box->fontMetrics().height();
+      return std::intptr_t(wParam) < 0 ? s->fieldHeight : s->itemHeight;
     default: return ItemMessage(s, msg, wParam, lParam);
   }
 }
@@ -206,7 +298,7 @@ LRESULT ComboMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
 void SetText(CbState* s, LPCSTR text) {
   std::string t = text ? text : "";
   if (!Editable(s->hwnd)) {
-    LRESULT i = Find(s, WPARAM(-1), t.c_str(), true);
+    LRESULT i = Find(s, WPARAM(-1), reinterpret_cast<LPARAM>(t.c_str()), true);
     if (i != CB_ERR) SetCurrent(s, int(i));
     return;
   }
@@ -235,6 +327,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       WndRecord* r = WndFind(hwnd);
       return r ? reinterpret_cast<LRESULT>(r->font) : 0;
     }
+    case WM_CREATE:
+      if (OwnerDraw(hwnd)) Measure(s);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS: CtlNotify(hwnd, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: CtlNotify(hwnd, CBN_KILLFOCUS); return 0;
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS | (Editable(hwnd) ? DLGC_HASSETSEL : 0);
@@ -254,6 +349,7 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   s->box->setEditable(Editable(hwnd));
   s->box->setInsertPolicy(QComboBox::NoInsert);
   s->box->setFont(CtlDefaultFont());
+  if (OwnerDraw(hwnd)) s->box->setItemDelegate(new OwnerDelegate(hwnd, s->box));
   QObject::connect(s->box, &QComboBox::activated, [hwnd](int) {
     CbState* c = Cb(hwnd);
     if (!c || c->internal) return;

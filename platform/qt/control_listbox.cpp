@@ -391,6 +391,18 @@ void Create(HWND hwnd) {
   s->itemHeight = FontHeight(hwnd);
   if (s->style() & LBS_OWNERDRAWFIXED) MeasureItem(s, -1);
   if (s->style() & LBS_USETABSTOPS) SetTabStops(s, 0, 0);
+  // Without LBS_NOINTEGRALHEIGHT the list shows whole rows only.
+  RECT client;
+  GetClientRect(hwnd, &client);
+  int rows = client.bottom / std::max(1, s->itemHeight);
+  int extra = client.bottom - rows * s->itemHeight;
+  if (!(s->style() & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && rows > 0 && extra > 0) {
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    POINT at = {wr.left, wr.top};
+    if (HWND parent = CtlParent(hwnd)) ScreenToClient(parent, &at);
+    MoveWindow(hwnd, at.x, at.y, wr.right - wr.left, wr.bottom - wr.top - extra, FALSE);
+  }
 }
 
 LRESULT InputMessage(LbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -33,6 +33,10 @@ class ListWidget : public QWidget {
     if (s->dirty || r->buffer.size() != want) LbPaintAll(s);
     QPainter p(this);
     p.drawImage(0, 0, r->buffer);
+    if (s->style() & WS_BORDER) {
+      p.setPen(Qt::gray);
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
   }
   void resizeEvent(QResizeEvent*) override {
     LbState* s = LbFind(hwnd_);

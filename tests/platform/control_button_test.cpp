@@ -16,6 +16,7 @@ struct Heard {
   std::vector<std::pair<int, int>> commands;
   std::vector<DRAWITEMSTRUCT> draws;
   std::vector<std::pair<UINT, WPARAM>> scrolls;
+  int measures = 0;
 };
 Heard* g_heard = nullptr;
 
@@ -24,6 +25,12 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       g_heard->commands.push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
       return 0;
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      mis->itemHeight = mis->itemID == UINT(-1) ? 18 : 24;
+      ++g_heard->measures;
+      return TRUE;
+    }
     case WM_DRAWITEM: g_heard->draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_HSCROLL:
     case WM_VSCROLL: g_heard->scrolls.push_back({msg, wParam}); return 0;
@@ -156,6 +163,19 @@ TEST_F(Controls, ComboBoxSelectionAndItems) {
   EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_EQ(SendMessage(cb, CB_DELETESTRING, 0, 0), 2);
   EXPECT_EQ(Count(30, CBN_SELCHANGE), 0);  // the program's own changes are not notified
+}
+
+TEST_F(Controls, OwnerDrawnComboWithoutStringsKeepsDataAndHeights) {
+  HWND cb = Make("COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 32);
+  EXPECT_EQ(heard.measures, 2);  // the selection field and the list items
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMHEIGHT, WPARAM(-1), 0), 18);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMHEIGHT, 0, 0), 24);
+  for (LPARAM v : {5, 0, 1}) SendMessage(cb, CB_ADDSTRING, 0, v);  // values, never sorted
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 0, 0), 5);
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRINGEXACT, WPARAM(-1), 1), 2);
+  DWORD_PTR data = 0;
+  EXPECT_EQ(SendMessage(cb, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(&data)), LRESULT(sizeof(data)));
+  EXPECT_EQ(data, 1u);
 }
 
 TEST_F(Controls, DropDownComboKeepsTheTypedText) {
