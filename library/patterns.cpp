@@ -91,7 +91,7 @@ BOOL WriteFileSafely(LPCSTR path, bool binary, const std::function<BOOL(FILE*)>&
 
 PatternTable* SymPatternTableNew(PatternTable* table) {
   if (!table) return new PatternTable;
-  *table = PatternTable();
+  SymPatternTableClear(table);
   return table;
 }
 

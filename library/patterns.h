@@ -24,12 +24,20 @@ constexpr int kPatCodeBase = 100;
 constexpr int kPatResourceType = 1001;
 constexpr int kPatResourceId = 101;
 
+// Movable, not copyable: records may point into storage or into the resource it holds.
 struct PatternTable {
   const BYTE* records = nullptr;  // count x 32 bytes: in storage or in a locked resource
   std::vector<BYTE> storage;      // the records when they were read or parsed
   std::vector<std::string> names;  // empty when no pattern has a name; "" is no name
   HGLOBAL resource = nullptr;     // the resource holding the records, if any
   SHORT count = 0;
+
+  PatternTable() = default;
+  PatternTable(const PatternTable&) = delete;
+  PatternTable& operator=(const PatternTable&) = delete;
+  PatternTable(PatternTable&& other) noexcept;
+  PatternTable& operator=(PatternTable&& other) noexcept;
+  ~PatternTable();  // frees the resource
 };
 
 PatternTable* SymPatternTableNew(PatternTable* table);  // null allocates

@@ -2,9 +2,31 @@
 #include "library/patterns.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/gdi.h"
 #include "platform/resource.h"
+
+PatternTable::PatternTable(PatternTable&& other) noexcept { *this = std::move(other); }
+
+PatternTable& PatternTable::operator=(PatternTable&& other) noexcept {
+  if (this == &other) return *this;
+  SymPatternTableClear(this);
+  bool inStorage = other.records && !other.resource;
+  storage = std::move(other.storage);
+  names = std::move(other.names);
+  resource = other.resource;
+  count = other.count;
+  records = inStorage ? storage.data() : other.records;
+  other.records = nullptr;
+  other.resource = nullptr;
+  other.storage.clear();
+  other.names.clear();
+  other.count = 0;
+  return *this;
+}
+
+PatternTable::~PatternTable() { SymPatternTableClear(this); }
 
 void SymPatternTableClear(PatternTable* table) {
   if (!table) return;

@@ -204,6 +204,16 @@ TEST(PatternDefault, ResourceHoldsTheDefaultTable) {
   ASSERT_EQ(ReadText(&back, text), 52);
   EXPECT_EQ(Records(back), Records(t));
   EXPECT_TRUE(back.names.empty());
+  // Moving keeps the records valid and leaves the source empty, for both kinds of table.
+  std::vector<BYTE> bytes = Records(t);
+  PatternTable fromResource = std::move(t), fromText = std::move(back);
+  EXPECT_EQ(Records(fromResource), bytes);
+  EXPECT_EQ(Records(fromText), bytes);
+  EXPECT_EQ(t.count, 0);
+  EXPECT_EQ(t.resource, nullptr);
+  EXPECT_EQ(back.records, nullptr);
+  t = std::move(fromResource);
+  EXPECT_EQ(Records(t), bytes);
   SymPatternTableClear(&t);
   EXPECT_EQ(t.resource, nullptr);
   EXPECT_EQ(SymPatternTableLoadResource(&t, nullptr, 999, kPatResourceType), 0);
