@@ -1,0 +1,90 @@
+// Keys and clicks that reach the controls' Qt widgets directly (a user at the screen) take the
+// same paths as the program's messages: Tab and Enter through the dialog manager, clicks on
+// list items through the list's procedure, typed text into the field.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/dialog.h"
+#include "platform/qt/window_internal.h"
+#include "platform/testing/driver.h"
+#include "platform/user.h"
+
+namespace {
+
+std::vector<std::pair<int, int>>* g_commands = nullptr;
+
+INT_PTR CALLBACK Proc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_COMMAND && g_commands)
+    g_commands->push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
+  return msg == WM_COMMAND;
+}
+
+void Key(HWND ctl, Qt::Key key, const QString& text = QString()) {
+  QWidget* w = WndFind(ctl)->peer;
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &up);
+}
+
+class WidgetInput : public ::testing::Test {
+ protected:
+  void SetUp() override { g_commands = &commands; }
+  void TearDown() override {
+    TestResetWindows();
+    g_commands = nullptr;
+  }
+  bool Heard(int id, int code) const {
+    return std::find(commands.begin(), commands.end(), std::make_pair(id, code)) != commands.end();
+  }
+  std::vector<std::pair<int, int>> commands;
+};
+
+TEST_F(WidgetInput, TypingTabAndEnterInTheWidgets) {
+  HWND dlg = CreateDialogParam(nullptr, "testdlgkeys", nullptr, Proc, 0);
+  ASSERT_TRUE(dlg);
+  ShowWindow(dlg, SW_SHOW);  // a modeless dialog takes the focus once it shows
+  HWND edit = GetDlgItem(dlg, 31001);
+  ASSERT_EQ(GetFocus(), edit);
+  Key(edit, Qt::Key_A, "a");
+  Key(edit, Qt::Key_B, "b");
+  char buf[16] = {};
+  GetWindowText(edit, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "ab");
+  EXPECT_TRUE(Heard(31001, EN_CHANGE));
+  EXPECT_TRUE(SendMessage(edit, EM_GETMODIFY, 0, 0));
+  Key(edit, Qt::Key_Tab);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 31002));
+  EXPECT_TRUE(Heard(31001, EN_KILLFOCUS));
+  Key(GetFocus(), Qt::Key_Return);
+  EXPECT_TRUE(Heard(IDOK, BN_CLICKED));
+  DestroyWindow(dlg);
+}
+
+TEST_F(WidgetInput, ClicksOnListItemsSelectThem) {
+  HWND dlg = CreateDialogParam(nullptr, "testdlglists", nullptr, Proc, 0);
+  ASSERT_TRUE(dlg);
+  HWND lb = GetDlgItem(dlg, 31021);
+  for (const char* s : {"one", "two", "three"}) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  RECT r;
+  SendMessage(lb, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  QWidget* w = WndFind(lb)->peer;
+  QPointF at(r.left + 4, (r.top + r.bottom) / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_TRUE(Heard(31021, LBN_SELCHANGE));
+  EXPECT_EQ(GetFocus(), lb);
+  DestroyWindow(dlg);
+}
+
+}  // namespace
