@@ -77,8 +77,13 @@ void Blit(Dc* d, const Span& dst, const BlitSource* src, DWORD rop) {
   if (area.isEmpty()) return;
   std::function<QRgb(int, int)> s, p;
   if (src && UsesSource(code)) s = Sampler(d, dst, *src);
-  if (UsesPattern(code)) p = DcBrushSampler(d, d->st.brush);
-  DcForTargets(d, [&](const DcTarget& t) { RasterBlt(t, area, code, s, p); });
+  QRgb solid;
+  bool isSolid = false;
+  if (UsesPattern(code)) {
+    isSolid = DcBrushSolid(d, d->st.brush, &solid);
+    if (!isSolid) p = DcBrushSampler(d, d->st.brush);
+  }
+  DcForTargets(d, [&](const DcTarget& t) { RasterBlt(t, area, code, s, p, isSolid ? &solid : nullptr); });
 }
 
 // The pixels of a source DC in a device rectangle, with the extents' signs folded into the

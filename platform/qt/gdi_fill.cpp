@@ -17,12 +17,22 @@ bool IsSysColourBrush(HBRUSH b) {
   return v >= 1 && v <= kMaxSysColourBrush;
 }
 
-std::function<QRgb(int, int)> BrushSampler(Dc* d, HBRUSH b) {
+// A brush as a pattern: one colour, or a sampler of its cell.
+struct Pat {
+  std::function<QRgb(int, int)> sample;
+  bool solid = false;
+  QRgb colour = 0;
+};
+
+Pat BrushSampler(Dc* d, HBRUSH b) {
+  Pat p;
   if (IsSysColourBrush(b)) {
-    QRgb c = ColourToRgb(ColourResolve(d, GetSysColor(int(reinterpret_cast<std::uintptr_t>(b) - 1))));
-    return [c](int, int) { return c; };
+    p.solid = true;
+    p.colour = ColourToRgb(ColourResolve(d, GetSysColor(int(reinterpret_cast<std::uintptr_t>(b) - 1))));
+  } else if (!(p.solid = DcBrushSolid(d, b, &p.colour))) {
+    p.sample = DcBrushSampler(d, b);
   }
-  return DcBrushSampler(d, b);
+  return p;
 }
 
 // Remakes the brush when a metafile plays: it may be gone by then.
@@ -38,9 +48,11 @@ std::function<HBRUSH()> BrushMaker(HBRUSH b) {
 
 bool KnownBrush(HBRUSH b) { return IsSysColourBrush(b) || GdiFindAs<GdiBrush>(b, OBJ_BRUSH); }
 
-void Pattern(Dc* d, const QRect& r, unsigned code, const std::function<QRgb(int, int)>& pat) {
+void Pattern(Dc* d, const QRect& r, unsigned code, const Pat& pat) {
   if (r.isEmpty()) return;
-  DcForTargets(d, [&](const DcTarget& t) { RasterBlt(t, r, code, nullptr, pat); });
+  DcForTargets(d, [&](const DcTarget& t) {
+    RasterBlt(t, r, code, nullptr, pat.sample, pat.solid ? &pat.colour : nullptr);
+  });
 }
 
 GdiCall RectCall(const char* name, LPCRECT r) {
@@ -83,7 +95,7 @@ BOOL InvertRect(HDC dc, LPCRECT r) {
   GdiCall c = RectCall("InvertRect", r);
   RECT rc = *r;
   if (GdiRecord(d, c, [rc](HDC t) { InvertRect(t, &rc); })) return TRUE;
-  Pattern(d, DevRect(d, r), kDstInvert, nullptr);
+  Pattern(d, DevRect(d, r), kDstInvert, Pat{});
   GdiNotify(d, c);
   return TRUE;
 }
@@ -160,9 +172,12 @@ BOOL FloodFill(HDC dc, int x, int y, COLORREF border) {
     stack.insert(stack.end(), {QPoint(q.x() + 1, q.y()), QPoint(q.x() - 1, q.y()),
                                QPoint(q.x(), q.y() + 1), QPoint(q.x(), q.y() - 1)});
   }
-  auto pat = DcBrushSampler(d, d->st.brush);
+  Pat pat = BrushSampler(d, static_cast<HBRUSH>(d->st.brush));
   PixelWriter w(t, R2_COPYPEN);
-  for (const QPoint& q : fill) w.Plot(q.x(), q.y(), pat(q.x(), q.y()));
+  for (const QPoint& q : fill) {
+    QRgb v = pat.solid ? pat.colour : pat.sample(q.x(), q.y());
+    if (qAlpha(v)) w.Plot(q.x(), q.y(), v);
+  }
   DcNotifyDrawn(d);
   return TRUE;
 }

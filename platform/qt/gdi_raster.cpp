@@ -1,6 +1,7 @@
 // Pixel-exact drawing: lines, raster-operation compositing, brushes and pens as pixels.
 #include "platform/qt/gdi_raster.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -85,13 +86,12 @@ PixelWriter::PixelWriter(const DcTarget& t, int rop)
       bpl_(t.image->bytesPerLine()),
       ox_(t.origin.x()),
       oy_(t.origin.y()),
-      box_(t.clip.boundingRect()),
-      simple_(t.clip.rectCount() <= 1) {}
-
-bool PixelWriter::Visible(int x, int y) const {
-  if (!box_.contains(x, y)) return false;
-  return simple_ || t_.clip.contains(QPoint(x, y));
+      simple_(t.clip.rectCount() <= 1) {
+  QRect box = t.clip.boundingRect();
+  x0_ = box.left(), y0_ = box.top(), x1_ = box.right(), y1_ = box.bottom();
 }
+
+bool PixelWriter::Inside(int x, int y) const { return t_.clip.contains(QPoint(x, y)); }
 
 void RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb gap, bool opaque,
                 int* phase) {
@@ -99,17 +99,19 @@ void RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb
   int x = a.x(), y = a.y();
   int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
   int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
-  int err = dx + dy;
-  while (x != b.x() || y != b.y()) {
-    if (!dashes || InDash(dashes, *phase))
+  int err = dx + dy, ph = *phase;
+  const int bx = b.x(), by = b.y();
+  while (x != bx || y != by) {
+    if (!dashes || InDash(dashes, ph))
       w.Plot(x, y, colour);
     else if (opaque)
       w.Plot(x, y, gap);
-    ++*phase;
+    ++ph;
     int e2 = 2 * err;
     if (e2 >= dy) err += dy, x += sx;
     if (e2 <= dx) err += dx, y += sy;
   }
+  *phase = ph;
 }
 
 void RasterPaint(const DcTarget& t, int rop, QRect bounds,
@@ -143,21 +145,58 @@ void RasterPaint(const DcTarget& t, int rop, QRect bounds,
   }
 }
 
+namespace {
+
+// The common operations, without the general truth-table walk.
+inline QRgb Rop3Fast(unsigned code, QRgb p, QRgb s, QRgb d) {
+  switch (code) {
+    case 0x00: return 0xFF000000u;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xCC: return s | 0xFF000000u;
+    case 0xF0: return p | 0xFF000000u;
+    case 0x55: return ~d | 0xFF000000u;
+    case 0x5A: return (p ^ d) | 0xFF000000u;
+    case 0x66: return (s ^ d) | 0xFF000000u;
+    case 0x88: return (s & d) | 0xFF000000u;
+    case 0xEE: return (s | d) | 0xFF000000u;
+    case 0x33: return ~s | 0xFF000000u;
+    default: return Rop3Apply(code, p, s, d);
+  }
+}
+
+}  // namespace
+
 void RasterBlt(const DcTarget& t, QRect r, unsigned code, const std::function<QRgb(int, int)>& src,
-               const std::function<QRgb(int, int)>& pat) {
+               const std::function<QRgb(int, int)>& pat, const QRgb* solid) {
   QRect area = r & t.clip.boundingRect();
   if (area.isEmpty()) return;
   bool simple = t.clip.rectCount() <= 1;
+  bool constant = !src && (code == 0x00 || code == 0xFF || (code == 0xF0 && solid));
   for (int y = area.top(); y <= area.bottom(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(t.image->scanLine(y + t.origin.y())) + t.origin.x();
+    if (constant && simple) {
+      std::fill(row + area.left(), row + area.right() + 1, Rop3Fast(code, solid ? *solid : 0u, 0u, 0u));
+      continue;
+    }
     for (int x = area.left(); x <= area.right(); ++x) {
       if (!simple && !t.clip.contains(QPoint(x, y))) continue;
       QRgb s = src ? src(x, y) : 0u;
-      QRgb p = pat ? pat(x, y) : 0u;
-      if (pat && qAlpha(p) == 0) continue;  // a hatch gap in transparent mode
-      row[x] = Rop3Apply(code, p, s, row[x]);
+      QRgb p = solid ? *solid : pat ? pat(x, y) : 0u;
+      if (pat && !solid && qAlpha(p) == 0) continue;  // a hatch gap in transparent mode
+      row[x] = Rop3Fast(code, p, s, row[x]);
     }
   }
+}
+
+bool DcBrushSolid(Dc* d, HGDIOBJ h, QRgb* colour) {
+  GdiBrush* b = BrushOf(h);
+  if (!b || b->lb.lbStyle == BS_NULL) {
+    *colour = 0xFF000000u;
+    return true;
+  }
+  if (b->lb.lbStyle != BS_SOLID) return false;
+  *colour = ColourToRgb(ColourResolve(d, b->lb.lbColor));
+  return true;
 }
 
 QBrush DcQtBrush(Dc* d, HGDIOBJ h) {

@@ -37,20 +37,24 @@ inline QRgb Rop3Apply(unsigned code, QRgb pat, QRgb src, QRgb dst) {
 class PixelWriter {
  public:
   PixelWriter(const DcTarget& t, int rop);
-  bool Visible(int x, int y) const;
+  bool Visible(int x, int y) const {
+    if (x < x0_ || x > x1_ || y < y0_ || y > y1_) return false;
+    return simple_ || Inside(x, y);
+  }
   void Plot(int x, int y, QRgb colour) {
     if (!Visible(x, y)) return;
     QRgb* px = reinterpret_cast<QRgb*>(bits_ + std::ptrdiff_t(y + oy_) * bpl_) + (x + ox_);
-    *px = Rop2Apply(rop_, colour, *px);
+    *px = rop_ == R2_COPYPEN ? (colour | 0xFF000000u) : Rop2Apply(rop_, colour, *px);
   }
 
  private:
+  bool Inside(int x, int y) const;
   const DcTarget& t_;
   int rop_;
   uchar* bits_;
   std::ptrdiff_t bpl_;
   int ox_, oy_;
-  QRect box_;
+  int x0_, y0_, x1_, y1_;  // the clip's bounding box, inclusive
   bool simple_;
 };
 
@@ -65,9 +69,11 @@ void RasterPaint(const DcTarget& t, int rop, QRect bounds, const std::function<v
 
 // Applies a ternary raster operation on the rectangle `r` (device units) of the target:
 // `src(x, y)` gives the source pixel at a device point (null: no source), `pat(x, y)` the
-// pattern pixel (null: no pattern).
+// pattern pixel (null: no pattern); `solid`, when given, is a pattern of one colour.
 void RasterBlt(const DcTarget& t, QRect r, unsigned code, const std::function<QRgb(int, int)>& src,
-               const std::function<QRgb(int, int)>& pat);
+               const std::function<QRgb(int, int)>& pat, const QRgb* solid = nullptr);
+// True (and the colour) when the brush is one colour; the null brush counts as black.
+bool DcBrushSolid(Dc* d, HGDIOBJ brush, QRgb* colour);
 
 // The current brush of the DC as a Qt brush (Qt::NoBrush for the null brush): solid, hatched
 // over the background per the background mode, or an 8x8 pattern.
