@@ -61,7 +61,8 @@ bool ReadTextLine(PatternTable* table, TextPattern* p, const char* line) {
   if (strncasecmp(line, kBegin, kBeginLength) == 0) {
     if (p->rowCount > 0) return false;
     p->name.clear();
-    if (line[kBeginLength] != '\0' && std::isspace(static_cast<unsigned char>(line[kBeginLength]))) {
+    unsigned char after = static_cast<unsigned char>(line[kBeginLength]);
+    if (after != '\0' && std::isspace(after)) {
       std::string rest(line + kBeginLength);
       p->name = StrTrim(rest.data());
     }

@@ -10,6 +10,7 @@
 #include "library/symbols.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
+#include "platform/rect.h"
 #include "platform/user.h"
 
 namespace {
@@ -31,6 +32,11 @@ void Corner(HDC dc, HPEN pen, POINT a, POINT b, POINT c) {
   POINT pts[3] = {a, b, c};
   Polyline(dc, pts, 3);
   SelectObject(dc, old);
+}
+
+// The lower-right edge of a raised face.
+void ShadowCorner(HDC dc, HPEN shadow, const RECT& r) {
+  Corner(dc, shadow, {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}, {r.right - 1, r.top - 1});
 }
 
 HBRUSH FillBrush(int code, const PatternTable* table, COLORREF colour) {
@@ -60,8 +66,8 @@ void OdDrawFocus(const DRAWITEMSTRUCT* item, BOOL button) {
   if (!(item->itemState & ODS_FOCUS)) return;
   RECT r = item->rcItem;
   int inset = button ? 4 : 1;
-  r.left += inset, r.top += inset, r.right -= inset, r.bottom -= inset;
-  if (button && (item->itemState & ODS_SELECTED)) r.left += 1, r.top += 1, r.right += 1, r.bottom += 1;
+  InflateRect(&r, -inset, -inset);
+  if (button && (item->itemState & ODS_SELECTED)) OffsetRect(&r, 1, 1);
   DrawFocusRect(item->hDC, &r);
 }
 
@@ -145,22 +151,22 @@ void OdDrawButtonFace(const DRAWITEMSTRUCT* item) {
   Line(dc, r.right - 1, r.bottom - 2, r.right - 1, r.top);
   Line(dc, r.left + 1, r.top, r.right - 1, r.top);
   Line(dc, r.left + 1, r.bottom - 1, r.right - 1, r.bottom - 1);
-  r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
+  InflateRect(&r, -1, -1);
   if (pushed) {
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     Rectangle(dc, r.left, r.top, r.right, r.bottom);
     SelectObject(dc, oldBrush);
   } else {
     Corner(dc, light, {r.left, r.bottom - 2}, {r.left, r.top}, {r.right - 1, r.top});
-    Corner(dc, shadow, {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}, {r.right - 1, r.top - 1});
+    ShadowCorner(dc, shadow, r);
   }
-  r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
+  InflateRect(&r, -1, -1);
   HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
   FillRect(dc, &r, face);
   DeleteObject(face);
   Corner(dc, pushed ? shadow : light, {r.left, r.bottom - 1}, {r.left, r.top}, {r.right, r.top});
   if (!pushed)
-    Corner(dc, shadow, {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}, {r.right - 1, r.top - 1});
+    ShadowCorner(dc, shadow, r);
   SelectObject(dc, oldPen);
   DeleteObject(text);
   DeleteObject(shadow);

@@ -114,12 +114,23 @@ TEST(PatternText, ReadsNamesRowsAndComments) {
   EXPECT_TRUE(inverted);
   EXPECT_EQ(SymPatternTableFind(&t, "", &inverted), 1);
   EXPECT_EQ(SymPatternTableFind(&t, "Clay", &inverted), -1);
+  // The same from a DOS text with CR LF line ends.
+  std::string dos;
+  for (const char* p = kNamedPatterns; *p; ++p) {
+    if (*p == '\n') dos += '\r';
+    dos += *p;
+  }
+  PatternTable fromDos;
+  ASSERT_EQ(ReadText(&fromDos, dos), 3);
+  EXPECT_EQ(Records(fromDos), Records(t));
+  EXPECT_STREQ(SymPatternTableGetName(&fromDos, 2), "Clay Bed");
   SymPatternTableClear(&t);
   EXPECT_EQ(SymPatternTableCount(&t), 0);
 }
 
 TEST(PatternText, IncompletePatternsEndTheReading) {
-  std::string eight = "X.......\n.X......\n..X.....\n...X....\n....X...\n.....X..\n......X.\n.......X\n";
+  std::string eight =
+      "X.......\n.X......\n..X.....\n...X....\n....X...\n.....X..\n......X.\n.......X\n";
   PatternTable t;
   EXPECT_EQ(ReadText(&t, "#BeginPattern a\n" + eight +
                              "#BeginPattern b\nXXXXXXXX\nXXXXXXXX\nXXXXXXXX\nXXXXXXXX\nXXXXXXXX\n"
