@@ -2,9 +2,11 @@
 #include "platform/app.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <clocale>
 
 void WndInstallPlatformHooks();
+bool WndEndSession();
 
 namespace {
 QApplication* g_app = nullptr;
@@ -17,6 +19,9 @@ void PlatformInit(int& argc, char** argv) {
   g_app->setQuitOnLastWindowClosed(false);
   std::setlocale(LC_NUMERIC, "C");
   WndInstallPlatformHooks();
+  QObject::connect(g_app, &QGuiApplication::commitDataRequest, [](QSessionManager& session) {
+    if (!WndEndSession()) session.cancel();
+  });
 }
 
 bool PlatformIsInitialised() { return g_app != nullptr; }

@@ -215,3 +215,19 @@ int GetDlgCtrlID(HWND hwnd) {
   WndRecord* w = WndFind(hwnd);
   return w && w->parent ? int(w->id) : 0;
 }
+
+bool WndEndSession() {
+  std::vector<HWND> asked;
+  bool agreed = true;
+  for (HWND h : std::vector<HWND>(Wnd().topLevel)) {
+    if (!WndFind(h)) continue;
+    asked.push_back(h);
+    if (!WndSend(h, WM_QUERYENDSESSION, 0, 0)) {
+      agreed = false;
+      break;
+    }
+  }
+  for (HWND h : asked)
+    if (WndFind(h)) WndSend(h, WM_ENDSESSION, agreed ? TRUE : FALSE, 0);
+  return agreed;
+}

@@ -270,6 +270,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   }
   if (!WndFind(hwnd)) return FALSE;
   w->style |= WS_VISIBLE;
+  // What lies beneath a transparent window may have changed while it was hidden.
+  if (!wasVisible && (w->exStyle & WS_EX_TRANSPARENT)) PaintInvalidateAll(w, true);
   WndApplyVisibility(w);
   bool activate = !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE &&
                   cmd != SW_SHOWMINNOACTIVE && cmd != SW_MINIMIZE;

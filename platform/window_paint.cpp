@@ -26,10 +26,30 @@ void ShowPixels(WndRecord* w, const QRect& r) {
   w->clientWidget->update(r.translated(off));
 }
 
+std::function<void(HWND, HDC)> g_dcHook;
+
 HDC NewWindowDc(WndRecord* w) {
   HDC dc = DcCreateForImage(&w->buffer, w->handle);
   if (dc) w->dcs.push_back(dc);
+  if (dc && g_dcHook) g_dcHook(w->handle, dc);
   return dc;
+}
+
+// A transparent child shows its parent's pixels beneath it, so it is painted over a copy.
+void CopyParentPixels(WndRecord* w, const RECT& area) {
+  WndRecord* p = WndFind(w->parent);
+  if (!p) return;
+  int dx = w->client.left, dy = w->client.top;
+  for (int y = std::max<int>(area.top, 0); y < area.bottom && y < w->buffer.height(); ++y) {
+    int py = y + dy;
+    if (py < 0 || py >= p->buffer.height()) continue;
+    auto* dst = reinterpret_cast<quint32*>(w->buffer.scanLine(y));
+    auto* src = reinterpret_cast<const quint32*>(p->buffer.constScanLine(py));
+    for (int x = std::max<int>(area.left, 0); x < area.right && x < w->buffer.width(); ++x) {
+      int px = x + dx;
+      if (px >= 0 && px < p->buffer.width()) dst[x] = src[px];
+    }
+  }
 }
 
 void DropWindowDc(WndRecord* w, HDC dc) {
@@ -156,6 +176,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   DcSetBaseClip(dc, &ps->rcPaint);
   ps->hdc = dc;
   w->inPaint = true;
+  if ((w->exStyle & WS_EX_TRANSPARENT) && w->parent) CopyParentPixels(w, ps->rcPaint);
   if (erase) ps->fErase = WndSend(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
   return dc;
 }
@@ -217,6 +238,8 @@ BOOL LockWindowUpdate(HWND hwnd) {
 }
 
 void PaintReset() { g_locked = nullptr; }
+
+void WndSetDcHook(std::function<void(HWND, HDC)> hook) { g_dcHook = std::move(hook); }
 
 // The screen DC reads the visible windows' buffers, topmost first.
 void WndProvideScreenWindows(const std::function<void(const DcScreenWindow&)>& visit) {

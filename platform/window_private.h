@@ -69,5 +69,10 @@ void PaintInvalidateAll(WndRecord* w, bool erase);
 void PaintReset();
 HWND PaintFindDirty(HWND filter);
 void DropReset();
+// Called with each DC made over a window's back buffer (the test driver's recorder).
+void WndSetDcHook(std::function<void(HWND, HDC)> hook);
 void WndDropFiles(HWND hwnd, const std::vector<std::string>& files, POINT clientPoint);
 void WndInstallPlatformHooks();
+// The desktop session is ending: WM_QUERYENDSESSION to every top-level window, then
+// WM_ENDSESSION with the outcome. False when a window refused.
+bool WndEndSession();

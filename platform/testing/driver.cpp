@@ -2,6 +2,7 @@
 #include "platform/testing/driver.h"
 
 #include <QCoreApplication>
+#include <map>
 
 #include "platform/user.h"
 #include "platform/window_private.h"
@@ -84,6 +85,31 @@ TestImage TestCaptureWindow(HWND hwnd) {
   return img;
 }
 
+namespace {
+
+std::map<HWND, std::vector<GdiCall>*> g_recording;
+
+void InstallRecorder() {
+  WndSetDcHook([](HWND hwnd, HDC dc) {
+    auto it = g_recording.find(hwnd);
+    if (it == g_recording.end()) return;
+    std::vector<GdiCall>* into = it->second;
+    GdiSetCallSink(dc, [into](const GdiCall& c) { into->push_back(c); });
+  });
+}
+
+}  // namespace
+
+void TestRecordWindow(HWND hwnd, std::vector<GdiCall>* calls) {
+  g_recording[hwnd] = calls;
+  InstallRecorder();
+}
+
+void TestStopRecordingWindow(HWND hwnd) { g_recording.erase(hwnd); }
+
 void TestAdvanceClock(DWORD ms) { QueueAdvanceClock(ms); }
 
-void TestResetWindows() { WndResetForTests(); }
+void TestResetWindows() {
+  g_recording.clear();
+  WndResetForTests();
+}

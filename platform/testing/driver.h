@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi_record.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 
@@ -40,6 +41,11 @@ void TestDropFiles(HWND hwnd, const std::vector<std::string>& paths, POINT point
 
 // The window's back buffer as it is now.
 TestImage TestCaptureWindow(HWND hwnd);
+
+// Drawing calls made on hwnd's DCs (painting, GetDC) from now on are appended to *calls,
+// which must outlive the recording, until TestStopRecordingWindow.
+void TestRecordWindow(HWND hwnd, std::vector<GdiCall>* calls);
+void TestStopRecordingWindow(HWND hwnd);
 
 // Moves the message clock (GetTickCount, timers) forward without waiting.
 void TestAdvanceClock(DWORD ms);

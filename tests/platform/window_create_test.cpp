@@ -2,6 +2,7 @@
 #include <set>
 
 #include "platform/qt/window_internal.h"
+#include "platform/window_private.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {
@@ -265,6 +266,26 @@ TEST_F(CreateTest, DefaultCloseAndSystemCommands) {
   TestPumpMessages();
   EXPECT_FALSE(IsWindow(top));
   EXPECT_EQ(WindowLog::Only(WM_CLOSE).size(), 1u);
+}
+
+TEST_F(CreateTest, EndOfSessionAsksEveryWindowAndReportsTheOutcome) {
+  HWND a = TopLevel(), b = TopLevel();
+  bool refuse = true;
+  WindowLog::Handlers()[WM_QUERYENDSESSION] = [&](HWND h, WPARAM, LPARAM) {
+    return LRESULT(h == a && refuse ? FALSE : TRUE);
+  };
+  EXPECT_FALSE(WndEndSession());
+  auto ends = WindowLog::Only(WM_ENDSESSION);
+  ASSERT_FALSE(ends.empty());
+  for (const SeenMessage& s : ends) EXPECT_EQ(s.wParam, WPARAM(FALSE));
+  refuse = false;
+  WindowLog::Seen().clear();
+  EXPECT_TRUE(WndEndSession());
+  EXPECT_EQ(WindowLog::Only(WM_QUERYENDSESSION).size(), 2u);
+  ends = WindowLog::Only(WM_ENDSESSION);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0].wParam, WPARAM(TRUE));
+  EXPECT_TRUE(IsWindow(a) && IsWindow(b));
 }
 
 }  // namespace

@@ -148,6 +148,24 @@ TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
   EXPECT_EQ(in[1].msg, UINT(WM_LBUTTONDBLCLK));
 }
 
+TEST_F(InputTest, SetCursorPosMovesTheMouseOverTheWindowBeneath) {
+  HWND top = TopLevel();
+  HWND c = Child(top, 1, 40, 30, 50, 50);
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  POINT p{45, 36};
+  ClientToScreen(top, &p);
+  SetCursorPos(p.x, p.y);
+  TestPumpMessages();
+  auto moves = WindowLog::Only(WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].hwnd, c);
+  EXPECT_EQ(moves[0].lParam, MAKELPARAM(5, 6));
+  POINT now;
+  GetCursorPos(&now);
+  EXPECT_EQ(now.x, p.x);
+}
+
 TEST_F(InputTest, FocusMovesWithKillAndSetFocus) {
   HWND top = TopLevel();
   HWND a = Child(top, 1, 0, 0, 10, 10), b = Child(top, 2, 0, 0, 10, 10);

@@ -30,6 +30,10 @@ class PaintFixture : public PaintTest {
  protected:
   void SetUp() override {
     PaintTest::SetUp();
+    WNDCLASS wc;
+    wc.lpfnWndProc = WindowLog::Proc;
+    wc.lpszClassName = "KTestNoErase";
+    RegisterClass(&wc);
     g_paints.clear();
     WindowLog::Handlers()[WM_PAINT] = OnPaint;
   }
@@ -110,11 +114,7 @@ TEST_F(PaintFixture, PixelsDrawnInPaintAreCaptured) {
 }
 
 TEST_F(PaintFixture, ResizingKeepsPixelsAndPaintsOnlyNewAreaWithoutRedrawStyles) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = WindowLog::Proc;
-  wc.lpszClassName = "KTestNoRedraw";
-  RegisterClass(&wc);
-  HWND h = CreateWindow("KTestNoRedraw", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40, nullptr, nullptr,
+  HWND h = CreateWindow("KTestNoErase", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40, nullptr, nullptr,
                         nullptr, nullptr);
   g_fill = RGB(0, 0, 255);
   TestPumpMessages();
@@ -125,6 +125,46 @@ TEST_F(PaintFixture, ResizingKeepsPixelsAndPaintsOnlyNewAreaWithoutRedrawStyles)
   RECT fresh{50, 0, 80, 40};
   EXPECT_TRUE(EqualRect(&g_paints[0].rcPaint, &fresh));
   EXPECT_EQ(TestCaptureWindow(h).ColourAt(3, 4), RGB(0, 0, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintFixture, PaintingCanBeRecordedCallByCall) {
+  HWND h = TopLevel();
+  std::vector<GdiCall> calls;
+  TestRecordWindow(h, &calls);
+  TestPumpMessages();
+  TestStopRecordingWindow(h);
+  int fills = 0;
+  for (const GdiCall& c : calls) fills += c.name == "FillRect";
+  EXPECT_EQ(fills, 2);  // the class brush's erase, then the procedure's rectangle
+  size_t before = calls.size();
+  InvalidateRect(h, nullptr, FALSE);
+  TestPumpMessages();
+  EXPECT_EQ(calls.size(), before);
+}
+
+TEST_F(PaintFixture, TransparentChildPaintsOverItsParentsPixels) {
+  g_fill = RGB(0, 160, 0);
+  HWND top = TopLevel();
+  TestPumpMessages();
+  HWND legend = CreateWindowEx(WS_EX_TRANSPARENT, "KTestNoErase", "", WS_CHILD | WS_VISIBLE, 0, 0,
+                               20, 20, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(legend, nullptr);
+  WindowLog::Handlers()[WM_PAINT] = [](HWND h, WPARAM, LPARAM) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    SetPixel(dc, 10, 10, RGB(9, 9, 9));
+    EndPaint(h, &ps);
+    return LRESULT(0);
+  };
+  TestPumpMessages();
+  TestImage img = TestCaptureWindow(legend);
+  EXPECT_EQ(img.ColourAt(3, 3), RGB(0, 160, 0));  // the parent's rectangle shows through
+  EXPECT_EQ(img.ColourAt(10, 10), RGB(9, 9, 9));
+  EXPECT_EQ(img.ColourAt(15, 15), GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace
