@@ -160,7 +160,9 @@ BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
   if (!d || UsesSource(RopCode(rop))) return FALSE;
   GdiCall c = Call("PatBlt", {x, y, w, h, long(rop)});
   if (GdiRecord(d, c, [=](HDC t) { PatBlt(t, x, y, w, h, rop); })) return TRUE;
-  Blit(d, DevSpan(d, x, y, w, h), nullptr, rop);
+  // A pattern fills its rectangle as FillRect does, whichever way the extents run.
+  QRect r = MapRectToDevice(d, x, y, x + w, y + h);
+  Blit(d, Span{r.topLeft(), r.width(), r.height()}, nullptr, rop);
   GdiNotify(d, c);
   return TRUE;
 }

@@ -57,6 +57,27 @@ TEST(GdiMapping, LoMetricWithOriginAtBottomPutsOriginBottomLeftAndYUp) {
   DeleteObject(blue);
 }
 
+TEST(GdiMapping, PatBltUpwardsCoversWhatFillRectCovers) {
+  MemDc a(60, 60), b(60, 60);
+  for (MemDc* m : {&a, &b}) {
+    SetMapMode(m->dc, MM_LOMETRIC);
+    SetViewportOrgEx(m->dc, 0, 60, nullptr);
+  }
+  for (int band = 0; band < 6; ++band) {
+    HBRUSH br = CreateSolidBrush(RGB(band * 40, 0, 0));
+    HGDIOBJ old = SelectObject(a.dc, br);
+    PatBlt(a.dc, 7, band * 25, 100, 25, PATCOPY);  // bands upwards, 25 units each
+    SelectObject(a.dc, old);
+    RECT r{7, band * 25 + 25, 107, band * 25};
+    FillRect(b.dc, &r, br);
+    DeleteObject(br);
+  }
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(a.DevicePixel(x, y), b.DevicePixel(x, y)) << x << "," << y;
+  EXPECT_EQ(a.DevicePixel(10, 59), RGB(0, 0, 0));
+  EXPECT_EQ(a.DevicePixel(10, 59 - 10), RGB(40, 0, 0));
+}
+
 TEST(GdiMapping, ConversionsRoundToNearestHalvesAwayFromZero) {
   MemDc m(10, 10);
   SetMapMode(m.dc, MM_LOMETRIC);  // 254 units are 96 pixels
