@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "library/msg.h"
+#include "platform/commdlg.h"
 #include "platform/launch.h"
 #include "platform/msgbox.h"
 
@@ -234,6 +235,27 @@ BOOL FileCheckReadOnly(HWND owner, LPCSTR path) {
   if (!problem) return FALSE;
   MsgBoxF(owner, path, MB_OK | MB_ICONSTOP, "%s", problem);
   return TRUE;
+}
+
+BOOL FilePrepareOutput(HWND owner, LPSTR path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return FALSE;
+  if (MsgBoxF(owner, path, MB_ICONQUESTION | MB_YESNO, "Error: output file already exists!\nOver-write ?") == IDYES)
+    return FileCheckReadOnly(owner, path);
+  char name[262] = {};
+  std::string extension = std::filesystem::path(path).extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  OPENFILENAME ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = "All files\0*.*\0";
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = sizeof name - 1;
+  ofn.lpstrTitle = "Specify Output Filename";
+  ofn.lpstrDefExt = extension.c_str();
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+  if (!GetSaveFileName(&ofn)) return TRUE;
+  CopyText(path, name, MAX_PATH);
+  return FALSE;
 }
 
 LPSTR FileGetVolumeLabel(int, LPSTR label) {

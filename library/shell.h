@@ -48,6 +48,11 @@ void* WndFreeProcInstance(void* procedure);
 // TRUE, after an error box captioned with the path, when the file is read-only or lies on a
 // read-only device.
 BOOL FileCheckReadOnly(HWND owner, LPCSTR path);
+// Before writing an output file: TRUE when the caller must not write. An existing file is
+// confirmed ("Over-write ?"); No offers a save dialog for another name (written into path, which
+// has room for MAX_PATH characters). The old file is not deleted here: writers replace it only
+// once the new file is complete.
+BOOL FilePrepareOutput(HWND owner, LPSTR path);
 // The label of a drive (1 = A); none here, so always empty.
 LPSTR FileGetVolumeLabel(int drive, LPSTR label);
 // Walks a multiple-selection result: a directory and file names each ended by a zero, the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/msg.h"
+#include "platform/commdlg.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
@@ -63,7 +64,7 @@ bool PumpOne(HWND window, HWND dialog) {
 
 bool QuitIsNext() {
   MSG msg;
-  return PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
+  return PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT;
 }
 
 std::string Lower(std::string text) {
@@ -336,6 +337,22 @@ int LbSelectMatching(HWND list, LPCSTR text, int mode, BOOL keep, BOOL invert, B
   return selected;
 }
 
+BOOL ClrChooseColour(HWND owner, COLORREF* colour) {
+  // A fresh copy each time: the dialog may change the custom colours.
+  COLORREF custom[16] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),     RGB(0, 255, 255),
+                         RGB(255, 0, 255), RGB(255, 255, 0), RGB(0, 0, 0),       RGB(255, 255, 255),
+                         RGB(127, 0, 0),   RGB(0, 127, 0),   RGB(0, 0, 127),     RGB(0, 127, 127),
+                         RGB(127, 0, 127), RGB(127, 127, 0), RGB(127, 127, 127), RGB(191, 191, 191)};
+  CHOOSECOLOR cc;
+  cc.hwndOwner = owner;
+  cc.rgbResult = *colour;
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT;
+  if (!ChooseColor(&cc)) return FALSE;
+  *colour = cc.rgbResult;
+  return TRUE;
+}
+
 void ClrSeedRandom(unsigned seed) {
   g_random.seed(seed ? seed : 1);
   g_seeded = true;
@@ -368,10 +385,11 @@ void GeoMakeBoxCornersXY(float xmin, float xmax, float ymin, float ymax, float x
 void GeoRotatePoints(long count, POINT* points, POINT centre, float angle) {
   const double a = double(angle) * M_PI / 180.0;
   const double c = std::cos(a), s = std::sin(a);
+  // floor(v + 0.5): the integer part of v + 0.5 would move negative results one unit inwards.
   for (long i = 0; i < count; ++i) {
     double dx = points[i].x - centre.x, dy = points[i].y - centre.y;
-    points[i].x = LONG(std::trunc(centre.x + (dx * c - dy * s) + 0.5));
-    points[i].y = LONG(std::trunc(centre.y + (dx * s + dy * c) + 0.5));
+    points[i].x = LONG(std::floor(centre.x + (dx * c - dy * s) + 0.5));
+    points[i].y = LONG(std::floor(centre.y + (dx * s + dy * c) + 0.5));
   }
 }
 

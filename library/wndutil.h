@@ -43,6 +43,10 @@ void LbFitTabsAndExtent(HWND list);
 int LbSelectMatching(HWND list, LPCSTR text, int mode, BOOL keep, BOOL invert, BOOL caseSensitive);
 BOOL LbItemMatches(LPCSTR item, LPCSTR text, int mode, BOOL caseSensitive);
 
+// The colour dialog started with the colour and the 16 fixed custom colours; TRUE on OK, with
+// the chosen colour written back.
+BOOL ClrChooseColour(HWND owner, COLORREF* colour);
+
 // One of the eight pure colours (black, red, green, blue, white, cyan, magenta, yellow) at
 // random. The generator is seeded from the tick count on first use.
 COLORREF ClrRandomPure();

@@ -2,7 +2,11 @@
 #include "library/shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "platform/launch.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "platform/testing/commdlg.h"
 
 namespace {
 
@@ -118,6 +123,58 @@ TEST(ShellSelectionTest, TokensSplitAtOneSeparator) {
   EXPECT_STREQ(StrNextToken(nullptr, ','), "");
   EXPECT_STREQ(StrNextToken(nullptr, ','), "c");
   EXPECT_EQ(StrNextToken(nullptr, ','), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class OutputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TestClearAnswers();
+    TestClearCommonDialogAnswers();
+    char dir[] = "/tmp/kestrov_output_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    existing_ = dir_ + "/old lines.xyz";
+    std::FILE* f = std::fopen(existing_.c_str(), "w");
+    std::fputs("keep me", f);
+    std::fclose(f);
+  }
+  void TearDown() override {
+    EXPECT_EQ(TestPendingAnswers(), 0);
+    EXPECT_EQ(TestPendingCommonDialogAnswers(), 0);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_, existing_;
+};
+
+TEST_F(OutputTest, ExistingOutputIsConfirmedAndNeverDeletedBeforehand) {
+  char path[MAX_PATH];
+  std::snprintf(path, sizeof path, "%s/new.xyz", dir_.c_str());
+  EXPECT_FALSE(FilePrepareOutput(nullptr, path));  // nothing there: go ahead, no question
+
+  std::snprintf(path, sizeof path, "%s", existing_.c_str());
+  TestAnswerMessageBox(IDYES, "Error: output file already exists!\nOver-write ?");
+  EXPECT_FALSE(FilePrepareOutput(nullptr, path));
+  EXPECT_TRUE(std::filesystem::exists(existing_));  // replaced only once the new file is written
+
+  TestAnswerMessageBox(IDNO);
+  TestAnswerFileDialog({dir_ + "/other name.xyz"});
+  EXPECT_FALSE(FilePrepareOutput(nullptr, path));
+  EXPECT_EQ(std::string(path), dir_ + "/other name.xyz");
+  EXPECT_EQ(TestFileDialogsSeen().back().title, "Specify Output Filename");
+
+  std::snprintf(path, sizeof path, "%s", existing_.c_str());
+  TestAnswerMessageBox(IDNO);
+  TestAnswerFileDialog({});  // Cancel: do not write
+  EXPECT_TRUE(FilePrepareOutput(nullptr, path));
+
+  chmod(existing_.c_str(), 0444);
+  TestAnswerMessageBox(IDYES);
+  TestAnswerMessageBox(IDOK, "Can't update: file is read-only");
+  EXPECT_TRUE(FilePrepareOutput(nullptr, path));
 }
 
 }  // namespace
