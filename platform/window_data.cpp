@@ -132,8 +132,12 @@ HWND SetParent(HWND child, HWND newParent) {
     w->style &= ~WS_CHILD;
     Wnd().topLevel.insert(Wnd().topLevel.begin(), child);
   }
-  WndDestroyPeer(w);
-  WndCreatePeer(w);
+  if (newParent && old != GetDesktopWindow() && w->peer) {
+    w->peer->setParent(WndClientWidget(newParent));  // a child keeps its widget and state
+  } else {
+    WndDestroyPeer(w);
+    WndCreatePeer(w);
+  }
   WndApplyGeometry(w);
   WndApplyVisibility(w);
   return old;

@@ -366,9 +366,14 @@ void WndApplyVisibility(WndRecord* w) {
   } else if (!w->parent && w->minimized) {
     w->peer->showMinimized();
   } else {
+    if (!w->parent) {
+      // Restored here: Qt lets go of a minimised state, and of a maximised one unless the
+      // window is still maximised (the desktop maximised it).
+      Qt::WindowStates st = w->peer->windowState(), want = st & ~Qt::WindowMinimized;
+      if (!w->maximized) want &= ~Qt::WindowMaximized;
+      if (want != st) w->peer->setWindowState(want);
+    }
     w->peer->show();
-    if (!w->parent && !w->peer->isMinimized() && w->peer->windowState() != Qt::WindowNoState)
-      w->peer->setWindowState(Qt::WindowNoState);
   }
   w->peer->setEnabled(!(w->style & WS_DISABLED));
 }

@@ -230,8 +230,10 @@ TEST_F(CreateTest, ShowStatesAndRestore) {
   ShowWindow(top, SW_MINIMIZE);
   EXPECT_TRUE(IsIconic(top));
   EXPECT_EQ(WindowLog::Only(WM_SIZE).back().wParam, SIZE_MINIMIZED);
+  EXPECT_TRUE(WndFind(top)->peer->isMinimized());
   ShowWindow(top, SW_RESTORE);
   EXPECT_FALSE(IsIconic(top) || IsZoomed(top));
+  EXPECT_FALSE(WndFind(top)->peer->isMinimized());
   RECT r;
   GetWindowRect(top, &r);
   EXPECT_EQ(r.left, 10);
@@ -286,6 +288,26 @@ TEST_F(CreateTest, EndOfSessionAsksEveryWindowAndReportsTheOutcome) {
   ASSERT_EQ(ends.size(), 2u);
   EXPECT_EQ(ends[0].wParam, WPARAM(TRUE));
   EXPECT_TRUE(IsWindow(a) && IsWindow(b));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CreateTest, SetParentMovesAChildAndKeepsItsWidget) {
+  HWND a = TopLevel(), b = TopLevel();
+  HWND c = Child(a, 7, 5, 5, 20, 20);
+  QWidget* widget = WndFind(c)->peer;
+  EXPECT_EQ(SetParent(c, b), a);
+  EXPECT_EQ(GetParent(c), b);
+  EXPECT_EQ(GetWindow(b, GW_CHILD), c);
+  EXPECT_EQ(GetWindow(a, GW_CHILD), nullptr);
+  EXPECT_EQ(WndFind(c)->peer.data(), widget);
+  EXPECT_EQ(widget->parentWidget(), WndClientWidget(b));
+  EXPECT_TRUE(widget->isVisibleTo(WndClientWidget(b)));
+  EXPECT_EQ(SetParent(b, c), nullptr);  // a window cannot go inside its own child
+  DestroyWindow(b);
+  EXPECT_FALSE(IsWindow(c));
 }
 
 }  // namespace
