@@ -50,24 +50,62 @@ struct BlitSource {
   COLORREF bk = RGB(255, 255, 255);
 };
 
-std::function<QRgb(int, int)> Sampler(Dc* dest, const Span& dst, const BlitSource& src) {
-  QRect dn = dst.Normal();
-  bool flipX = dst.w < 0, flipY = dst.h < 0;
-  int sw = src.image.width(), sh = src.image.height();
+// The source in the destination's colours: monochrome black takes the text colour and
+// white the background colour; colour turns monochrome by the source's background colour.
+QImage Converted(Dc* dest, const BlitSource& src) {
   bool destMono = DcIsMono(dest);
+  if (src.mono == destMono) return src.image;
   QRgb text = ColourToRgb(ColourResolve(dest, dest->st.textColour));
   QRgb bk = ColourToRgb(ColourResolve(dest, dest->st.bkColour));
   QRgb srcBk = ColourToRgb(src.bk & 0xFFFFFFu);
-  return [=, img = src.image](int x, int y) -> QRgb {
-    double u = (x - dn.x() + 0.5) / dn.width(), v = (y - dn.y() + 0.5) / dn.height();
-    if (flipX) u = 1.0 - u;
-    if (flipY) v = 1.0 - v;
-    int sx = std::clamp(int(u * sw), 0, sw - 1), sy = std::clamp(int(v * sh), 0, sh - 1);
-    QRgb p = img.pixel(sx, sy) | kBlack;
-    if (src.mono && !destMono) return (p & 0xFFFFFFu) ? bk : text;
-    if (!src.mono && destMono) return p == srcBk ? kWhite : kBlack;
-    return p;
-  };
+  QImage out(src.image.size(), QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    const QRgb* in = reinterpret_cast<const QRgb*>(src.image.constScanLine(y));
+    QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      QRgb p = in[x] | kBlack;
+      o[x] = src.mono ? ((p & 0xFFFFFFu) ? bk : text) : (p == srcBk ? kWhite : kBlack);
+    }
+  }
+  return out;
+}
+
+// Source index ranges for each destination pixel along one axis, reversed when mirrored.
+std::vector<std::pair<int, int>> Ranges(int dn, int sn, bool flip) {
+  std::vector<std::pair<int, int>> r(static_cast<size_t>(dn));
+  for (int i = 0; i < dn; ++i) {
+    int k = flip ? dn - 1 - i : i;
+    int a = int((long long)k * sn / dn), b = int((long long)(k + 1) * sn / dn);
+    int mid = int(((long long)k * 2 + 1) * sn / (2LL * dn));
+    r[size_t(i)] = {std::min(a, sn - 1), std::max(b, a + 1)};
+    if (b <= a + 1) r[size_t(i)] = {std::min(mid, sn - 1), std::min(mid, sn - 1) + 1};
+  }
+  return r;
+}
+
+// The source scaled to the destination's size: nearest pixels, or on shrinking in the
+// BLACKONWHITE and WHITEONBLACK modes the AND or OR of the pixels that merge.
+QImage Scaled(const QImage& img, QSize size, bool flipX, bool flipY, int mode) {
+  if (img.size() == size && !flipX && !flipY) return img;
+  auto xs = Ranges(size.width(), img.width(), flipX), ys = Ranges(size.height(), img.height(), flipY);
+  bool merge = mode == BLACKONWHITE || mode == WHITEONBLACK;
+  QImage out(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) {
+      auto [x0, x1] = xs[size_t(x)];
+      auto [y0, y1] = ys[size_t(y)];
+      if (!merge || (x1 - x0 == 1 && y1 - y0 == 1)) {
+        o[x] = img.pixel((x0 + x1 - 1) / 2, (y0 + y1 - 1) / 2);
+        continue;
+      }
+      QRgb v = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0xFF000000u;
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) v = mode == BLACKONWHITE ? (v & img.pixel(sx, sy)) : (v | img.pixel(sx, sy));
+      o[x] = v;
+    }
+  }
+  return out;
 }
 
 // Lays `src` (may be empty when the operation needs none) onto the destination span.
@@ -75,15 +113,18 @@ void Blit(Dc* d, const Span& dst, const BlitSource* src, DWORD rop) {
   unsigned code = RopCode(rop);
   QRect area = dst.Normal();
   if (area.isEmpty()) return;
-  std::function<QRgb(int, int)> s, p;
-  if (src && UsesSource(code)) s = Sampler(d, dst, *src);
+  std::function<QRgb(int, int)> p;
+  QImage s;
+  if (src && UsesSource(code))
+    s = Scaled(Converted(d, *src), area.size(), dst.w < 0, dst.h < 0, d->st.stretchMode);
   QRgb solid;
   bool isSolid = false;
   if (UsesPattern(code)) {
     isSolid = DcBrushSolid(d, d->st.brush, &solid);
     if (!isSolid) p = DcBrushSampler(d, d->st.brush);
   }
-  DcForTargets(d, [&](const DcTarget& t) { RasterBlt(t, area, code, s, p, isSolid ? &solid : nullptr); });
+  const QImage* sp = s.isNull() ? nullptr : &s;
+  DcForTargets(d, [&](const DcTarget& t) { RasterBlt(t, area, code, sp, p, isSolid ? &solid : nullptr); });
 }
 
 // The pixels of a source DC in a device rectangle, with the extents' signs folded into the
@@ -92,13 +133,8 @@ bool TakeSource(Dc* s, Span span, BlitSource* out, Span* dst) {
   if (!s->image || s->kind == DcKind::Screen) return false;
   QRect r = span.Normal();
   if (r.isEmpty()) return false;
-  QRect img(-s->origin, s->image->size());
-  out->image = QImage(r.size(), QImage::Format_RGB32);
-  out->image.fill(kBlack);
-  QRect inside = r & img;
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x)
-      out->image.setPixel(x - r.x(), y - r.y(), s->image->pixel(x + s->origin.x(), y + s->origin.y()));
+  // Parts outside the source image come out black.
+  out->image = s->image->copy(r.translated(s->origin)).convertToFormat(QImage::Format_RGB32);
   out->mono = DcIsMono(s);
   out->bk = ColourResolve(s, s->st.bkColour);
   if (span.w < 0) *dst = Reversed(*dst, true);

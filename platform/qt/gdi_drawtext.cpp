@@ -88,7 +88,7 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     return 0;
   RealFont f = FontRealise(d, false);
   QFontMetrics m(f.font);
-  int tab = (format & DT_EXPANDTABS) ? 8 * m.horizontalAdvance(QLatin1Char('x')) : 0;
+  int tab = (format & DT_EXPANDTABS) ? 8 * m.averageCharWidth() : 0;
   int lineH = f.ascent + f.descent + ((format & DT_EXTERNALLEADING) ? std::max(0, m.leading()) : 0);
   QRect box = MapRectToDevice(d, rect->left, rect->top, rect->right, rect->bottom);
   bool single = format & DT_SINGLELINE;

@@ -146,7 +146,7 @@ BOOL GetTextMetrics(HDC dc, LPTEXTMETRIC tm) {
   tm->tmHeight = tm->tmAscent + tm->tmDescent;
   tm->tmInternalLeading = std::max(0, tm->tmHeight - FontToLogicalY(d, r.em));
   tm->tmExternalLeading = FontToLogicalY(d, std::max(0, m.leading()));
-  tm->tmAveCharWidth = FontToLogicalX(d, m.horizontalAdvance(QLatin1Char('x')));
+  tm->tmAveCharWidth = FontToLogicalX(d, m.averageCharWidth());
   tm->tmMaxCharWidth = FontToLogicalX(d, m.maxWidth());
   tm->tmWeight = r.lf.lfWeight ? r.lf.lfWeight : FW_NORMAL;
   tm->tmItalic = r.lf.lfItalic;

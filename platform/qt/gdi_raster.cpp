@@ -166,7 +166,7 @@ inline QRgb Rop3Fast(unsigned code, QRgb p, QRgb s, QRgb d) {
 
 }  // namespace
 
-void RasterBlt(const DcTarget& t, QRect r, unsigned code, const std::function<QRgb(int, int)>& src,
+void RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
                const std::function<QRgb(int, int)>& pat, const QRgb* solid) {
   QRect area = r & t.clip.boundingRect();
   if (area.isEmpty()) return;
@@ -174,13 +174,19 @@ void RasterBlt(const DcTarget& t, QRect r, unsigned code, const std::function<QR
   bool constant = !src && (code == 0x00 || code == 0xFF || (code == 0xF0 && solid));
   for (int y = area.top(); y <= area.bottom(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(t.image->scanLine(y + t.origin.y())) + t.origin.x();
+    const QRgb* srow =
+        src ? reinterpret_cast<const QRgb*>(src->constScanLine(y - r.top())) - r.left() : nullptr;
     if (constant && simple) {
       std::fill(row + area.left(), row + area.right() + 1, Rop3Fast(code, solid ? *solid : 0u, 0u, 0u));
       continue;
     }
+    if (code == 0xCC && simple) {
+      for (int x = area.left(); x <= area.right(); ++x) row[x] = srow[x] | 0xFF000000u;
+      continue;
+    }
     for (int x = area.left(); x <= area.right(); ++x) {
       if (!simple && !t.clip.contains(QPoint(x, y))) continue;
-      QRgb s = src ? src(x, y) : 0u;
+      QRgb s = srow ? srow[x] : 0u;
       QRgb p = solid ? *solid : pat ? pat(x, y) : 0u;
       if (pat && !solid && qAlpha(p) == 0) continue;  // a hatch gap in transparent mode
       row[x] = Rop3Fast(code, p, s, row[x]);

@@ -68,9 +68,10 @@ void RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb
 void RasterPaint(const DcTarget& t, int rop, QRect bounds, const std::function<void(QPainter&)>& paint);
 
 // Applies a ternary raster operation on the rectangle `r` (device units) of the target:
-// `src(x, y)` gives the source pixel at a device point (null: no source), `pat(x, y)` the
-// pattern pixel (null: no pattern); `solid`, when given, is a pattern of one colour.
-void RasterBlt(const DcTarget& t, QRect r, unsigned code, const std::function<QRgb(int, int)>& src,
+// `src`, when given, holds the source pixels of `r` from its top-left corner; `pat(x, y)`
+// gives the pattern pixel at a device point (null: no pattern); `solid`, when given, is a
+// pattern of one colour.
+void RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
                const std::function<QRgb(int, int)>& pat, const QRgb* solid = nullptr);
 // True (and the colour) when the brush is one colour; the null brush counts as black.
 bool DcBrushSolid(Dc* d, HGDIOBJ brush, QRgb* colour);

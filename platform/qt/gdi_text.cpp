@@ -19,13 +19,13 @@ struct TabStops {
 TabStops MakeTabs(Dc* d, const QFontMetrics& m, int n, const int* tabs) {
   TabStops t;
   if (n <= 0 || !tabs) {
-    t.interval = 8 * m.horizontalAdvance(QLatin1Char('x'));
+    t.interval = 8 * m.averageCharWidth();
   } else if (n == 1) {
     t.interval = MapLenX(d, tabs[0]);
   } else {
     for (int i = 0; i < n; ++i) t.stops.push_back(MapLenX(d, tabs[i]));
   }
-  if (t.stops.empty() && t.interval <= 0) t.interval = 8 * m.horizontalAdvance(QLatin1Char('x'));
+  if (t.stops.empty() && t.interval <= 0) t.interval = 8 * m.averageCharWidth();
   return t;
 }
 

@@ -214,6 +214,20 @@ TEST(GdiRaster, StretchBltScalesAndMirrors) {
   }
 }
 
+TEST(GdiRaster, ShrinkingMergesPixelsPerStretchMode) {
+  MemDc src(4, 1), dst(1, 1);
+  SetPixel(src.dc, 0, 0, RGB(0, 0, 0));
+  struct Case {
+    int mode;
+    COLORREF want;
+  } cases[] = {{BLACKONWHITE, 0}, {WHITEONBLACK, 0xFFFFFF}, {COLORONCOLOR, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    SetStretchBltMode(dst.dc, c.mode);
+    StretchBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(Bits(GetPixel(dst.dc, 0, 0)), c.want) << c.mode;
+  }
+}
+
 TEST(GdiRaster, BlitOntoItselfMovesPixelsWithoutSmearing) {
   MemDc m(10, 1);
   for (int x = 0; x < 10; ++x) SetPixel(m.dc, x, 0, RGB(x * 20, 0, 0));

@@ -279,6 +279,23 @@ TEST(GdiText, DrawTextMeasuresAlignsAndWraps) {
   DeleteObject(f);
 }
 
+TEST(GdiText, WindowsFacesShowInTheirMetricTwins) {
+  auto draw = [](const char* face) {
+    MemDc m(120, 30);
+    HFONT f = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face);
+    SelectObject(m.dc, f);
+    TextOut(m.dc, 2, 2, "Kestrov 1.75", 12);
+    SelectObject(m.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+    return m.Pixels();
+  };
+  EXPECT_TRUE(draw("Arial") == draw("Liberation Sans"));
+  EXPECT_TRUE(draw("arial") == draw("Liberation Sans"));
+  EXPECT_TRUE(draw("Times New Roman") == draw("Liberation Serif"));
+  EXPECT_TRUE(draw("Courier New") == draw("Liberation Mono"));
+  EXPECT_FALSE(draw("Arial") == draw("Courier New"));
+}
+
 TEST(GdiText, BytesShowAsUtf8WhenValidElseWindows1252) {
   auto draw = [](const char* text) {
     MemDc m(80, 30);
