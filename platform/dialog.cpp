@@ -119,6 +119,16 @@ LRESULT DlgDefault(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC: return 0;
     case WM_INITDIALOG: return TRUE;
+    case WM_ERASEBKGND: {
+      // The dialog procedure may give its own background through WM_CTLCOLORDLG.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      auto brush = reinterpret_cast<HBRUSH>(SendMessage(dlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dlg)));
+      if (!brush || !dc) return DefWindowProc(dlg, msg, wParam, lParam);
+      RECT r;
+      GetClientRect(dlg, &r);
+      FillRect(dc, &r, brush);
+      return TRUE;
+    }
     case WM_NCDESTROY: {
       auto it = g_dialogs.find(dlg);
       if (it != g_dialogs.end()) {

@@ -182,6 +182,9 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   g_buttons[hwnd] = std::move(state);
   CtlOnDestroy(hwnd, [hwnd] { g_buttons.erase(hwnd); });
   if (kind != BS_GROUPBOX) CtlWatchWidget(hwnd, w, false);
+  if (kind != BS_OWNERDRAW)
+    CtlAskColoursWhenPainted(hwnd, w, nullptr,
+                             kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
   SyncWidget(hwnd);
   return w;
 }

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <algorithm>
 #include <cstring>
 
@@ -292,4 +294,57 @@ void CtlWatchWidget(HWND hwnd, QWidget* widget, bool forwardMouse) {
   auto* f = new CtlFilter(hwnd, widget, forwardMouse);
   widget->installEventFilter(f);
   for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(f);
+}
+
+namespace {
+
+// Before each paint, asks the parent for the control's colours and shows them.
+class CtlColourFilter : public QObject {
+ public:
+  CtlColourFilter(HWND hwnd, QWidget* widget, UINT msg) : QObject(widget), hwnd_(hwnd), widget_(widget), msg_(msg) {}
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Paint || busy_) return false;
+    busy_ = true;
+    COLORREF text = 0, back = 0;
+    HBRUSH brush = CtlAskColours(hwnd_, msg_, &text, &back);
+    QColor t(GetRValue(text), GetGValue(text), GetBValue(text));
+    QColor b(GetRValue(back), GetGValue(back), GetBValue(back));
+    bool edit = msg_ == WM_CTLCOLOREDIT || msg_ == WM_CTLCOLORLISTBOX;
+    QPalette pal = widget_->palette();
+    QPalette::ColorRole backRole = edit ? QPalette::Base : QPalette::Window;
+    QPalette::ColorRole textRole = edit ? QPalette::Text : QPalette::WindowText;
+    bool answered = brush != nullptr;
+    if (answered != answered_ || pal.color(backRole) != b || pal.color(textRole) != t) {
+      // Only a parent's answer changes what the widget shows by itself.
+      if (answered || answered_) {
+        pal.setColor(backRole, b);
+        pal.setColor(textRole, t);
+        if (!edit) pal.setColor(QPalette::ButtonText, t);
+        widget_->setPalette(pal);
+      }
+      answered_ = answered;
+    }
+    // The background is filled here: the widget paints its face over it.
+    if (answered && !edit) {
+      QPainter p(widget_);
+      p.fillRect(widget_->rect(), b);
+    }
+    busy_ = false;
+    return false;
+  }
+
+ private:
+  HWND hwnd_;
+  QWidget* widget_;
+  UINT msg_;
+  bool busy_ = false;
+  bool answered_ = false;
+};
+
+}  // namespace
+
+void CtlAskColoursWhenPainted(HWND hwnd, QWidget* widget, QWidget* painted, UINT ctlColorMsg) {
+  auto* f = new CtlColourFilter(hwnd, widget, ctlColorMsg);
+  (painted ? painted : widget)->installEventFilter(f);
 }

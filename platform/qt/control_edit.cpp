@@ -280,6 +280,9 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   }
   w->setFont(CtlDefaultFont());
   CtlWatchWidget(hwnd, w, false);
+  // Read-only fields are coloured as statics, as the original platform asks for them.
+  UINT colourMsg = (style & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  CtlAskColoursWhenPainted(hwnd, w, s->multi ? s->multi->viewport() : nullptr, colourMsg);
   if (WndRecord* r = WndFind(hwnd); r && !r->text.empty()) {
     std::string t = r->text;
     SetShown(hwnd, s, t);

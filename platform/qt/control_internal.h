@@ -44,6 +44,10 @@ void CtlBaseUnits(const QFont& font, int* cx, int* cy);
 // when the parent left the defaults. The text and background colours chosen are returned.
 HBRUSH CtlAskColours(HWND ctl, UINT ctlColorMsg, COLORREF* text, COLORREF* back);
 
+// Before each paint of `painted` (null: the widget itself) the parent is asked for the
+// control's colours with ctlColorMsg; an answer shows in the widget's palette.
+void CtlAskColoursWhenPainted(HWND hwnd, QWidget* widget, QWidget* painted, UINT ctlColorMsg);
+
 // Installs the input filter on a control widget (and optionally its inner widgets): the
 // focus is reported to the window manager, keys pass through the dialog manager and the
 // program's procedures; mouse events are forwarded when `forwardMouse` is set.

@@ -240,7 +240,8 @@ INT_PTR CALLBACK AnsweringProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
     case WM_USER + 7:
       SetWindowLongPtr(dlg, DWL_MSGRESULT, 1234);
       return TRUE;
-    case WM_CTLCOLORSTATIC: return reinterpret_cast<INT_PTR>(g_red);  // answered directly
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORDLG: return reinterpret_cast<INT_PTR>(g_red);  // answered directly
     default: return FALSE;
   }
 }
@@ -258,6 +259,10 @@ TEST_F(DialogManager, ResultsThroughMsgResultAndColoursFromTheProcedure) {
   ASSERT_EQ(img.width, 40);
   EXPECT_EQ(img.ColourAt(20, 10), RGB(255, 0, 0));
   EXPECT_EQ(img.ColourAt(0, 10), GetSysColor(COLOR_WINDOWFRAME));
+  ShowWindow(dlg, SW_SHOW);
+  InvalidateRect(dlg, nullptr, TRUE);
+  UpdateWindow(dlg);
+  EXPECT_EQ(TestCaptureWindow(dlg).ColourAt(2, 2), RGB(255, 0, 0));
   DestroyWindow(dlg);
   DeleteObject(g_red);
 }

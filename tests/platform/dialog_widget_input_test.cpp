@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/qt/window_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
@@ -85,6 +86,31 @@ TEST_F(WidgetInput, ClicksOnListItemsSelectThem) {
   EXPECT_TRUE(Heard(31021, LBN_SELCHANGE));
   EXPECT_EQ(GetFocus(), lb);
   DestroyWindow(dlg);
+}
+
+HBRUSH g_brush = nullptr;
+
+INT_PTR CALLBACK ColouringProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_CTLCOLORSTATIC) {
+    SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 255));
+    return reinterpret_cast<INT_PTR>(g_brush);
+  }
+  return FALSE;
+}
+
+TEST_F(WidgetInput, CheckBoxesShowTheColoursTheDialogGives) {
+  g_brush = CreateSolidBrush(RGB(0, 255, 0));
+  HWND dlg = CreateDialogParam(nullptr, "testdlgkeys", nullptr, ColouringProc, 0);
+  ASSERT_TRUE(dlg);
+  ShowWindow(dlg, SW_SHOW);
+  QWidget* box = WndFind(GetDlgItem(dlg, 31002))->peer;
+  QImage img = box->grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(QColor(img.pixel(img.width() - 2, img.height() / 2)), QColor(0, 255, 0));
+  EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  DestroyWindow(dlg);
+  DeleteObject(g_brush);
 }
 
 }  // namespace
