@@ -61,6 +61,9 @@ void DcSetPrinterDeleteHook(std::function<void(HDC)> f);
 // Marks a DC as a printer DC so DeleteDC goes through the hook.
 void DcMarkPrinter(HDC dc, bool printer);
 
+// A solid brush that DeleteObject leaves alone, like a stock object (system colour brushes).
+HBRUSH DcCreateLastingBrush(COLORREF colour);
+
 // Resolves a COLORREF (plain, PALETTEINDEX or PALETTERGB) through the DC's palette.
 COLORREF DcResolveColour(HDC dc, COLORREF c);
 // Called after each drawing call on the DC (e.g. to schedule a repaint of the window that

@@ -109,6 +109,10 @@ void GdiUnref(HGDIOBJ h) {
   if (--it->second->refs <= 0 && it->second->deletePending) Table().erase(it);
 }
 
+HBRUSH DcCreateLastingBrush(COLORREF colour) {
+  return static_cast<HBRUSH>(MakeStockBrush(colour, BS_SOLID));
+}
+
 HGDIOBJ GetStockObject(int index) {
   MakeStockObjects();
   if (index < 0 || index > SYSTEM_FIXED_FONT) return nullptr;

@@ -40,6 +40,13 @@ QRegion ClipFor(const Dc* d, QRect deviceBounds) {
   return clip;
 }
 
+// Drawing works on 32-bit pixels; an image in another format is converted once.
+bool Usable(QImage* image) {
+  if (!image || image->isNull()) return false;
+  if (image->depth() != 32) *image = image->convertToFormat(QImage::Format_RGB32);
+  return true;
+}
+
 }  // namespace
 
 void DcSetScreenWindowsProvider(std::function<void(std::function<void(const DcScreenWindow&)>)> p) {
@@ -50,7 +57,7 @@ std::vector<DcTarget> DcTargets(Dc* d) {
   std::vector<DcTarget> out;
   if (d->kind == DcKind::Meta) return out;
   if (d->kind != DcKind::Screen) {
-    if (!d->image || d->image->isNull()) return out;
+    if (!Usable(d->image)) return out;
     DcTarget t;
     t.image = d->image;
     t.origin = d->origin;
@@ -61,7 +68,7 @@ std::vector<DcTarget> DcTargets(Dc* d) {
   }
   QRegion covered;  // screen parts already given to a window above
   auto visit = [&](const DcScreenWindow& w) {
-    if (!w.image || w.image->isNull()) return;
+    if (!Usable(w.image)) return;
     QRect screen(w.screenRect.left, w.screenRect.top, w.screenRect.right - w.screenRect.left,
                  w.screenRect.bottom - w.screenRect.top);
     screen &= QRect(QPoint(w.screenRect.left, w.screenRect.top), w.image->size());
