@@ -75,16 +75,17 @@ void WndSetResourceCursorLoader(WndResourceCursorLoader loader) {
   Wnd().cursorLoader = std::move(loader);
 }
 
+// There is one module: a resource id is looked up whatever instance comes with it (the
+// program may well pass none), and system ids never clash with the program's.
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
-  if (!instance || IsSystemId(name)) return IsSystemId(name) ? SystemCursor(reinterpret_cast<std::uintptr_t>(name)) : nullptr;
+  if (IsSystemId(name)) return SystemCursor(reinterpret_cast<std::uintptr_t>(name));
   return Wnd().cursorLoader ? Wnd().cursorLoader(instance, name, false) : nullptr;
 }
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
-  if (!instance || IsSystemId(name)) {
-    if (!IsSystemId(name)) return nullptr;
+  if (IsSystemId(name)) {
     static std::map<std::uintptr_t, HICON> icons;
     auto id = reinterpret_cast<std::uintptr_t>(name);
     if (!icons.count(id)) icons[id] = WndMakeCursor(QCursor(Qt::ArrowCursor));

@@ -166,6 +166,24 @@ TEST_F(InputTest, SetCursorPosMovesTheMouseOverTheWindowBeneath) {
   EXPECT_EQ(now.x, p.x);
 }
 
+TEST_F(InputTest, CursorsComeFromTheClassTheSystemAndTheResources) {
+  HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), wait);
+  EXPECT_NE(LoadCursor(nullptr, IDC_ARROW), wait);
+  HCURSOR own = LoadCursor(nullptr, MAKEINTRESOURCE(501));  // the program passes no instance
+  EXPECT_NE(own, nullptr);
+  EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(59999)), nullptr);
+  HWND h = TopLevel();
+  SetClassLongPtr(h, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_CROSS)));
+  TestInjectMouse(h, WM_MOUSEMOVE, 20, 20);
+  TestPumpMessages();
+  QWidget* client = WndClientWidget(h);
+  EXPECT_EQ(client->cursor().shape(), Qt::CrossCursor);
+  SetCursor(nullptr);  // hidden while, say, a rubber band is drawn
+  EXPECT_EQ(client->cursor().shape(), Qt::BlankCursor);
+  EXPECT_EQ(GetCursor(), nullptr);
+}
+
 TEST_F(InputTest, FocusMovesWithKillAndSetFocus) {
   HWND top = TopLevel();
   HWND a = Child(top, 1, 0, 0, 10, 10), b = Child(top, 2, 0, 0, 10, 10);
