@@ -21,8 +21,9 @@ namespace {
 
 bool Find(LPCSTR path, std::string* found) { return path && PathFindExisting(path, found); }
 
+// Also a drive-relative name ("d:a.grx"): its folder comes from the naming file.
 bool IsRelative(LPCSTR name) {
-  return !PathHasDrive(name, nullptr) && !PathIsSeparator(name[0]);
+  return !PathIsSeparator(name[PathHasDrive(name, nullptr) ? 2 : 0]);
 }
 
 bool Try(const std::string& name, LPSTR out) {

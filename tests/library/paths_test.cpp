@@ -194,6 +194,8 @@ TEST_F(PathTree, LookUpOrder) {
   // Beside the naming file, in another case, written with back-slashes.
   ASSERT_EQ(FileLocate("grid\\a.grx", list.c_str(), out), 1);
   EXPECT_STREQ(out, At("lists/Grid/A.grx").c_str());
+  ASSERT_EQ(FileLocate("z:grid\\a.grx", list.c_str(), out), 1);  // drive-relative
+  EXPECT_STREQ(out, At("lists/Grid/A.grx").c_str());
   // A relative name in a list is not taken from the current directory.
   fs::path cwd = fs::current_path();
   fs::current_path(root_ / "elsewhere");
