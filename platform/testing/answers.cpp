@@ -75,6 +75,12 @@ UINT AnswerMenu(HMENU menu, int x, int y, HWND) {
   } else {
     seen.answer = S().menus.front();
     S().menus.pop_front();
+    // A user can only choose an item that is there and enabled.
+    UINT state = seen.answer ? GetMenuState(menu, seen.answer, MF_BYCOMMAND) : 0;
+    if (state == MENU_ERROR || (state & (MF_GRAYED | MF_DISABLED))) {
+      Fail("popup menu has no item " + std::to_string(seen.answer) + " that can be chosen");
+      seen.answer = 0;
+    }
   }
   S().menusSeen.push_back(seen);
   return seen.answer;

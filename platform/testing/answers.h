@@ -13,7 +13,8 @@
 // box's text must contain it, or the running test fails.
 void TestAnswerMessageBox(int answer, std::optional<std::string> expected = std::nullopt);
 
-// Queues the command id chosen from the next popup menu (0: the menu is dismissed).
+// Queues the command id chosen from the next popup menu (0: the menu is dismissed). An id
+// the menu has no enabled item for fails the running test, and the menu is dismissed.
 void TestAnswerPopupMenu(UINT commandId);
 
 // Chooses the item with this command from the window's menu bar as a user would: each popup

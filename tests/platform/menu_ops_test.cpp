@@ -216,9 +216,18 @@ TEST_F(MenuTest, UnansweredPopupFailsTheTest) {
   HMENU m = CreatePopupMenu();
   AppendMenu(m, MF_STRING, 5, "Lonely item");
   EXPECT_FALSE(TrackPopupMenu(m, 0, 0, 0, 0, w, nullptr));
+  AppendMenu(m, MF_STRING | MF_GRAYED, 6, "Greyed item");
+  TestAnswerPopupMenu(6);
+  EXPECT_FALSE(TrackPopupMenu(m, 0, 0, 0, 0, w, nullptr)) << "a greyed item cannot be chosen";
+  TestAnswerPopupMenu(77);
+  EXPECT_FALSE(TrackPopupMenu(m, 0, 0, 0, 0, w, nullptr));
   TestSetFailureHandler(nullptr);
-  ASSERT_EQ(failures.size(), 1u);
+  ASSERT_EQ(failures.size(), 3u);
   EXPECT_NE(failures[0].find("Lonely item"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[1].find("no item 6"), std::string::npos) << failures[1];
+  EXPECT_NE(failures[2].find("no item 77"), std::string::npos) << failures[2];
+  TestPumpMessages();
+  EXPECT_TRUE(Log().empty() || Log().back().msg != WM_COMMAND) << "nothing was posted";
   DestroyMenu(m);
 }
 
