@@ -32,6 +32,29 @@ TEST_F(WindowMenuTest, AMenuBarTakesItsHeightFromTheClientArea) {
   DestroyMenu(bar);
 }
 
+TEST_F(WindowMenuTest, AClassMenuIsLoadedByIdForEachWindow) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = WindowLog::Proc;
+  wc.lpszMenuName = MAKEINTRESOURCE(101);
+  wc.lpszClassName = "KTestWithMenu";
+  RegisterClass(&wc);
+  HWND a = CreateWindow("KTestWithMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                        nullptr, nullptr);
+  HWND b = CreateWindow("KTestWithMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                        nullptr, nullptr);
+  HWND plain = TopLevel(0, 0, 300, 200);
+  ASSERT_NE(GetMenu(a), nullptr);
+  EXPECT_NE(GetMenu(a), GetMenu(b));
+  EXPECT_GT(GetMenuItemCount(GetMenu(a)), 0);
+  RECT ra, rp;
+  GetClientRect(a, &ra);
+  GetClientRect(plain, &rp);
+  EXPECT_LT(ra.bottom, rp.bottom);
+  // WM_CREATE already sees the client area under the bar.
+  for (const SeenMessage& s : WindowLog::Only(WM_SIZE))
+    if (s.hwnd == a) EXPECT_EQ(HIWORD(s.lParam), ra.bottom);
+}
+
 TEST_F(WindowMenuTest, AltSpaceOpensTheSystemMenuWhoseIdsArriveUnmasked) {
   HWND h = TopLevel();
   AppendMenu(GetSystemMenu(h, FALSE), MF_STRING, 9007, "Tile");
