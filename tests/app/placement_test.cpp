@@ -25,7 +25,9 @@ Result Place(const char* size, const char* aspect = nullptr, const char* rect = 
   SIZE extent;
   int show = 0;
   GetInitialWindowRect(&p, &at, &extent, &show, &area);
-  if (!p.explicitRect) EXPECT_EQ(p.pending, 0);
+  if (!p.explicitRect) {
+    EXPECT_EQ(p.pending, 0);
+  }
   return {int(at.x), int(at.y), int(extent.cx), int(extent.cy), show};
 }
 
