@@ -1,5 +1,7 @@
 // The keyboard interface of dialogs: Tab through tab stops, arrows within groups, Enter for
 // the default button and Esc for Cancel, for modal and modeless dialogs alike.
+#include <cctype>
+
 #include "platform/dialog.h"
 #include "platform/qt/control_internal.h"
 #include "platform/qt/dialog_internal.h"
@@ -83,7 +85,52 @@ bool KeyDown(HWND dlg, HWND ctl, const MSG* msg, bool shift) {
   }
 }
 
+// The character after a single "&" of a control's text, lower-cased, or 0.
+int MnemonicOf(HWND ctl) {
+  char text[256] = {};
+  GetWindowText(ctl, text, int(sizeof(text)));
+  for (const char* p = text; *p; ++p) {
+    if (*p != '&') continue;
+    if (p[1] == '&') {
+      ++p;
+      continue;
+    }
+    return std::tolower(static_cast<unsigned char>(p[1]));
+  }
+  return 0;
+}
+
+// Alt+letter (or the letter where the focus takes no characters) acts on the control whose
+// text marks that letter: a button is clicked, a label sends the focus to the field after it.
+bool Mnemonic(HWND dlg, int c) {
+  c = std::tolower(c & 0xFF);
+  if (c == 0) return false;
+  for (HWND h : CtlChildrenInOrder(dlg)) {
+    if (!Usable(h) || MnemonicOf(h) != c) continue;
+    LRESULT code = DlgCode(h, nullptr);
+    if (code & DLGC_STATIC) {
+      if (Style(h) & SS_NOPREFIX) continue;
+      HWND next = GetNextDlgTabItem(dlg, h, FALSE);
+      if (next) Focus(dlg, next);
+      return true;
+    }
+    if (code & DLGC_BUTTON) {
+      DWORD kind = Style(h) & BS_TYPEMASK;
+      if (kind == BS_GROUPBOX) continue;
+      if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) Focus(dlg, h);
+      SendMessage(h, BM_CLICK, 0, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool DlgHandleControlMnemonic(HWND ctl, int c) {
+  HWND dlg = DlgOwningDialog(ctl);
+  return dlg && dlg != ctl && Mnemonic(dlg, c);
+}
 
 BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
   if (!dlg || !msg || !IsWindow(dlg)) return FALSE;
@@ -94,6 +141,8 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
     HWND focus = GetFocus();
     if (!target && focus && IsChild(dlg, focus)) target = ChildOf(dlg, focus);
     if (KeyDown(dlg, target, msg, GetKeyState(VK_SHIFT) < 0)) return TRUE;
+  } else if (msg->message == WM_SYSCHAR) {
+    if (Mnemonic(dlg, int(msg->wParam))) return TRUE;
   } else if (msg->message == WM_CHAR) {
     // The characters of keys the dialog took never reach the control.
     WPARAM c = msg->wParam;
@@ -101,6 +150,7 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
     if ((c == '\t' && !(code & DLGC_WANTTAB)) ||
         ((c == '\r' || c == 0x1B) && !(code & DLGC_WANTALLKEYS)))
       return TRUE;
+    if (!(code & DLGC_WANTCHARS) && c > ' ' && Mnemonic(dlg, int(c))) return TRUE;
   }
   TranslateMessage(msg);
   DispatchMessage(msg);

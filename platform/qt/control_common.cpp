@@ -266,6 +266,12 @@ class CtlFilter : public QObject {
     int vk = CtlVirtualKey(e->key());
     if (vk == 0) return false;
     bool shift = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
+    if (down && (e->modifiers() & Qt::AltModifier) && !e->text().isEmpty() &&
+        DlgHandleControlMnemonic(hwnd_, e->text().toUtf8()[0]))
+      return true;
+    if (down && (e->modifiers() & Qt::AltModifier) && vk >= 'A' && vk <= 'Z' &&
+        DlgHandleControlMnemonic(hwnd_, vk))
+      return true;
     if (down && DlgHandleControlKey(hwnd_, vk, shift)) return true;
     bool handled = Deliver(down ? WM_KEYDOWN : WM_KEYUP, WPARAM(vk), 1);
     if (down && !e->text().isEmpty() && vk != VK_RETURN && vk != VK_TAB && vk != VK_ESCAPE) {

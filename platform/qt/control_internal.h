@@ -76,6 +76,8 @@ void CtlRegisterScrollBar();
 // Dialog manager: whether a key goes to the dialog of `ctl` (Tab, Enter, Esc, arrows) and is
 // handled there; called from the control's input filter.
 bool DlgHandleControlKey(HWND ctl, int vk, bool shift);
+// Alt+character typed in a control: the dialog's mnemonic for it, when there is one.
+bool DlgHandleControlMnemonic(HWND ctl, int c);
 // The dialog a window belongs to (itself or its nearest dialog ancestor), or null.
 HWND DlgOwningDialog(HWND hwnd);
 bool DlgIsDialog(HWND hwnd);

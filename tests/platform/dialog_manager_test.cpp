@@ -25,6 +25,7 @@ INT_PTR CALLBACK RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
   switch (msg) {
     case WM_INITDIALOG:
       g_heard->initParam = lParam;
+      if (!g_heard->initFocusDefault) SetFocus(GetDlgItem(dlg, 31007));
       return g_heard->initFocusDefault;
     case WM_COMMAND: {
       int id = GET_WM_COMMAND_ID(wParam, lParam);
@@ -140,12 +141,12 @@ TEST_F(DialogManager, EditFocusNotificationsWhenTheFocusMoves) {
   EXPECT_TRUE(HeardCommand(31007, EN_KILLFOCUS));  // pressing OK takes the focus away
 }
 
-TEST_F(DialogManager, InitDialogAnsweringFalseKeepsTheFocusWhereTheProcedureLeftIt) {
+TEST_F(DialogManager, InitDialogAnsweringFalseKeepsTheFocusTheProcedureGave) {
   heard.initFocusDefault = false;
-  HWND focus = nullptr;
-  TestScriptDialog("testdlgkeys", TestDialogScript().Call([&](HWND) { focus = GetFocus(); }).Press(IDOK));
+  int focus = 0;
+  TestScriptDialog("testdlgkeys", TestDialogScript().Call([&](HWND) { focus = FocusId(); }).Press(IDOK));
   Run("testdlgkeys");
-  EXPECT_NE(GetDlgCtrlID(focus), 31001);
+  EXPECT_EQ(focus, 31007);
 }
 
 TEST_F(DialogManager, RadioGroupsAnswerArrowsAndCheckRadioButton) {
@@ -169,6 +170,28 @@ TEST_F(DialogManager, RadioGroupsAnswerArrowsAndCheckRadioButton) {
   TestScriptDialog("testdlgkeys", s);
   Run("testdlgkeys");
   EXPECT_EQ(after, (std::vector<UINT>{0, 0, 1, 0, 1, 0, 0, 0, 1}));
+}
+
+TEST_F(DialogManager, MnemonicsClickButtonsAndLeadLabelsToTheirFields) {
+  int focus = 0;
+  UINT checked = 0;
+  auto alt = [](bool down) { return [down](HWND) { TestInjectKey(nullptr, VK_MENU, down); }; };
+  TestDialogScript s;
+  s.Call([](HWND dlg) { SetFocus(GetDlgItem(dlg, 31007)); })
+      .Call(alt(true))
+      .Key('N')
+      .Call(alt(false))
+      .Call([&](HWND) { focus = FocusId(); })
+      .Call(alt(true))
+      .Key('C')
+      .Call(alt(false))
+      .Call([&](HWND dlg) { checked = IsDlgButtonChecked(dlg, 31002); })
+      .Press(IDCANCEL);
+  TestScriptDialog("testdlgkeys", s);
+  Run("testdlgkeys");
+  EXPECT_EQ(focus, 31001);  // "&Name:" leads to the edit after it
+  EXPECT_EQ(checked, 1u);
+  EXPECT_TRUE(HeardCommand(31002, BN_CLICKED));
 }
 
 TEST_F(DialogManager, ControlsArePlacedInDialogUnitsOfTheTemplateFont) {
