@@ -80,8 +80,9 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 
 // Shows the popup at a screen point; WM_INITMENUPOPUP is sent to the owner first. The chosen
 // item is posted to the owner as WM_COMMAND (or, with TPM_RETURNCMD, returned instead);
-// returns nonzero when an item was chosen. Under the test driver the choice comes from its
-// script.
+// returns nonzero when an item was chosen. A menu closed without a choice sends WM_MENUSELECT
+// with 0xFFFF in the high word of wParam and a null lParam. TPM_NONOTIFY sends neither
+// message. Under the test driver the choice comes from its script.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                     const RECT* rect);
 

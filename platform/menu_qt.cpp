@@ -186,7 +186,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     else if (flags & TPM_BOTTOMALIGN) y -= size.height();
     q.exec(QPoint(x, y));
   }
-  if (!chosen) return FALSE;
+  if (!chosen) {
+    // "The menu closed": callers that wait in a loop of their own for the choice learn
+    // from this that none will come. A choice says so by its WM_COMMAND alone.
+    if (!(flags & TPM_NONOTIFY) && IsWindow(owner)) SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    return FALSE;
+  }
   if (flags & TPM_RETURNCMD) return BOOL(chosen);
   PostMessage(owner, WM_COMMAND, MAKEWPARAM(WORD(chosen), 0), 0);
   return TRUE;

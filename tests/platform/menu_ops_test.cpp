@@ -22,7 +22,7 @@ std::vector<Seen>& Log() {
   return log;
 }
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_COMMAND || m == WM_SYSCOMMAND || m == WM_INITMENUPOPUP) Log().push_back({m, w, l});
+  if (m == WM_COMMAND || m == WM_SYSCOMMAND || m == WM_INITMENUPOPUP || m == WM_MENUSELECT) Log().push_back({m, w, l});
   return DefWindowProc(h, m, w, l);
 }
 
@@ -205,7 +205,11 @@ TEST_F(MenuTest, TrackedChoiceIsPostedOrReturned) {
   TestAnswerPopupMenu(0);
   EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 0, 0, 0, w, nullptr), 0) << "dismissed";
   TestPumpMessages();
-  EXPECT_EQ(Log().size(), 3u) << "only the second track notified, and nothing was posted";
+  ASSERT_EQ(Log().size(), 4u) << "only the third track notified, and nothing was posted";
+  EXPECT_EQ(Log()[2].msg, UINT(WM_INITMENUPOPUP));
+  EXPECT_EQ(Log()[3].msg, UINT(WM_MENUSELECT)) << "the menu closed without a choice";
+  EXPECT_EQ(Log()[3].wParam, MAKEWPARAM(0, 0xFFFF));
+  EXPECT_EQ(Log()[3].lParam, 0);
   DestroyMenu(m);
 }
 
