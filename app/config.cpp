@@ -56,7 +56,8 @@ void CopyProfilePart(const ConfigBlock& from, ConfigBlock* to) {
   to->mapChanged = keep.mapChanged;
 }
 
-bool ValidFactor(float f) { return std::isfinite(f) && f > 1e-3f && f < 1e3f; }
+// The calibration gives at least 0.5 and at most half the target's width in pixels.
+bool ValidFactor(float f) { return std::isfinite(f) && f > 1e-3f && f < 1e4f; }
 
 bool ValidPen(const PenRecord& pen) {
   std::int16_t style = std::int16_t(pen.style & 0xFFFF);

@@ -101,6 +101,7 @@ TEST(ConfigBlockForm, BadValuesAreRefused) {
   } cases[] = {
       {0, std::string("\0\0\xC0\x7F", 4), "monitor scale factors nan, 1"},  // NaN
       {4, std::string("\0\0\0\0", 4), "monitor scale factors 1, 0"},
+      {0, std::string("\0\x50\xC3\x47", 4), "monitor scale factors 100000, 1"},
       {14, std::string("\x07\0", 2), "reference grid switch 7"},
       {20, std::string("\x09\0", 2), "pen style 9"},
       {182, std::string("\xFF\xFF", 2), "pen style 65535"},
