@@ -3,6 +3,7 @@
 // list items through the list's procedure, typed text into the field.
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -86,6 +87,42 @@ TEST_F(WidgetInput, ClicksOnListItemsSelectThem) {
   EXPECT_TRUE(Heard(31021, LBN_SELCHANGE));
   EXPECT_EQ(GetFocus(), lb);
   DestroyWindow(dlg);
+}
+
+std::vector<std::pair<UINT, WPARAM>>* g_scrolls = nullptr;
+
+LRESULT CALLBACK ScrollParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && g_scrolls) {
+    g_scrolls->push_back({msg, wParam});
+    EXPECT_EQ(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), 60);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(WidgetInput, ScrollBarActionsReachTheParentAndThePositionIsTheProgramsToSet) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ScrollParent;
+  wc.lpszClassName = "ScrollParent";
+  RegisterClass(&wc);
+  HWND parent = CreateWindow("ScrollParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+  HWND sb = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 16, 150, parent,
+                         reinterpret_cast<HMENU>(60), nullptr, nullptr);
+  std::vector<std::pair<UINT, WPARAM>> scrolls;
+  g_scrolls = &scrolls;
+  SetScrollRange(sb, SB_CTL, 0, 50, FALSE);
+  SetScrollPos(sb, SB_CTL, 10, TRUE);
+  auto* bar = qobject_cast<QAbstractSlider*>(WndFind(sb)->peer.data());
+  ASSERT_TRUE(bar);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  g_scrolls = nullptr;
+  ASSERT_EQ(scrolls.size(), 2u);
+  EXPECT_EQ(scrolls[0].first, UINT(WM_VSCROLL));
+  EXPECT_EQ(LOWORD(scrolls[0].second), SB_LINEDOWN);
+  EXPECT_EQ(LOWORD(scrolls[1].second), SB_PAGEUP);
+  EXPECT_EQ(GetScrollPos(sb, SB_CTL), 10);  // the parent did not move it
+  EXPECT_EQ(bar->value(), 10);
 }
 
 HBRUSH g_brush = nullptr;
