@@ -1,0 +1,463 @@
+// Running copies seeing each other's windows and exchanging WM_COPYDATA: this executable
+// starts itself again as the other copy (CopiesPeer.Serve with KESTROV_COPIES_PEER set).
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/copies.h"
+#include "platform/qt/copies_internal.h"
+#include "platform/user.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kClass = "KTestCopy";
+constexpr const char* kPeerRole = "KESTROV_COPIES_PEER";
+constexpr WORD kCmdHello = 700;
+using Clock = std::chrono::steady_clock;
+
+struct Received {
+  HWND sender;
+  UINT_PTR kind;
+  std::string bytes;
+};
+std::vector<Received> g_received;
+bool g_ackAnswered = false;
+
+// What a receiving procedure answers: proof that it saw exactly these bytes of this kind.
+LRESULT Digest(UINT_PTR kind, const std::string& bytes) {
+  std::uint32_t h = 2166136261u ^ std::uint32_t(kind);
+  for (char c : bytes) h = (h ^ std::uint8_t(c)) * 16777619u;
+  return LRESULT((h ^ std::uint32_t(bytes.size())) & 0x7FFFFFFF) | 1;
+}
+
+LRESULT SendCopy(HWND to, HWND from, DWORD kind, const void* data, DWORD size) {
+  COPYDATASTRUCT cds;
+  cds.dwData = kind;
+  cds.cbData = size;
+  cds.lpData = const_cast<void*>(data);
+  return CopiesSendMessage(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&cds));
+}
+
+// Every other copy's window of our class.
+std::vector<HWND> OtherCopiesWindows() {
+  std::vector<HWND> found;
+  char name[64];
+  for (HWND h : CopiesWindows())
+    if (CopiesGetClassName(h, name, sizeof name) > 0 && std::strcmp(name, kClass) == 0) found.push_back(h);
+  return found;
+}
+
+// Kind 3 is acknowledged with an empty kind 4 sent back while the sender still waits.
+LRESULT OnCopyData(HWND self, HWND sender, const COPYDATASTRUCT* cds) {
+  std::string bytes(static_cast<const char*>(cds->lpData), cds->cbData);
+  g_received.push_back({sender, cds->dwData, bytes});
+  if (cds->dwData == 3) {
+    LRESULT ack = SendCopy(sender, self, 4, nullptr, 0);
+    g_ackAnswered = ack == Digest(4, "");
+    if (!g_ackAnswered) return 0;
+  }
+  return Digest(cds->dwData, bytes);
+}
+
+LRESULT CALLBACK CopyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_COPYDATA: return OnCopyData(h, reinterpret_cast<HWND>(w), reinterpret_cast<COPYDATASTRUCT*>(l));
+    case WM_COMMAND:
+      if (LOWORD(w) == kCmdHello) {
+        usleep(150000);  // the other copy's own request arrives meanwhile
+        LRESULT sent = 0;
+        for (HWND other : OtherCopiesWindows()) sent += SendCopy(other, h, 3, "hello", 6) != 0;
+        return sent;
+      }
+      break;
+    case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_DESTROY:
+      if (std::getenv(kPeerRole)) PostQuitMessage(0);
+      return 0;
+    default: break;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+HWND MakeWindow(const char* caption) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = CopyProc;
+  wc.hInstance = PlatformGetInstance();
+  wc.lpszClassName = kClass;
+  RegisterClass(&wc);
+  HWND h = CreateWindow(kClass, caption, WS_OVERLAPPEDWINDOW, 10, 20, 200, 100, nullptr, nullptr,
+                        PlatformGetInstance(), nullptr);
+  ShowWindow(h, SW_SHOWNORMAL);
+  return h;
+}
+
+void Pump(int ms) {
+  auto end = Clock::now() + std::chrono::milliseconds(ms);
+  MSG m;
+  while (Clock::now() < end) {
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    usleep(2000);
+  }
+}
+
+template <typename Done>
+bool PumpUntil(Done done, int ms = 5000) {
+  auto end = Clock::now() + std::chrono::milliseconds(ms);
+  MSG m;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    usleep(2000);
+  }
+  return true;
+}
+
+HWND WindowOfProcess(pid_t pid) {
+  CopiesForgetSnapshot();
+  for (HWND h : CopiesWindows())
+    if (CopiesProcessOf(h) == pid) return h;
+  return nullptr;
+}
+
+pid_t SpawnPeer(const std::string& caption) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(std::string(kPeerRole) + "=" + caption);
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  std::string filter = "--gtest_filter=CopiesPeer.Serve";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execve(self.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+HWND AwaitWindowOf(pid_t pid) {
+  HWND found = nullptr;
+  PumpUntil([&] { return (found = WindowOfProcess(pid)) != nullptr; });
+  return found;
+}
+
+void EndPeer(pid_t pid, HWND window) {
+  if (window) CopiesPostMessage(window, WM_CLOSE, 0, 0);
+  auto end = Clock::now() + std::chrono::seconds(3);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return;
+    }
+    Pump(10);
+  }
+}
+
+class CopiesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char base[] = "/tmp/kestrov-copies-test-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    root_ = base;
+    setenv("KESTROV_COPIES_DIR", (root_ + "/sockets").c_str(), 1);
+    ASSERT_TRUE(CopiesStart());
+    own_ = MakeWindow("Copy A");
+    peer_ = SpawnPeer("Copy B");
+    peerWindow_ = AwaitWindowOf(peer_);
+  }
+  static void TearDownTestSuite() {
+    EndPeer(peer_, peerWindow_);
+    DestroyWindow(own_);
+    CopiesStop();
+    std::filesystem::remove_all(root_);
+  }
+  void SetUp() override {
+    ASSERT_NE(peerWindow_, nullptr) << "the other copy's window never appeared";
+    CopiesSetTimeout(3000);
+    g_received.clear();
+    g_ackAnswered = false;
+  }
+
+  static inline std::string root_;
+  static inline HWND own_ = nullptr;
+  static inline pid_t peer_ = 0;
+  static inline HWND peerWindow_ = nullptr;
+};
+
+TEST(CopiesPeer, Serve) {
+  const char* caption = std::getenv(kPeerRole);
+  if (!caption) GTEST_SKIP() << "the other copy of the copies tests";
+  ASSERT_TRUE(CopiesStart());
+  MakeWindow(caption);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  CopiesStop();
+}
+
+TEST_F(CopiesTest, OtherCopysWindowIsListedWithItsClassAndCaption) {
+  std::vector<HWND> remote = CopiesWindows();
+  EXPECT_EQ(remote, std::vector<HWND>{peerWindow_});  // our own windows are not listed
+  EXPECT_TRUE(CopiesIsRemote(peerWindow_));
+  EXPECT_FALSE(CopiesIsRemote(own_));
+
+  char text[64];
+  EXPECT_EQ(CopiesGetClassName(peerWindow_, text, sizeof text), int(std::strlen(kClass)));
+  EXPECT_STREQ(text, kClass);
+  EXPECT_EQ(CopiesGetWindowText(peerWindow_, text, sizeof text), 6);
+  EXPECT_STREQ(text, "Copy B");
+  EXPECT_EQ(CopiesGetWindowText(peerWindow_, text, 5), 4);  // cut to the buffer
+  EXPECT_STREQ(text, "Copy");
+  EXPECT_TRUE(CopiesIsWindow(peerWindow_));
+  EXPECT_TRUE(CopiesIsWindowVisible(peerWindow_));
+  EXPECT_FALSE(CopiesIsIconic(peerWindow_));
+  auto instance = reinterpret_cast<HINSTANCE>(CopiesGetWindowLongPtr(peerWindow_, GWL_HINSTANCE));
+  EXPECT_NE(instance, nullptr);
+  EXPECT_NE(instance, PlatformGetInstance());
+  RECT r;
+  ASSERT_TRUE(CopiesGetWindowRect(peerWindow_, &r));
+  EXPECT_GT(r.right - r.left, 0);
+  // The same window keeps its handle from one snapshot to the next.
+  EXPECT_EQ(WindowOfProcess(peer_), peerWindow_);
+}
+
+TEST_F(CopiesTest, OtherCopysWindowIsMovedSizedAndShownByItsOwner) {
+  auto rectOf = [](HWND h) {
+    RECT r;
+    CopiesGetWindowRect(h, &r);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  ASSERT_TRUE(CopiesSetWindowPos(peerWindow_, HWND_TOP, 40, 50, 300, 200, 0));
+  EXPECT_EQ(rectOf(peerWindow_), (std::vector<LONG>{40, 50, 340, 250}));
+  CopiesForgetSnapshot();
+  CopiesWindows();  // read back from the owner
+  EXPECT_EQ(rectOf(peerWindow_), (std::vector<LONG>{40, 50, 340, 250}));
+
+  ASSERT_TRUE(CopiesMoveWindow(peerWindow_, 60, 70, 320, 240, TRUE));
+  EXPECT_EQ(rectOf(peerWindow_), (std::vector<LONG>{60, 70, 380, 310}));
+  ASSERT_TRUE(CopiesSetWindowPos(peerWindow_, nullptr, 0, 0, 250, 120, SWP_NOMOVE | SWP_NOZORDER));
+  EXPECT_EQ(rectOf(peerWindow_), (std::vector<LONG>{60, 70, 310, 190}));
+
+  CopiesShowWindow(peerWindow_, SW_MINIMIZE);
+  EXPECT_TRUE(CopiesIsIconic(peerWindow_));
+  CopiesShowWindow(peerWindow_, SW_RESTORE);
+  EXPECT_FALSE(CopiesIsIconic(peerWindow_));
+  CopiesShowWindow(peerWindow_, SW_SHOWMAXIMIZED);
+  EXPECT_TRUE(CopiesIsZoomed(peerWindow_));
+  CopiesShowWindow(peerWindow_, SW_RESTORE);
+  EXPECT_FALSE(CopiesIsZoomed(peerWindow_));
+  EXPECT_EQ(rectOf(peerWindow_), (std::vector<LONG>{60, 70, 310, 190}));
+  EXPECT_TRUE(CopiesBringWindowToTop(peerWindow_));
+}
+
+TEST_F(CopiesTest, CopyDataOfEachKindReachesTheOtherCopysProcedure) {
+  const float view[4] = {1.5f, 2.5f, -3.25f, 1e6f};
+  const std::int32_t size[2] = {640, 480};
+  const char id[] = "copy-7";
+  struct Case {
+    DWORD kind;
+    const void* data;
+    DWORD size;
+  } cases[] = {{1, view, 16}, {2, size, 8}, {3, id, sizeof id}, {4, nullptr, 0}};
+  for (const Case& c : cases) {
+    std::string bytes(static_cast<const char*>(c.data ? c.data : ""), c.size);
+    EXPECT_EQ(SendCopy(peerWindow_, own_, c.kind, c.data, c.size), Digest(c.kind, bytes)) << c.kind;
+  }
+  // Kind 3 made the other copy send its acknowledgement back while we waited.
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].kind, 4u);
+  EXPECT_EQ(g_received[0].sender, peerWindow_);
+}
+
+TEST_F(CopiesTest, OnlyMessagesWithoutPointersTravel) {
+  EXPECT_EQ(CopiesSendMessage(peerWindow_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")), 0);
+  EXPECT_EQ(CopiesSendMessage(peerWindow_, WM_COMMAND, kCmdHello, reinterpret_cast<LPARAM>(own_)), 0);
+  EXPECT_EQ(CopiesSendMessage(peerWindow_, WM_COPYDATA, 0, 0), 0);
+  EXPECT_FALSE(CopiesPostMessage(peerWindow_, WM_COPYDATA, 0, 0));
+  Pump(200);
+  EXPECT_TRUE(g_received.empty());  // the command never reached the other copy
+}
+
+TEST_F(CopiesTest, CopiesSendingToEachOtherAtOnceBothComplete) {
+  ASSERT_TRUE(CopiesPostMessage(peerWindow_, WM_COMMAND, kCmdHello, 0));
+  const float view[4] = {0, 1, 2, 3};
+  auto start = Clock::now();
+  EXPECT_EQ(SendCopy(peerWindow_, own_, 1, view, 16), Digest(1, std::string(reinterpret_cast<const char*>(view), 16)));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  ASSERT_TRUE(PumpUntil([] { return !g_received.empty(); }, 3000));
+  EXPECT_EQ(g_received[0].kind, 3u);
+  EXPECT_EQ(g_received[0].bytes, std::string("hello", 6));
+  EXPECT_EQ(g_received[0].sender, peerWindow_);
+  // Our acknowledgement went back while the other copy was itself waiting on us.
+  EXPECT_TRUE(g_ackAnswered);
+}
+
+TEST_F(CopiesTest, HungCopyTimesOutAndAGoneCopyLeavesTheList) {
+  pid_t hung = SpawnPeer("Copy C");
+  HWND window = AwaitWindowOf(hung);
+  ASSERT_NE(window, nullptr);
+  std::string socket = CopiesDirectory() + "/copy-" + std::to_string(hung);
+  ASSERT_TRUE(std::filesystem::exists(socket));
+  kill(hung, SIGSTOP);
+  CopiesSetTimeout(400);
+  auto start = Clock::now();
+  EXPECT_EQ(SendCopy(window, own_, 4, nullptr, 0), 0);
+  auto waited = Clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(380));
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  // The other copies still answer.
+  EXPECT_EQ(SendCopy(peerWindow_, own_, 4, nullptr, 0), Digest(4, ""));
+
+  kill(hung, SIGKILL);
+  waitpid(hung, nullptr, 0);
+  CopiesForgetSnapshot();
+  EXPECT_EQ(CopiesWindows(), std::vector<HWND>{peerWindow_});
+  EXPECT_FALSE(CopiesIsWindow(window));
+  EXPECT_FALSE(std::filesystem::exists(socket));
+  EXPECT_EQ(SendCopy(window, own_, 4, nullptr, 0), 0);
+}
+
+// The other user connects to our socket (made reachable for the test) and asks for our windows.
+int AskAsOtherUser(const std::string& path) {
+  if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 2;
+  CopiesWriter w;
+  w.U32(1);
+  w.U8(std::uint8_t(CopiesKind::List));
+  std::string frame = CopiesFrame(w.Data());
+  if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) return 0;
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 3000) <= 0) return 4;
+  char c;
+  return recv(fd, &c, 1, 0) > 0 ? 1 : 0;
+}
+
+TEST_F(CopiesTest, AnotherUsersProcessIsRefused) {
+  int a[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+  pid_t pid = 0;
+  EXPECT_TRUE(CopiesPeerIsOurs(a[0], &pid));
+  EXPECT_EQ(pid, getpid());
+  close(a[0]);
+  close(a[1]);
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
+
+  std::string dir = CopiesDirectory(), path = CopiesSocketPath(int(getpid()));
+  chmod(root_.c_str(), 0711);
+  chmod(dir.c_str(), 0711);
+  chmod(path.c_str(), 0666);
+  pid_t child = fork();
+  if (child == 0) _exit(AskAsOtherUser(path));
+  int status = -1;
+  PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+  chmod(root_.c_str(), 0700);
+  chmod(dir.c_str(), 0700);
+  chmod(path.c_str(), 0600);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);  // the connection was closed without an answer
+}
+
+TEST(CopiesWire, DamagedFramesAndRequestsAreRefused) {
+  bool bad = false;
+  std::string buffer("\x05\x00\x00", 3);
+  EXPECT_FALSE(CopiesTakeFrame(buffer, bad));
+  EXPECT_FALSE(bad);
+  buffer = std::string("\x00\x00\x00\x00", 4);
+  EXPECT_FALSE(CopiesTakeFrame(buffer, bad));
+  EXPECT_TRUE(bad);
+  buffer = std::string("\xFF\xFF\xFF\x7F", 4) + "x";
+  EXPECT_FALSE(CopiesTakeFrame(buffer, bad));
+  EXPECT_TRUE(bad);
+  buffer = CopiesFrame("ab") + CopiesFrame("c") + std::string("\x02\x00", 2);
+  EXPECT_EQ(CopiesTakeFrame(buffer, bad).value_or(""), "ab");
+  EXPECT_EQ(CopiesTakeFrame(buffer, bad).value_or(""), "c");
+  EXPECT_FALSE(CopiesTakeFrame(buffer, bad));
+  EXPECT_EQ(buffer.size(), 2u);
+
+  // A length beyond the bytes present fails the reader and every later field reads 0.
+  CopiesWriter w;
+  w.U32(100);
+  w.U32(7);
+  CopiesReader r(w.Data());
+  EXPECT_EQ(r.Text(), "");
+  EXPECT_EQ(r.U32(), 0u);
+  EXPECT_FALSE(r.Ok());
+}
+
+TEST(CopiesWire, RequestsOnWindowsThatAreNotOurTopLevelOnesAreRefused) {
+  HWND top = MakeWindow("Target");
+  HWND child = CreateWindow("STATIC", "", WS_CHILD, 0, 0, 5, 5, top, nullptr, nullptr, nullptr);
+  auto handle = [](HWND h) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(h)); };
+  auto send = [&](std::uint64_t target, UINT msg, bool truncate) {
+    CopiesWriter w;
+    w.U8(std::uint8_t(CopiesKind::Send));
+    w.U64(target);
+    w.U32(msg);
+    if (msg == WM_COPYDATA) {
+      w.U64(0);
+      w.U64(1);
+      w.U32(truncate ? 500 : 2);
+      w.U8('x');
+      w.U8('y');
+    } else {
+      w.U64(0);
+    }
+    return w.Data();
+  };
+  struct Case {
+    const char* what;
+    std::string request;
+    bool answered;  // an answer with status 1
+  } cases[] = {
+      {"copy data to our window", send(handle(top), WM_COPYDATA, false), true},
+      {"copy data with a length past the end", send(handle(top), WM_COPYDATA, true), false},
+      {"a child window", send(handle(child), WM_COPYDATA, false), false},
+      {"a handle of nobody", send(0x123456, WM_COPYDATA, false), false},
+      {"a message that carries a pointer", send(handle(top), WM_SETTEXT, false), false},
+  };
+  for (const Case& c : cases) {
+    std::string answer = CopiesServe(1, c.request);
+    ASSERT_FALSE(answer.empty()) << c.what;
+    EXPECT_EQ(answer[0] == 1, c.answered) << c.what;
+  }
+  EXPECT_EQ(CopiesServe(1, std::string()), "");
+  EXPECT_EQ(CopiesServe(1, std::string(1, '\x09')), "");
+  EXPECT_EQ(CopiesServe(1, std::string(1, char(CopiesKind::List)) + "x"), "");
+  DestroyWindow(top);
+}
+
+}  // namespace
