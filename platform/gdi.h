@@ -2,7 +2,10 @@
 // operations, bitmaps, regions, palettes and metafiles, over images in memory.
 //
 // Choices of this layer:
-// - The screen is a true-colour device of 96 dots per inch: RASTERCAPS has no RC_PALETTE,
+// - The screen is a true-colour device of 96 dots per inch, whatever the monitor says, so
+//   that drawings measure the same everywhere; HORZRES and VERTRES are the primary screen's
+//   pixels (for window, memory and screen DCs alike) and HORZSIZE and VERTSIZE follow from
+//   them at 96 dpi. RASTERCAPS has no RC_PALETTE,
 //   SIZEPALETTE is 0, NUMCOLORS is -1, BITSPIXEL 32. Logical palettes still work as tables of
 //   colours: PALETTEINDEX resolves through the palette selected into the DC, and
 //   RealizePalette returns the number of entries.

@@ -10,7 +10,7 @@ class QImage;
 // Fixed figures that GetDeviceCaps reports for a DC.
 struct DcDeviceCaps {
   int technology = DT_RASDISPLAY;
-  int widthPixels = 1920;  // HORZRES (a DC over an image reports the image size)
+  int widthPixels = 1920;  // HORZRES, VERTRES: for the screen those of the primary screen
   int heightPixels = 1080;
   int dpiX = 96;  // LOGPIXELSX, LOGPIXELSY; HORZSIZE/VERTSIZE follow from these
   int dpiY = 96;
@@ -39,7 +39,7 @@ void DcSetBaseClip(HDC dc, const RECT* rect);
 void DcSetDeviceOrigin(HDC dc, int x, int y);
 // What GetDeviceCaps reports (printers: the page at the printer's resolution).
 void DcSetDeviceCaps(HDC dc, const DcDeviceCaps& caps);
-DcDeviceCaps DcScreenCaps();
+DcDeviceCaps DcScreenCaps();  // every DC but printers': the screen at 96 dpi
 
 // The screen DC ("DISPLAY") asks this for the visible windows, topmost first: each with its
 // back buffer and its client rectangle in screen co-ordinates. By default it walks the

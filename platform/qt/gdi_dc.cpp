@@ -2,6 +2,10 @@
 // the surfaces drawing calls land on.
 #include <strings.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -154,7 +158,16 @@ void DcSetDeviceOrigin(HDC dc, int x, int y) {
 void DcSetDeviceCaps(HDC dc, const DcDeviceCaps& caps) {
   if (Dc* d = DcFind(dc)) d->caps = caps;
 }
-DcDeviceCaps DcScreenCaps() { return DcDeviceCaps{}; }
+// The screen's size in pixels as the window manager sees it, at a fixed 96 dots per inch.
+DcDeviceCaps DcScreenCaps() {
+  DcDeviceCaps caps;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      caps.widthPixels = s->geometry().width();
+      caps.heightPixels = s->geometry().height();
+    }
+  return caps;
+}
 void DcSetDrawnHook(HDC dc, std::function<void()> hook) {
   if (Dc* d = DcFind(dc)) d->drawn = std::move(hook);
 }
@@ -249,8 +262,8 @@ int GetDeviceCaps(HDC dc, int index) {
   switch (index) {
     case DRIVERVERSION: return 0x30A;
     case TECHNOLOGY: return d->kind == DcKind::Meta ? DT_METAFILE : c.technology;
-    case HORZSIZE: return int((c.widthPixels * 254L / c.dpiX + 5) / 10);
-    case VERTSIZE: return int((c.heightPixels * 254L / c.dpiY + 5) / 10);
+    case HORZSIZE: return int(std::lround(c.widthPixels * 25.4 / c.dpiX));
+    case VERTSIZE: return int(std::lround(c.heightPixels * 25.4 / c.dpiY));
     case HORZRES: return c.widthPixels;
     case VERTRES: return c.heightPixels;
     case BITSPIXEL: return 32;

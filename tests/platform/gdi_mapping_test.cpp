@@ -1,7 +1,10 @@
 // Mapping modes: metric modes with y up, the scalable modes, conversions and their rounding.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/gdi.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -164,10 +167,11 @@ TEST(GdiMapping, DeviceCapsAreFixed) {
   MemDc m(10, 10);
   EXPECT_EQ(GetDeviceCaps(m.dc, LOGPIXELSX), 96);
   EXPECT_EQ(GetDeviceCaps(m.dc, LOGPIXELSY), 96);
-  EXPECT_EQ(GetDeviceCaps(m.dc, HORZRES), 1920);
-  EXPECT_EQ(GetDeviceCaps(m.dc, VERTRES), 1080);
-  EXPECT_EQ(GetDeviceCaps(m.dc, HORZSIZE), 508);
-  EXPECT_EQ(GetDeviceCaps(m.dc, VERTSIZE), 286);
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ(GetDeviceCaps(m.dc, HORZRES), w);
+  EXPECT_EQ(GetDeviceCaps(m.dc, VERTRES), h);
+  EXPECT_EQ(GetDeviceCaps(m.dc, HORZSIZE), int(std::lround(w * 25.4 / 96)));
+  EXPECT_EQ(GetDeviceCaps(m.dc, VERTSIZE), int(std::lround(h * 25.4 / 96)));
   EXPECT_EQ(GetDeviceCaps(m.dc, RASTERCAPS) & RC_PALETTE, 0);
   EXPECT_EQ(GetDeviceCaps(m.dc, SIZEPALETTE), 0);
   HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
