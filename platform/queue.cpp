@@ -91,7 +91,7 @@ bool PeekOne(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
 
 void ProcessQt(bool wait) {
   if (!QCoreApplication::instance()) return;
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (g_wndProcDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (!wait) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;
@@ -214,7 +214,9 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    ++g_wndProcDepth;
     proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    --g_wndProcDepth;
     return 0;
   }
   if (!msg->hwnd) return 0;

@@ -241,8 +241,13 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) { return WndFind(hwnd) != nullptr || hwnd == WndDesktopHandle(); }
 
+int g_wndProcDepth = 0;
+
 LRESULT WndSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WndRecord* w = WndFind(hwnd);
   if (!w || !w->proc) return 0;
-  return w->proc(hwnd, msg, wParam, lParam);
+  ++g_wndProcDepth;
+  LRESULT r = w->proc(hwnd, msg, wParam, lParam);
+  --g_wndProcDepth;
+  return r;
 }

@@ -190,5 +190,6 @@ void WndResetForTests() {
   InputReset();
   PaintReset();
   DropReset();
-  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (QCoreApplication::instance() && g_wndProcDepth == 0)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -49,6 +49,10 @@ POINT WndClientOrigin(const WndRecord* w);
 // The visible, enabled window under a screen point (deepest child), or null.
 HWND WndHit(POINT screen);
 
+// Window procedures (and timer procedures) running now; widgets of destroyed windows are
+// deleted only when none is, so that no Qt event handler still on the stack loses its widget.
+extern int g_wndProcDepth;
+
 // Queue side
 void QueuePost(const MSG& msg);
 void QueuePostFront(const MSG& msg);

@@ -302,3 +302,62 @@ TEST_F(SizeMoveTest, UserMovingATopLevelWindowIsBracketed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control-like widget that hands its clicks to the window's procedure, as controls do.
+class ClickWidget : public QWidget {
+ public:
+  ClickWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {}
+  bool survived = false;
+  static inline QPointer<ClickWidget> last;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    QPointer<ClickWidget> self(this);
+    WndDeliverInput(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    survived = !self.isNull();
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+LRESULT CALLBACK ClickClassProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+LRESULT CALLBACK DestroyingSubclass(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN) {
+    DestroyWindow(h);
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // a nested loop, as a modal operation has
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(InputTest, AWidgetOutlivesItsWindowWhileItsHandlerRuns) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = ClickClassProc;
+  wc.lpszClassName = "KTestClick";
+  RegisterClass(&wc);
+  WndSetPeerFactory("KTestClick", [](HWND h, QWidget* parent) -> QWidget* {
+    ClickWidget::last = new ClickWidget(h, parent);
+    return ClickWidget::last;
+  });
+  HWND top = TopLevel();
+  HWND c = CreateWindow("KTestClick", "", WS_CHILD | WS_VISIBLE, 0, 0, 30, 30, top, nullptr,
+                        nullptr, nullptr);
+  ASSERT_EQ(WndFind(c)->peer.data(), ClickWidget::last.data());
+  SetWindowLongPtr(c, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DestroyingSubclass));
+  QPointer<ClickWidget> widget = ClickWidget::last;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  ASSERT_FALSE(widget.isNull());
+  EXPECT_TRUE(widget->survived);
+  EXPECT_FALSE(IsWindow(c));
+  TestPumpMessages();
+  EXPECT_TRUE(widget.isNull());  // gone once no handler needs it
+}
+
+}  // namespace
