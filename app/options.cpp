@@ -164,7 +164,8 @@ const Option kOptions[] = {
     {"-debug", [](const OptionCall&, LPCSTR) { g_options.debug = TRUE; }},
     {"-unveil", [](const OptionCall&, LPCSTR) { Program().unveil = TRUE; }},
     {"-fw=", ApplyFontWeights},
-    {"-lts=", [](const OptionCall&, LPCSTR a) { ParseIntList(a, 4, g_options.profilePenWidths, 0); }},
+    {"-lts=",
+     [](const OptionCall&, LPCSTR a) { ParseIntList(a, 4, g_options.profilePenWidths, 0); }},
     {"-ltm=", [](const OptionCall&, LPCSTR a) { ParseIntList(a, 2, g_options.mapPenWidths, 0); }},
     {"-nz", [](const OptionCall&, LPCSTR) { g_options.ignoreViewsFromCopies = TRUE; }},
     {"-ns", [](const OptionCall&, LPCSTR) { g_options.ignoreSizesFromCopies = TRUE; }},
@@ -216,7 +217,10 @@ void ParseIntList(LPCSTR text, int count, SHORT* values, SHORT fallback) {
   }
 }
 
-SHORT AbsShort(SHORT value) { return value < 0 ? SHORT(value == SHRT_MIN ? SHRT_MAX : -value) : value; }
+SHORT AbsShort(SHORT value) {
+  if (value == SHRT_MIN) return SHRT_MAX;  // its opposite does not fit
+  return value < 0 ? SHORT(-value) : value;
+}
 
 LONG StrToLong(LPCSTR text) {
   errno = 0;

@@ -206,7 +206,9 @@ LPSTR PathSetDrive(LPSTR path, LPCSTR drive) {
   return path;
 }
 
-BOOL PathHasSameName(LPCSTR a, LPCSTR b) { return SameNoCase(PathSplit(a).name, PathSplit(b).name); }
+BOOL PathHasSameName(LPCSTR a, LPCSTR b) {
+  return SameNoCase(PathSplit(a).name, PathSplit(b).name);
+}
 
 BOOL PathHasSameDirectory(LPCSTR a, LPCSTR b) {
   PathParts x = PathSplit(a), y = PathSplit(b);
