@@ -67,6 +67,7 @@ void AddInactiveItem(QMenu* host, const MenuItem& it) {
   QString left = PlainText(text.section(QLatin1Char('\t'), 0, 0));
   QString right = text.contains(QLatin1Char('\t')) ? text.section(QLatin1Char('\t'), 1) : QString();
   auto* label = new QLabel(right.isEmpty() ? left : left + QStringLiteral("    ") + right);
+  label->setTextFormat(Qt::PlainText);  // "Id=<none>" is text, not markup
   label->setContentsMargins(host->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, host) + 20, 3, 12, 3);
   auto* a = new QWidgetAction(host);
   a->setDefaultWidget(label);

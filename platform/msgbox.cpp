@@ -63,6 +63,7 @@ int ShowBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   QWidget* parent = w && w->peer ? w->peer->window() : nullptr;
   QMessageBox box(IconOf(style), caption ? ToQt(caption) : QStringLiteral("Error"), ToQt(text),
                   QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);  // texts such as "<<<anytime>>>" are not markup
   // Without an owner, or task-modal, the box stops every window of the program.
   box.setWindowModality(parent && !(style & MB_TASKMODAL) ? Qt::WindowModal : Qt::ApplicationModal);
   std::vector<Button> buttons = ButtonsOf(style);
