@@ -51,6 +51,19 @@ int FileLocate(LPCSTR name, LPCSTR reference, LPSTR out) {
   return Try(program, out) ? 1 : 0;
 }
 
+FILE* FileOpen(LPCSTR path, LPCSTR mode) {
+  std::string found;
+  if (!path || !mode) return nullptr;
+  if (Find(path, &found)) return std::fopen(found.c_str(), mode);
+  if (mode[0] == 'r') return nullptr;
+  std::string native = PathToNative(path);
+  size_t slash = native.rfind('/');
+  std::string folder;
+  if (slash != std::string::npos && slash > 0 && Find(native.substr(0, slash).c_str(), &folder))
+    native = folder + native.substr(slash);
+  return std::fopen(native.c_str(), mode);
+}
+
 int FileIsMissing(LPCSTR path) {
   std::string found;
   return Find(path, &found) ? 0 : 1;

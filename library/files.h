@@ -17,6 +17,10 @@
 // tried last.
 int FileLocate(LPCSTR name, LPCSTR reference, LPSTR out);
 
+// Opens a stored name: an existing file where PathFindExisting finds it; a new one (for
+// writing) in its folder as found, under its own name. Null on failure, like fopen.
+FILE* FileOpen(LPCSTR path, LPCSTR mode);
+
 int FileIsMissing(LPCSTR path);   // 0 when the file or directory exists
 int FileIsReadOnly(LPCSTR path);  // by the mode bits, so that it holds for the superuser too
 BOOL FileMakeWritable(LPCSTR path);

@@ -180,6 +180,14 @@ TEST_F(PathTree, FindsNamesInOtherCasesAndWithBackslashes) {
   ASSERT_TRUE(PathFindExisting((At("survey") + "\\grids\\mag.grx").c_str(), &found));
   EXPECT_EQ(found, At("Survey/Grids/Mag.GRX"));
   EXPECT_FALSE(PathFindExisting(At("survey/grids/none.grx").c_str(), &found));
+  FILE* in = FileOpen((At("SURVEY") + "\\grids\\MAG.grx").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::fclose(in);
+  FILE* out = FileOpen((At("survey") + "\\GRIDS\\new.grx").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fclose(out);
+  EXPECT_TRUE(fs::exists(root_ / "Survey" / "Grids" / "new.grx"));
+  EXPECT_EQ(FileOpen(At("survey/none.grx").c_str(), "rb"), nullptr);
   EXPECT_TRUE(PathIsDirectory(At("SURVEY").c_str()));
   EXPECT_FALSE(PathIsDirectory(At("Survey/Grids/Mag.GRX").c_str()));
   EXPECT_TRUE(PathIsDirectory("\\"));
