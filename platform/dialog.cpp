@@ -119,6 +119,8 @@ LRESULT DlgDefault(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC: return 0;
     case WM_INITDIALOG: return TRUE;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM: return -1;  // the list's own action
     case WM_ERASEBKGND: {
       // The dialog procedure may give its own background through WM_CTLCOLORDLG.
       HDC dc = reinterpret_cast<HDC>(wParam);

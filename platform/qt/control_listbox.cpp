@@ -35,6 +35,8 @@ bool LbIsSelected(const LbState* s, int i) {
 
 namespace {
 
+constexpr int kMaxItems = 32767;
+
 bool Valid(const LbState* s, WPARAM i) { return i < s->items.size(); }
 
 int Count(const LbState* s) { return int(s->items.size()); }
@@ -85,6 +87,12 @@ LRESULT Insert(LbState* s, int at, LPARAM lParam) {
     }
   }
   if (at > Count(s)) return LB_ERR;
+  if (Count(s) >= kMaxItems) {
+    // Indexes travel in 16 bits (LB_SELITEMRANGE, the program's own counters): a full list
+    // refuses more, as the original's did when its space ran out.
+    CtlNotify(s->hwnd, LBN_ERRSPACE);
+    return LB_ERRSPACE;
+  }
   s->items.insert(s->items.begin() + at, item);
   ShiftIndexes(s, at, 1);
   if (s->style() & LBS_OWNERDRAWVARIABLE) MeasureItem(s, at);
@@ -358,7 +366,20 @@ void UserSelect(LbState* s, int i, bool shift, bool ctrl, bool toggle) {
   Notify(s, LBN_SELCHANGE);
 }
 
+// LBS_WANTKEYBOARDINPUT: the parent sees each key first; -2 means it did all, -1 asks for
+// the default action, an index moves the caret there before it.
+bool AskParentForKey(LbState* s, int* vk) {
+  if (!(s->style() & LBS_WANTKEYBOARDINPUT)) return true;
+  LRESULT r = SendMessage(CtlParent(s->hwnd), WM_VKEYTOITEM,
+                          MAKEWPARAM(WORD(*vk), WORD(std::max(0, s->caret))), reinterpret_cast<LPARAM>(s->hwnd));
+  if (!LbFind(s->hwnd)) return false;  // the parent destroyed the list
+  if (r == -2) return false;
+  if (r >= 0 && r < Count(s)) SetCaret(s, int(r));
+  return true;
+}
+
 void KeyDown(LbState* s, int vk) {
+  if (!AskParentForKey(s, &vk)) return;
   int n = Count(s);
   if (n == 0) return;
   int at = s->multi() ? s->caret : s->cur;

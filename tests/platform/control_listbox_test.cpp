@@ -19,6 +19,7 @@ struct Parent {
   std::vector<DRAWITEMSTRUCT> draws;
   int measured = 0;
   UINT itemHeight = 20;
+  std::vector<std::pair<int, int>> keys;  // WM_VKEYTOITEM: key and caret
 };
 Parent* g_parent = nullptr;
 
@@ -27,6 +28,12 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       g_parent->commands.push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
       return 0;
+    case WM_VKEYTOITEM: {
+      g_parent->keys.push_back({LOWORD(wParam), HIWORD(wParam)});
+      if (LOWORD(wParam) != VK_DELETE) return -1;
+      SendMessage(reinterpret_cast<HWND>(lParam), LB_DELETESTRING, HIWORD(wParam), 0);
+      return -2;
+    }
     case WM_MEASUREITEM:
       ++g_parent->measured;
       reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = g_parent->itemHeight;
@@ -193,6 +200,29 @@ TEST_F(ListBox, KeysMoveTheSelection) {
 }
 
 INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(ListBox, KeyboardInputGoesToTheParentFirst) {
+  HWND lb = Make(LBS_WANTKEYBOARDINPUT | LBS_EXTENDEDSEL);
+  for (const char* s : {"a", "b", "c"}) Add(lb, s);
+  SendMessage(lb, WM_KEYDOWN, VK_DOWN, 0);  // answered -1: the list moves on as usual
+  SendMessage(lb, WM_KEYDOWN, VK_DOWN, 0);
+  SendMessage(lb, WM_KEYDOWN, VK_DELETE, 0);  // answered -2: the parent did it all
+  ASSERT_EQ(parent.keys.size(), 3u);
+  EXPECT_EQ(parent.keys[2], std::make_pair(int(VK_DELETE), 1));
+  EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 2);
+  char buf[8];
+  SendMessage(lb, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "c");
+}
+
+TEST_F(ListBox, AFullListRefusesMoreItems) {
+  HWND lb = Make(0);
+  SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < 32767; ++i) ASSERT_EQ(Add(lb, "x"), i);
+  EXPECT_EQ(Add(lb, "one too many"), LB_ERRSPACE);
+  EXPECT_EQ(Count(5, LBN_ERRSPACE), 1);
+  EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 32767);
+}
 
 TEST_F(ListBox, TabStopsAreInDialogUnitsOfTheListFont) {
   HWND dlg = CreateDialogParam(nullptr, "testdlglists", owner, QuietProc, 0);
