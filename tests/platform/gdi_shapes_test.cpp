@@ -295,3 +295,18 @@ TEST(GdiShapes, FarAwayCoordinatesDrawOnlyWhatShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiShapes, FloodFillStopsAtTheBorderColour) {
+  MemDc m(12, 8);
+  SelectObject(m.dc, GetStockObject(NULL_BRUSH));
+  Rectangle(m.dc, 2, 1, 9, 7);
+  Selected brush(m.dc, CreateSolidBrush(kRed));
+  ASSERT_TRUE(FloodFill(m.dc, 5, 4, kBlack));
+  EXPECT_EQ(m.Row(3, kRed), "..?#####?...");
+  EXPECT_EQ(m.Row(0, kRed), "............");
+  EXPECT_FALSE(FloodFill(m.dc, 2, 1, kBlack));  // starting on the border
+}
+
+}  // namespace
