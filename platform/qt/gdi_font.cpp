@@ -59,10 +59,43 @@ int FontToLogicalY(const Dc* d, double dev) {
   return int(std::lround(std::abs(dev * d->st.winExt.cy / double(d->st.vpExt.cy))));
 }
 
+namespace {
+
+// What a realised font depends on.
+struct FontKey {
+  LOGFONT lf;
+  bool stock;
+  double sx, sy;
+  int extra;
+  bool angle;
+  bool operator==(const FontKey& o) const {
+    return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && stock == o.stock && sx == o.sx && sy == o.sy &&
+           extra == o.extra && angle == o.angle;
+  }
+};
+
+RealFont Realise(Dc* d, const GdiFont* f, bool withAngle);
+
+}  // namespace
+
+// Labels draw one after another in the same font: the last few realisations are kept.
 RealFont FontRealise(Dc* d, bool withAngle) {
-  RealFont r;
   auto* f = GdiSelectedAs<GdiFont>(d->st.font, OBJ_FONT);
   if (!f) f = GdiSelectedAs<GdiFont>(GetStockObject(SYSTEM_FONT), OBJ_FONT);
+  FontKey key{f->lf, f->stock, MapScaleX(d), MapScaleY(d), d->st.charExtra, withAngle};
+  static std::vector<std::pair<FontKey, RealFont>> cache;
+  for (auto& [k, v] : cache)
+    if (k == key) return v;
+  RealFont r = Realise(d, f, withAngle);
+  if (cache.size() >= 8) cache.erase(cache.begin());
+  cache.emplace_back(key, r);
+  return r;
+}
+
+namespace {
+
+RealFont Realise(Dc* d, const GdiFont* f, bool withAngle) {
+  RealFont r;
   r.lf = f->lf;
   const LOGFONT& lf = r.lf;
   QString family = FontFamilyFor(lf);
@@ -104,6 +137,8 @@ RealFont FontRealise(Dc* d, bool withAngle) {
   }
   return r;
 }
+
+}  // namespace
 
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,

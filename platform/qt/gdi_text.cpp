@@ -182,7 +182,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, U
     j.clipped = options & ETO_CLIPPED;
   }
   int w = DrawJob(d, j);
-  UpdateCp(d, j.ref, w, FontRealise(d).angle);
+  if (d->st.textAlign & TA_UPDATECP) UpdateCp(d, j.ref, w, FontRealise(d).angle);
   GdiNotify(d, c);
   return TRUE;
 }
