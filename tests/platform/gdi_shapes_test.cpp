@@ -310,3 +310,32 @@ TEST(GdiShapes, FloodFillStopsAtTheBorderColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiShapes, PieRunsCounterClockwiseFromStartToEnd) {
+  for (bool yUp : {false, true}) {
+    MemDc m(40, 40);
+    if (yUp) {
+      // Anisotropic at one pixel a unit, y up, origin at the bottom: logical (x, y) is
+      // device (x, 40 - y), so the pie must look the same.
+      SetMapMode(m.dc, MM_ANISOTROPIC);
+      SetWindowExtEx(m.dc, 1, 1, nullptr);
+      SetViewportExtEx(m.dc, 1, -1, nullptr);
+      SetViewportOrgEx(m.dc, 0, 40, nullptr);
+    }
+    Selected brush(m.dc, CreateSolidBrush(kRed));
+    SelectObject(m.dc, GetStockObject(NULL_PEN));
+    int top = yUp ? 40 : 0, bottom = yUp ? 0 : 40, up = yUp ? 40 : 0;
+    // From the right (3 o'clock) to the top (12 o'clock): the upper right quarter.
+    Pie(m.dc, 0, top, 40, bottom, 40, 20, 20, up);
+    SetMapMode(m.dc, MM_TEXT);
+    SetViewportOrgEx(m.dc, 0, 0, nullptr);
+    EXPECT_EQ(m.At(30, 10), kRed) << yUp;
+    EXPECT_EQ(m.At(10, 10), kWhite) << yUp;
+    EXPECT_EQ(m.At(30, 30), kWhite) << yUp;
+    EXPECT_EQ(m.At(10, 30), kWhite) << yUp;
+  }
+}
+
+}  // namespace
