@@ -103,7 +103,9 @@ QFont CtlQtFont(HFONT font) {
   LOGFONT lf{};
   if (!font || GetObject(font, int(sizeof(lf)), &lf) == 0) return CtlDefaultFont();
   QFont f(CtlMapFace(QString::fromLatin1(lf.lfFaceName)));
-  f.setStyleHint(QFont::SansSerif);
+  bool fixed = (lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+  f.setStyleHint(fixed ? QFont::Monospace : QFont::SansSerif);
+  f.setFixedPitch(fixed);
   int h = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
   f.setPixelSize(h > 0 ? h : MulDiv(8, 96, 72));
   if (lf.lfWeight >= 600) f.setBold(true);

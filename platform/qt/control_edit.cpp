@@ -279,6 +279,11 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
     w = s->line;
   }
   w->setFont(CtlDefaultFont());
+  if (s->multi) {
+    int cx = 0, cy = 0;
+    CtlBaseUnits(s->multi->font(), &cx, &cy);
+    s->multi->setTabStopDistance(32 * cx / 4);
+  }
   CtlWatchWidget(hwnd, w, false);
   // Read-only fields are coloured as statics, as the original platform asks for them.
   UINT colourMsg = (style & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
@@ -377,6 +382,16 @@ LRESULT EditMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lPa
     case EM_SETPASSWORDCHAR:
       if (s->line) s->line->setEchoMode(wParam ? QLineEdit::Password : QLineEdit::Normal);
       return 0;
+    case EM_SETTABSTOPS: {
+      // Dialog units of the control's font; one stop sets them all, as does none (32).
+      if (!s->multi) return FALSE;
+      int cx = 0, cy = 0;
+      CtlBaseUnits(s->multi->font(), &cx, &cy);
+      const int* du = reinterpret_cast<const int*>(lParam);
+      int stop = wParam >= 1 && du ? du[0] : 32;
+      s->multi->setTabStopDistance(std::max(1, stop * cx / 4));
+      return TRUE;
+    }
     case EM_SCROLLCARET:
       if (s->multi) s->multi->ensureCursorVisible();
       return TRUE;
@@ -428,6 +443,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       if (WndRecord* r = WndFind(hwnd)) r->font = reinterpret_cast<HFONT>(wParam);
       if (QWidget* w = CtlWidget(hwnd)) w->setFont(CtlQtFont(reinterpret_cast<HFONT>(wParam)));
+      if (s->multi) EditMessage(hwnd, s, EM_SETTABSTOPS, 0, 0);
       return 0;
     case WM_GETFONT: {
       WndRecord* r = WndFind(hwnd);
