@@ -38,6 +38,37 @@ bool Matches(const ACCEL& a, const MSG& m) {
   return bool(a.fVirt & FALT) == (m.message == WM_SYSCHAR);
 }
 
+// Collects the popups from `menu` down to the one that holds command `cmd`, outer first.
+bool PathTo(HMENU menu, UINT cmd, std::vector<std::pair<HMENU, int>>& path) {
+  int n = GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    HMENU sub = GetSubMenu(menu, i);
+    if (!sub) {
+      if (GetMenuItemID(menu, i) == cmd) return true;
+      continue;
+    }
+    path.emplace_back(sub, i);
+    if (PathTo(sub, cmd, path)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+// A command that is an item of the window's menu goes only when the item is enabled once
+// the window has set its items up, as it does when the user opens the menu.
+bool MenuAllows(HWND hwnd, UINT cmd) {
+  HMENU bar = GetMenu(hwnd);
+  std::vector<std::pair<HMENU, int>> path;
+  if (!bar || !PathTo(bar, cmd, path)) return true;
+  if (IsWindowEnabled(hwnd) && !GetCapture()) {
+    SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    for (const auto& [popup, index] : path)
+      SendMessage(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(WORD(index), 0));
+  }
+  UINT state = GetMenuState(bar, cmd, MF_BYCOMMAND);
+  return state == MENU_ERROR || !(state & (MF_GRAYED | MF_DISABLED));
+}
+
 }  // namespace
 
 HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) {
@@ -65,8 +96,8 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, LPMSG msg) {
   if (!t || !msg || !hwnd) return 0;
   for (const ACCEL& a : *t) {
     if (!Matches(a, *msg)) continue;
-    SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
-    return 1;
+    if (MenuAllows(hwnd, a.cmd)) SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+    return 1;  // the key was an accelerator even when its item is greyed
   }
   return 0;
 }

@@ -107,5 +107,8 @@ HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);
 // On WM_KEYDOWN/WM_SYSKEYDOWN a virtual-key entry matches the key and exactly the pressed
 // Shift, Ctrl and Alt keys; on WM_CHAR a character entry matches the character. A match sends
-// WM_COMMAND (id, 1) to `hwnd` and returns nonzero.
+// WM_COMMAND (id, 1) to `hwnd` and returns nonzero. When the command is an item of the
+// window's menu, the window first hears WM_INITMENU and WM_INITMENUPOPUP (for each popup on
+// the way to the item), as if the user opened the menu, and a greyed or disabled item sends
+// nothing (the key is still taken).
 int TranslateAccelerator(HWND hwnd, HACCEL table, LPMSG msg);

@@ -13,8 +13,16 @@ std::vector<WPARAM>& Commands() {
   static std::vector<WPARAM> c;
   return c;
 }
+std::vector<UINT>& Messages() {
+  static std::vector<UINT> m;
+  return m;
+}
+bool g_greyOpen = false;  // the window greys "Open" whenever its popup is set up
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_COMMAND) Commands().push_back(w);
+  if (m == WM_COMMAND || m == WM_INITMENU || m == WM_INITMENUPOPUP) Messages().push_back(m);
+  if (m == WM_INITMENUPOPUP)
+    EnableMenuItem(reinterpret_cast<HMENU>(w), 30101, MF_BYCOMMAND | (g_greyOpen ? MF_GRAYED : MF_ENABLED));
   return DefWindowProc(h, m, w, l);
 }
 
@@ -74,6 +82,38 @@ TEST_F(AccelTest, KeysBecomeCommandsWithCodeOne) {
     Press(c.keys);
     EXPECT_EQ(Commands(), c.commands) << "keys starting " << c.keys.front() << ", " << c.keys.size() << " keys";
   }
+}
+
+TEST_F(AccelTest, MenuItemsAreSetUpFirstAndGreyedOnesSendNothing) {
+  SetMenu(hwnd_, LoadMenu(nullptr, MAKEINTRESOURCE(30000)));
+  Messages().clear();
+  g_greyOpen = false;
+  Press({VK_CONTROL, 'O'});
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP, WM_COMMAND}));
+
+  g_greyOpen = true;  // as the map greys its commands while they cannot run
+  Commands().clear();
+  MSG key{hwnd_, WM_KEYDOWN, 'O', 0, 0, {}};
+  TestInjectKey(hwnd_, VK_CONTROL, true);
+  Loop();
+  EXPECT_EQ(TranslateAccelerator(hwnd_, table_, &key), 1) << "the key is still taken";
+  EXPECT_TRUE(Commands().empty());
+
+  // "^B" is "Two", inactive in the nested popup "Recent": both popups are set up, no command.
+  Messages().clear();
+  Press({'B'});
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP, WM_INITMENUPOPUP}));
+  TestInjectKey(hwnd_, VK_CONTROL, false);
+  Loop();
+
+  // A command that is no item of the menu needs no setting up.
+  ACCEL f2{FVIRTKEY, VK_F2, 42};
+  HACCEL own = CreateAcceleratorTable(&f2, 1);
+  MSG press{hwnd_, WM_KEYDOWN, VK_F2, 0, 0, {}};
+  Messages().clear();
+  EXPECT_EQ(TranslateAccelerator(hwnd_, own, &press), 1);
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_COMMAND}));
+  DestroyAcceleratorTable(own);
 }
 
 TEST_F(AccelTest, TableHandlesAndMessagesThatAreNotKeys) {
