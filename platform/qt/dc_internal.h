@@ -61,6 +61,11 @@ void DcSetPrinterDeleteHook(std::function<void(HDC)> f);
 // Marks a DC as a printer DC so DeleteDC goes through the hook.
 void DcMarkPrinter(HDC dc, bool printer);
 
+// The pixels of a bitmap (RGB32; a monochrome one holds black and white), or null; and a
+// new colour bitmap holding a copy of an image (the clipboard, icons).
+const QImage* DcBitmapImage(HBITMAP bitmap);
+HBITMAP DcBitmapFromImage(const QImage& image);
+
 // A solid brush that DeleteObject leaves alone, like a stock object (system colour brushes).
 HBRUSH DcCreateLastingBrush(COLORREF colour);
 

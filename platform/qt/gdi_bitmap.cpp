@@ -149,3 +149,16 @@ int GetDIBits(HDC dc, HBITMAP hb, UINT start, UINT lines, LPVOID bits, LPBITMAPI
   }
   return DibEncode(d, b->image, start, lines, bits, info, usage);
 }
+
+const QImage* DcBitmapImage(HBITMAP hb) {
+  auto* b = GdiFindAs<GdiBitmap>(hb, OBJ_BITMAP);
+  return b ? &b->image : nullptr;
+}
+
+HBITMAP DcBitmapFromImage(const QImage& image) {
+  if (image.isNull()) return nullptr;
+  HBITMAP hb = NewBitmap(image.width(), image.height(), false);
+  if (auto* b = GdiFindAs<GdiBitmap>(hb, OBJ_BITMAP))
+    b->image = image.convertToFormat(QImage::Format_RGB32);
+  return hb;
+}
