@@ -185,10 +185,12 @@ COLORREF DcResolveColour(HDC dc, COLORREF c) {
 
 // Public API.
 
-HDC CreateCompatibleDC(HDC) {
+HDC CreateCompatibleDC(HDC like) {
   auto d = std::make_unique<Dc>();
   d->kind = DcKind::Memory;
-  d->caps = DcScreenCaps();
+  // Compatible with a printer, it measures as the printer does.
+  Dc* other = like ? DcFind(like) : nullptr;
+  d->caps = other && other->kind != DcKind::Meta ? other->caps : DcScreenCaps();
   return DcAdd(std::move(d));
 }
 
