@@ -17,7 +17,8 @@ std::unordered_map<std::uintptr_t, std::unique_ptr<Dc>>& DcTable() {
   static std::unordered_map<std::uintptr_t, std::unique_ptr<Dc>> t;
   return t;
 }
-std::uintptr_t g_nextDc = 0x10000000;
+// Objects take multiples of four; DCs the numbers between, so the two never meet.
+std::uintptr_t g_nextDc = 0x10000002;
 
 std::function<HDC(LPCSTR, LPCSTR, LPCSTR, const void*)> g_printerFactory;
 std::function<void(HDC)> g_printerDelete;
