@@ -249,7 +249,7 @@ BOOL GetInputState() {
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   if (hwnd && !WndFind(hwnd)) return 0;
-  UINT elapse = std::max<UINT>(elapseMs, 1);
+  UINT elapse = std::max<UINT>(elapseMs, 10);  // the shortest interval a timer keeps
   for (Timer& t : g_timers) {
     if (t.hwnd == hwnd && t.id == id && (hwnd || id)) {
       t.elapse = elapse;

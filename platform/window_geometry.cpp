@@ -309,7 +309,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     w->style &= ~WS_DISABLED;
   else
     w->style |= WS_DISABLED;
-  if (w->peer) w->peer->setEnabled(enable != 0);
+  WndApplyEnabled(w);
   if (!enable && Wnd().focus && (Wnd().focus == hwnd || IsChild(hwnd, Wnd().focus))) SetFocus(nullptr);
   if (!enable && Wnd().capture == hwnd) ReleaseCapture();
   WndSend(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);

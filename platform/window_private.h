@@ -39,6 +39,7 @@ void WndSetStateFromPeer(WndRecord* w, bool minimized, bool maximized);
 // Pushes rect, visibility and z-order of a record to its Qt widgets.
 void WndApplyGeometry(WndRecord* w);
 void WndApplyVisibility(WndRecord* w);
+void WndApplyEnabled(WndRecord* w);
 // The widget that shows the client area (input and back buffer).
 void WndCreatePeer(WndRecord* w);
 void WndDestroyPeer(WndRecord* w);

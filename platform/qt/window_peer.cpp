@@ -248,6 +248,7 @@ void WndFrame::SetMenuBar(QWidget* bar) {
   if (bar_) {
     bar_->setParent(this);
     bar_->show();
+    if (WndRecord* w = WndFind(hwnd_)) bar_->setEnabled(!(w->style & WS_DISABLED));
   }
 }
 
@@ -259,7 +260,8 @@ void WndFrame::Arrange() {
 
 void WndFrame::closeEvent(QCloseEvent* e) {
   e->ignore();
-  if (WndFind(hwnd_)) PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  WndRecord* w = WndFind(hwnd_);
+  if (w && !(w->style & WS_DISABLED)) PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void WndFrame::moveEvent(QMoveEvent*) {
@@ -375,7 +377,22 @@ void WndApplyVisibility(WndRecord* w) {
     }
     w->peer->show();
   }
-  w->peer->setEnabled(!(w->style & WS_DISABLED));
+  WndApplyEnabled(w);
+}
+
+// Qt disables every child widget of a disabled one, windows included, and owned windows are
+// children of their owner's frame: a top-level window disables its client and its menu bar
+// only, so that the dialog it waits for stays usable.
+void WndApplyEnabled(WndRecord* w) {
+  if (!w->peer) return;
+  bool on = !(w->style & WS_DISABLED);
+  auto* frame = dynamic_cast<WndFrame*>(w->peer.data());
+  if (!frame) {
+    w->peer->setEnabled(on);
+    return;
+  }
+  if (w->clientWidget) w->clientWidget->setEnabled(on);
+  if (frame->MenuBar()) frame->MenuBar()->setEnabled(on);
 }
 
 void WndSetCaption(WndRecord* w) {

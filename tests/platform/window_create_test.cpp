@@ -1,4 +1,6 @@
 // Window creation and destruction, classes, window longs, subclassing and the window tree.
+#include <QApplication>
+#include <QCloseEvent>
 #include <set>
 
 #include "platform/qt/window_internal.h"
@@ -308,6 +310,27 @@ TEST_F(CreateTest, SetParentMovesAChildAndKeepsItsWidget) {
   EXPECT_EQ(SetParent(b, c), nullptr);  // a window cannot go inside its own child
   DestroyWindow(b);
   EXPECT_FALSE(IsWindow(c));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CreateTest, ADisabledOwnerLeavesItsOwnedWindowsUsable) {
+  HWND owner = TopLevel();
+  HWND dialog = CreateWindow(kClass, "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50, owner,
+                             nullptr, nullptr, nullptr);
+  EXPECT_FALSE(EnableWindow(owner, FALSE));
+  EXPECT_FALSE(IsWindowEnabled(owner));
+  EXPECT_TRUE(IsWindowEnabled(dialog));
+  EXPECT_FALSE(WndClientWidget(owner)->isEnabled());
+  EXPECT_TRUE(WndClientWidget(dialog)->isEnabled());  // Qt would disable it with its owner
+  QCloseEvent close;
+  QApplication::sendEvent(WndFind(owner)->peer, &close);
+  TestPumpMessages();
+  EXPECT_TRUE(IsWindow(owner));  // a disabled window cannot be closed by its close button
+  EXPECT_TRUE(EnableWindow(owner, TRUE));
+  EXPECT_TRUE(WndClientWidget(owner)->isEnabled());
 }
 
 }  // namespace
