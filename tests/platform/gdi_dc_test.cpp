@@ -2,6 +2,7 @@
 // clipping, palettes, and the rectangle helpers.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -265,6 +266,44 @@ TEST(GdiDc, ScreenDcDrawsIntoTheWindowsBeneathEachPixel) {
   EXPECT_EQ(b.At(5, 5), kWhite);    // beneath a: only a was inverted there
   EXPECT_EQ(b.At(17, 15), kWhite);  // right of the rectangle
   EXPECT_EQ(drawn, 2);              // both windows heard of it
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiDc, PrinterDcsComeFromThePrintModulesFactory) {
+  HDC page = nullptr;
+  int deleted = 0;
+  MemDc surface(100, 140);  // stands for a page image
+  DcSetPrinterFactory([&](LPCSTR, LPCSTR device, LPCSTR, const void*) -> HDC {
+    if (std::string(device) != "PDF") return nullptr;
+    page = DcCreateForImage(DcGetImage(surface.dc), nullptr);
+    DcDeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.widthPixels = 100;
+    caps.heightPixels = 140;
+    caps.dpiX = caps.dpiY = 300;
+    DcSetDeviceCaps(page, caps);
+    return page;
+  });
+  DcSetPrinterDeleteHook([&](HDC dc) { deleted += dc == page; });
+  EXPECT_EQ(CreateDC("WINSPOOL", "Nowhere", nullptr, nullptr), nullptr);
+  HDC dc = CreateDC("WINSPOOL", "PDF", "PDF:", nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 8);  // 100 pixels at 300 dpi
+  SetMapMode(dc, MM_LOMETRIC);
+  POINT p{254, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 300);
+  HDC mem = CreateCompatibleDC(dc);
+  EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSX), 300);
+  DeleteDC(mem);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(deleted, 1);
+  DcSetPrinterFactory(nullptr);
+  DcSetPrinterDeleteHook(nullptr);
 }
 
 }  // namespace
