@@ -58,7 +58,9 @@ QMessageBox::Icon IconOf(UINT style) {
   }
 }
 
-int ShowBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+}  // namespace
+
+int MessageBoxShowQt(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   WndRecord* w = owner ? WndFind(owner) : nullptr;
   QWidget* parent = w && w->peer ? w->peer->window() : nullptr;
   QMessageBox box(IconOf(style), caption ? ToQt(caption) : QStringLiteral("Error"), ToQt(text),
@@ -81,8 +83,6 @@ int ShowBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   return esc;
 }
 
-}  // namespace
-
 MessageBoxHook MessageBoxSetTestHook(MessageBoxHook hook) {
   MessageBoxHook old = g_hook;
   g_hook = hook;
@@ -96,7 +96,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Message", text ? text : "");
     return EscapeAnswer(style);
   }
-  return ShowBox(owner, text, caption, style);
+  return MessageBoxShowQt(owner, text, caption, style);
 }
 
 void MessageBeep(UINT) {

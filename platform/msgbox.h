@@ -60,3 +60,6 @@ int MessageBeepCount();
 // a box writes its text to standard error and gives the answer of Esc.
 using MessageBoxHook = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 MessageBoxHook MessageBoxSetTestHook(MessageBoxHook hook);
+
+// The box as Qt shows it, whatever the platform (the test driver checks boxes this way).
+int MessageBoxShowQt(HWND owner, LPCSTR text, LPCSTR caption, UINT style);

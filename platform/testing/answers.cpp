@@ -2,8 +2,14 @@
 #include "platform/testing/answers.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +149,57 @@ bool TestChooseSystemMenuItem(HWND hwnd, UINT commandId) {
   if (!menu) return false;
   Q_EMIT menu->aboutToShow();
   return ChooseIn(menu.get(), commandId);
+}
+
+namespace {
+
+std::string IconName(QMessageBox::Icon icon) {
+  switch (icon) {
+    case QMessageBox::Information: return "information";
+    case QMessageBox::Warning: return "warning";
+    case QMessageBox::Critical: return "critical";
+    case QMessageBox::Question: return "question";
+    default: return "none";
+  }
+}
+
+QMessageBox* ShownBox() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+// Reads the box that is up and presses what the test asked for; waits for the box a while.
+void PressWhenShown(TestRealBox& seen, const std::string& press, int triesLeft) {
+  QMessageBox* box = ShownBox();
+  if (!box) {
+    if (triesLeft > 0) QTimer::singleShot(10, [&seen, press, triesLeft] { PressWhenShown(seen, press, triesLeft - 1); });
+    else Fail("the message box never came up");
+    return;
+  }
+  seen.title = box->windowTitle().toStdString();
+  seen.text = box->text().toStdString();
+  seen.icon = IconName(box->icon());
+  for (QAbstractButton* b : box->buttons()) seen.buttons.push_back(b->text().toStdString());
+  if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text().toStdString();
+  if (press == "Esc" || press == "Enter") {
+    QKeyEvent key(QEvent::KeyPress, press == "Esc" ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &key);
+    return;
+  }
+  for (QAbstractButton* b : box->buttons())
+    if (b->text().remove(QLatin1Char('&')).toStdString() == press) return b->click();
+  Fail("the message box has no button \"" + press + "\"");
+  box->reject();
+}
+
+}  // namespace
+
+TestRealBox TestShowRealMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const std::string& press) {
+  TestRealBox seen;
+  QTimer::singleShot(0, [&seen, press] { PressWhenShown(seen, press, 200); });
+  seen.answer = MessageBoxShowQt(owner, text, caption, style);
+  return seen;
 }
 
 void TestAnswerPopupMenu(UINT commandId) { S().menus.push_back(commandId); }

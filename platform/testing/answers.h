@@ -42,6 +42,18 @@ struct TestPopupMenuSeen {
 };
 const std::vector<TestPopupMenuSeen>& TestLastPopupMenus();
 
+// For tests of the box itself: shows the real (Qt) box and, once it is up, presses the button
+// whose text (without "&") is `press`; "Esc" and "Enter" press those keys instead.
+struct TestRealBox {
+  std::string title;
+  std::string text;
+  std::vector<std::string> buttons;  // texts as shown, with their "&"
+  std::string defaultButton;
+  std::string icon;  // "none", "information", "warning", "critical" or "question"
+  int answer = 0;
+};
+TestRealBox TestShowRealMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const std::string& press);
+
 // Answers not used yet; a test should leave none behind.
 int TestPendingAnswers();
 

@@ -61,6 +61,39 @@ TEST_F(MsgBoxTest, WithoutTheDriverOffscreenBoxesTakeTheEscAnswer) {
   MessageBoxSetTestHook(driver);
 }
 
+TEST_F(MsgBoxTest, RealBoxShowsStyleAndMapsButtons) {
+  TestRealBox q = TestShowRealMessageBox(nullptr, "Terminate <all> copies?", "Kestrov 1.75",
+                                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "Yes");
+  EXPECT_EQ(q.answer, IDYES);
+  EXPECT_EQ(q.title, "Kestrov 1.75");
+  EXPECT_EQ(q.text, "Terminate <all> copies?");
+  EXPECT_EQ(q.icon, "question");
+  EXPECT_EQ(q.buttons, (std::vector<std::string>{"&Yes", "&No"}));
+  EXPECT_EQ(q.defaultButton, "&No");
+
+  struct Case {
+    UINT style;
+    const char* press;
+    int answer;
+    const char* icon;
+  } cases[] = {
+      {MB_OK | MB_ICONSTOP, "Enter", IDOK, "critical"},
+      {MB_OK | MB_ICONINFORMATION, "Esc", IDOK, "information"},
+      {MB_OKCANCEL | MB_ICONWARNING, "Esc", IDCANCEL, "warning"},
+      {MB_YESNO, "Esc", IDNO, "none"},
+      {MB_YESNOCANCEL | MB_DEFBUTTON2, "Enter", IDNO, "none"},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, "Enter", IDCANCEL, "none"},
+      {MB_RETRYCANCEL, "Retry", IDRETRY, "none"},
+      {MB_ABORTRETRYIGNORE, "Ignore", IDIGNORE, "none"},
+  };
+  for (const auto& c : cases) {
+    TestRealBox b = TestShowRealMessageBox(nullptr, "text", nullptr, c.style, c.press);
+    EXPECT_EQ(b.answer, c.answer) << "style " << c.style << ", " << c.press;
+    EXPECT_EQ(b.icon, c.icon) << "style " << c.style;
+    EXPECT_EQ(b.title, "Error") << "no caption";
+  }
+}
+
 TEST_F(MsgBoxTest, BeepsAreCounted) {
   int before = MessageBeepCount();
   MessageBeep(UINT(-1));
