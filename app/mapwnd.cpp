@@ -1,6 +1,8 @@
 // The map window procedure: every message of the map window handed to its handler.
 #include "app/mapwnd.h"
 
+#include "app/config.h"
+#include "app/options.h"
 #include "app/pending.h"
 #include "app/program.h"
 #include "library/msg.h"
@@ -18,6 +20,11 @@ bool ListIsEmpty() { return FdlGetCount() == 0; }
 
 void OnCreate(HWND window) {
   Program().mapWindow = window;
+  // Switches given on the command line.
+  g_state.altLanguage = Options().altLanguage;
+  g_state.altColourTable = Options().altColours;
+  g_state.pickMenuAtPoint = Options().pickMenuAtPoint;
+  g_state.pickMode = Options().rightButtonPickMode;
   InitWindowMenus(window, TRUE);
   DragAcceptFiles(window, TRUE);
   ThemeLegendBuildMenu(window);

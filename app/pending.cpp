@@ -2,6 +2,10 @@
 // this file and defines the functions itself.
 #include "app/pending.h"
 
+#include <string>
+#include <vector>
+
+#include "app/options.h"
 #include "app/program.h"
 #include "library/msg.h"
 #include "platform/messages.h"
@@ -176,13 +180,25 @@ void StpSetMenuChecks(HWND) {}
 void StpDestroyAllWindows(HWND) {}
 void StpRebuildAllWindows(HWND) {}
 
-void ConfigSaveIfChanged(HWND) {}
-void ConfigLoadAtStart() {}
-int ProcessProgramArguments() { return 0; }
-void PlacementCreate() {}
-void PlacementGetInitial(RECT* rect, int* showCommand) {
-  *rect = RECT{0, 0, 1024, 768};
-  *showCommand = SW_SHOWNORMAL;
+// Options are applied now; files wait for the display list.
+int FdlLoadCommandLine() {
+  const std::vector<std::string>& args = ProgramArguments();
+  BOOL endProgram = FALSE;
+  int files = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    int ending = 0, quickView = 0;
+    if (ApplyOption(nullptr, args[i].c_str(), nullptr, &ending, &quickView)) {
+      if (ending) endProgram = TRUE;
+      if (quickView) {
+        PendingCommand(nullptr, 0, "QuickView");
+        return -1;
+      }
+      continue;
+    }
+    ++files;
+  }
+  if (files > 0) PendingCommand(nullptr, 0, "Opening files");
+  return endProgram ? -1 : 0;
 }
 
 void FileAssocHousekeeping() {}

@@ -42,15 +42,10 @@ BOOL PointEntryIsActive();
 void PointEntryFinish();
 BOOL GridRegistrationIsActive();
 
-// Settings file: saved on close when it changed and the user agrees.
-void ConfigSaveIfChanged(HWND window);
-void ConfigLoadAtStart();
 
 // Command line: the arguments are applied while the main window is created; a negative
 // result ends the program before the window exists, otherwise the number of list entries.
-int ProcessProgramArguments();
-// Initial placement of the map window.
-void PlacementGetInitial(RECT* rect, int* showCommand);
+int FdlLoadCommandLine();
 
 // Other windows of this copy.
 void StpDestroyAllWindows(HWND mapWindow);
@@ -118,7 +113,6 @@ void CopiesCloseAll(HWND window);
 void ShowMeasuringInfo(HWND window);
 
 // Start-up objects and defaults owned by other modules.
-void PlacementCreate();
 void FileAssocHousekeeping();
 void ViewHistoryCreate(int capacity);
 void FlightLineOptionsSetDefaults();

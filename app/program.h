@@ -2,6 +2,9 @@
 // switches that menus and options share.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
 
 struct PatternTable;
@@ -29,6 +32,10 @@ struct ProgramState {
 };
 
 ProgramState& Program();
+
+// The program's command line, argument 0 first.
+void ProgramSetArguments(int argc, char** argv);
+const std::vector<std::string>& ProgramArguments();
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 BOOL ProgramTranslateAccelerator(struct MSG* msg, HACCEL mapKeys, HACCEL otherKeys);

@@ -1,8 +1,10 @@
 // Start-up, the message loop and the program-wide state.
 #include <cstring>
 
+#include "app/config.h"
 #include "app/mapwnd.h"
 #include "app/pending.h"
+#include "app/placement.h"
 #include "app/program.h"
 #include "library/msg.h"
 #include "library/patterns.h"
@@ -39,6 +41,13 @@ const ClassSpec kClasses[] = {
 }  // namespace
 
 ProgramState& Program() { return g_program; }
+
+namespace {
+std::vector<std::string> g_arguments;
+}
+
+void ProgramSetArguments(int argc, char** argv) { g_arguments.assign(argv, argv + argc); }
+const std::vector<std::string>& ProgramArguments() { return g_arguments; }
 
 BOOL RegisterWindowClasses(HINSTANCE instance) {
   for (const ClassSpec& spec : kClasses) {
@@ -78,7 +87,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   ViewHistoryCreate(20);
   p.mapTitle = static_cast<char*>(MemCalloc(kTitleBufferSize, 1));
   p.mapTitleAlt = static_cast<char*>(MemCalloc(kTitleBufferSize, 1));
-  PlacementCreate();
+  PlacementInit(&Placement());
   // Without the default table layers simply have no program default fill patterns.
   p.patterns = SymPatternTableNew(nullptr);
   if (SymPatternTableLoadResource(p.patterns, instance, 101, 1001) <= 0)
@@ -88,19 +97,19 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   FlightLineOptionsSetDefaults();
   PickOptionsSetDefaults();
   MapTitlesSetDefaults();
-  ConfigLoadAtStart();
+  ConfigRead();
   StpSetDrawingDefaults();
 }
 
 BOOL CreateMainWindow(HINSTANCE instance) {
-  int loaded = ProcessProgramArguments();
+  int loaded = FdlLoadCommandLine();
   if (loaded < 0) return FALSE;
-  RECT rect;
+  POINT position;
+  SIZE size;
   int show = SW_SHOWNORMAL;
-  PlacementGetInitial(&rect, &show);
-  HWND window = CreateWindow("KRmap", kProgramCaption, WS_OVERLAPPEDWINDOW, rect.left, rect.top,
-                             rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                             instance, nullptr);
+  GetInitialWindowRect(&Placement(), &position, &size, &show);
+  HWND window = CreateWindow("KRmap", kProgramCaption, WS_OVERLAPPEDWINDOW, position.x, position.y, size.cx,
+                             size.cy, nullptr, nullptr, instance, nullptr);
   if (!window) return FALSE;
   g_program.mapWindow = window;
   if (loaded > 0) {

@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
   PlatformInit(argc, argv);
+  ProgramSetArguments(argc, argv);
   // The program is one module, so its instance handle names nothing; classes belong to each
   // process here, so every copy registers its own (no previous instance).
   return WinMain(nullptr, nullptr, nullptr, 0);

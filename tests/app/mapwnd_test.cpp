@@ -165,14 +165,14 @@ TEST_F(MapWindowTest, AcceleratorTablesFollowTheFocusWindow) {
   SetFocus(map_);
   TestInjectKey(map_, VK_CONTROL, true);
   TestPumpMessages();
-  MSG key{map_, WM_KEYDOWN, 'K', 0, 0, {}};
-  TestAnswerMessageBox(IDOK, "Pick options");  // command 601 reached the map window
-  EXPECT_TRUE(ProgramTranslateAccelerator(&key, mapKeys, otherKeys));  // Ctrl+K: 601 in 701
+  MSG key{map_, WM_KEYDOWN, 'F', 0, 0, {}};
+  TestAnswerMessageBox(IDOK, "File Display List");  // command 101 reached the map window
+  EXPECT_TRUE(ProgramTranslateAccelerator(&key, mapKeys, otherKeys));  // Ctrl+F: 101 in 701
 
   HWND profile = CreateWindow("KRstp", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(profile, nullptr);
   SetFocus(profile);
-  MSG sameKey{profile, WM_KEYDOWN, 'K', 0, 0, {}};
+  MSG sameKey{profile, WM_KEYDOWN, 'K', 0, 0, {}};  // 601 of table 701 only
   EXPECT_FALSE(ProgramTranslateAccelerator(&sameKey, mapKeys, otherKeys));  // not in 702
   MSG print{profile, WM_KEYDOWN, 'P', 0, 0, {}};
   EXPECT_TRUE(ProgramTranslateAccelerator(&print, mapKeys, otherKeys));
@@ -245,6 +245,38 @@ TEST(GradientTest, PairsFollowTheRejectionRules) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   GradientResetColours();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
+  TestResetWindows();
+  TestClearAnswers();
+  Program().unveil = FALSE;
+  MapState() = MapWindowState{};
+  char arg0[] = "kestrov", unveil[] = "-unveil", title[] = "-title=Two words", pick[] = "-rmb=polygon";
+  char* argv[] = {arg0, unveil, title, pick};
+  ProgramSetArguments(4, argv);
+  RegisterWindowClasses(nullptr);
+  InitProgram(nullptr, TRUE);
+  ASSERT_TRUE(CreateMainWindow(nullptr));
+  HWND map = Program().mapWindow;
+  EXPECT_NE(GetMenuState(GetMenu(map), 809, MF_BYCOMMAND), UINT(-1));
+  EXPECT_STREQ(Program().mapTitle, "Two words");
+  EXPECT_EQ(MapState().pickMode, 3);
+
+  char file[] = "/data/survey.sld";
+  char* withFile[] = {arg0, file};
+  ProgramSetArguments(2, withFile);
+  TestResetWindows();
+  InitProgram(nullptr, TRUE);
+  TestAnswerMessageBox(IDOK, "Opening files");  // files wait for the display list
+  ASSERT_TRUE(CreateMainWindow(nullptr));
+  ProgramSetArguments(1, argv);
+  TestResetWindows();
+  EXPECT_EQ(TestPendingAnswers(), 0);
 }
 
 }  // namespace
