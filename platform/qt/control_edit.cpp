@@ -142,7 +142,9 @@ std::string TextForGet(const EditState* s) {
   return out;
 }
 
-void SetShown(HWND hwnd, EditState* s, const std::string& bytes) {
+// The program sets the text. A single-line field reports the change; a multi-line one and a
+// field being made do not, as the original platform's did not.
+void SetShown(HWND hwnd, EditState* s, const std::string& bytes, bool notify) {
   std::string b = bytes;
   QString q = CtlToQt(b);
   if (s->multi) q.replace("\r\n", "\n");
@@ -157,7 +159,7 @@ void SetShown(HWND hwnd, EditState* s, const std::string& bytes) {
   if (s->setShown != q) s->setBytes = CtlFromQt(s->setShown);
   s->modified = false;
   if (WndRecord* r = WndFind(hwnd)) r->text = Bytes(s);
-  CtlNotify(hwnd, EN_CHANGE);
+  if (notify && !s->multi) CtlNotify(hwnd, EN_CHANGE);
 }
 
 void GetSel(const EditState* s, int* start, int* end) {
@@ -290,7 +292,7 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   CtlAskColoursWhenPainted(hwnd, w, s->multi ? s->multi->viewport() : nullptr, colourMsg);
   if (WndRecord* r = WndFind(hwnd); r && !r->text.empty()) {
     std::string t = r->text;
-    SetShown(hwnd, s, t);
+    SetShown(hwnd, s, t, false);
   }
   return w;
 }
@@ -436,7 +438,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_SETTEXT:
-      SetShown(hwnd, s, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
+      SetShown(hwnd, s, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", true);
       return TRUE;
     case WM_GETTEXT: return CtlCopyOut(TextForGet(s), reinterpret_cast<LPSTR>(lParam), int(wParam));
     case WM_GETTEXTLENGTH: return LRESULT(TextForGet(s).size());

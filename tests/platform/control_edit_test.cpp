@@ -68,6 +68,14 @@ TEST_F(Edit, TextsReadBackInTheProgramsBytes) {
   EXPECT_GE(Count(EN_CHANGE), 3);
 }
 
+TEST_F(Edit, AFieldMadeWithATextReportsNoChange) {
+  HWND e = CreateWindow("EDIT", "12.5", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, owner,
+                        reinterpret_cast<HMENU>(9), nullptr, nullptr);
+  EXPECT_EQ(Text(e), "12.5");
+  EXPECT_EQ(Count(EN_CHANGE), 0);
+  EXPECT_FALSE(SendMessage(e, EM_GETMODIFY, 0, 0));
+}
+
 TEST_F(Edit, SelectionAndReplacement) {
   HWND e = Make(0);
   SetWindowText(e, "abcdef");
@@ -110,7 +118,9 @@ TEST_F(Edit, TypedKeysAreLimitedAndNotified) {
 
 TEST_F(Edit, MultiLineLinesAndSoftBreaks) {
   HWND e = Make(ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL, 150, 80);
+  commands.clear();
   SetWindowText(e, "first\r\nsecond\r\nthird");
+  EXPECT_EQ(Count(EN_CHANGE), 0);  // a multi-line edit reports only the user's changes
   EXPECT_EQ(Text(e), "first\r\nsecond\r\nthird");
   EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 3);
   char line[16];
