@@ -169,6 +169,22 @@ QMenu* MenuBuildSystemPopup(HWND owner, QWidget* parent) {
 
 void MenuSetTestPopupHook(MenuPopupHook hook) { g_popupHook = hook; }
 
+UINT MenuTrackQt(HMENU menu, UINT flags, int x, int y, HWND owner) {
+  UINT chosen = 0;
+  QMenu q(PeerOf(owner));
+  Fill(&q, menu, owner, false, [&chosen, &q](UINT id) {
+    chosen = id;
+    q.close();
+  });
+  QSize size = q.sizeHint();
+  if (flags & TPM_CENTERALIGN) x -= size.width() / 2;
+  else if (flags & TPM_RIGHTALIGN) x -= size.width();
+  if (flags & TPM_VCENTERALIGN) y -= size.height() / 2;
+  else if (flags & TPM_BOTTOMALIGN) y -= size.height();
+  q.exec(QPoint(x, y));
+  return chosen;
+}
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   if (!MenuFind(menu) || !IsWindow(owner)) return FALSE;
   if (!(flags & TPM_NONOTIFY)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
@@ -178,14 +194,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
     std::fprintf(stderr, "popup menu dismissed: nobody can answer it offscreen\n");
   } else {
-    QMenu q(PeerOf(owner));
-    Fill(&q, menu, owner, false, [&chosen](UINT id) { chosen = id; });
-    QSize size = q.sizeHint();
-    if (flags & TPM_CENTERALIGN) x -= size.width() / 2;
-    else if (flags & TPM_RIGHTALIGN) x -= size.width();
-    if (flags & TPM_VCENTERALIGN) y -= size.height() / 2;
-    else if (flags & TPM_BOTTOMALIGN) y -= size.height();
-    q.exec(QPoint(x, y));
+    chosen = MenuTrackQt(menu, flags, x, y, owner);
   }
   if (!chosen) {
     // "The menu closed": callers that wait in a loop of their own for the choice learn

@@ -32,6 +32,10 @@ HMENU MenuPeekSystemMenu(HWND hwnd);
 using MenuPopupHook = UINT (*)(HMENU menu, int x, int y, HWND owner);
 void MenuSetTestPopupHook(MenuPopupHook hook);
 
+// Shows the popup with Qt and waits for the choice (0: none); no messages but the popups'
+// WM_INITMENUPOPUP. TrackPopupMenu uses it where there is a screen; the test driver drives it.
+UINT MenuTrackQt(HMENU menu, UINT flags, int x, int y, HWND owner);
+
 // Installs the hooks into the window manager now (done on its own at start-up; repeatable).
 void MenuInstallHooks();
 

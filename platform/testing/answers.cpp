@@ -202,6 +202,61 @@ TestRealBox TestShowRealMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT
   return seen;
 }
 
+namespace {
+
+// A menu text as read: "&&" is one "&", a lone "&" marks the mnemonic; up to a tab.
+QString Plain(const QString& text) {
+  QString t = text.section(QLatin1Char('\t'), 0, 0), out;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == QLatin1Char('&') && i + 1 < t.size()) ++i;
+    out += t[i];
+  }
+  return out;
+}
+
+QMenu* ShownMenu() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) return m;
+  return nullptr;
+}
+
+bool TriggerByText(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions()) {
+    if (!a->isEnabled() || a->isSeparator()) continue;
+    if (QMenu* sub = a->menu()) {
+      Q_EMIT sub->aboutToShow();
+      if (TriggerByText(sub, text)) return true;
+    } else if (Plain(a->text()) == text) {
+      a->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
+void ChooseWhenShown(TestRealPopup& seen, const std::string& choose, int triesLeft) {
+  QMenu* menu = ShownMenu();
+  if (!menu) {
+    if (triesLeft > 0) QTimer::singleShot(10, [&seen, choose, triesLeft] { ChooseWhenShown(seen, choose, triesLeft - 1); });
+    else Fail("the popup menu never came up");
+    return;
+  }
+  for (QAction* a : menu->actions()) seen.items.push_back(a->text().toStdString());
+  if (choose == "Esc" || !TriggerByText(menu, QString::fromStdString(choose))) {
+    if (choose != "Esc") Fail("the popup menu has no item \"" + choose + "\" that can be chosen");
+    menu->close();
+  }
+}
+
+}  // namespace
+
+TestRealPopup TestTrackRealPopupMenu(HMENU menu, HWND owner, const std::string& choose) {
+  TestRealPopup seen;
+  QTimer::singleShot(0, [&seen, choose] { ChooseWhenShown(seen, choose, 200); });
+  seen.answer = MenuTrackQt(menu, 0, 10, 10, owner);
+  return seen;
+}
+
 void TestAnswerPopupMenu(UINT commandId) { S().menus.push_back(commandId); }
 
 const std::vector<TestMessageBoxSeen>& TestLastMessageBoxes() { return S().boxesSeen; }

@@ -54,6 +54,15 @@ struct TestRealBox {
 };
 TestRealBox TestShowRealMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const std::string& press);
 
+// The same for the real (Qt) popup of TrackPopupMenu: once it is up, chooses the item whose
+// text (without "&", up to a tab) is `choose`, opening submenus on the way as a user would;
+// "Esc" closes it. The answer is the chosen command id, or 0.
+struct TestRealPopup {
+  std::vector<std::string> items;  // the top level's texts as shown
+  UINT answer = 0;
+};
+TestRealPopup TestTrackRealPopupMenu(HMENU menu, HWND owner, const std::string& choose);
+
 // Answers not used yet; a test should leave none behind.
 int TestPendingAnswers();
 

@@ -213,6 +213,38 @@ TEST_F(MenuTest, TrackedChoiceIsPostedOrReturned) {
   DestroyMenu(m);
 }
 
+TEST_F(MenuTest, RealPopupShowsTheItemsAndOpensSubmenus) {
+  HWND w = Window();
+  HMENU m = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  AppendMenu(m, MF_STRING | MF_DISABLED, UINT_PTR(-1), "Choices are:");
+  AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(m, MF_STRING | MF_CHECKED, 1002, "&First\tF");
+  AppendMenu(m, MF_STRING | MF_GRAYED, 1003, "Greyed");
+  AppendMenu(sub, MF_STRING, 1010, "Deep && inside");
+  AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
+
+  TestRealPopup first = TestTrackRealPopupMenu(m, w, "First");
+  EXPECT_EQ(first.answer, 1002u);
+  EXPECT_EQ(first.items.size(), 5u);
+  EXPECT_EQ(first.items[2], "&First\tF");
+
+  Log().clear();
+  EXPECT_EQ(TestTrackRealPopupMenu(m, w, "Deep & inside").answer, 1010u);
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log()[0].msg, UINT(WM_INITMENUPOPUP)) << "the submenu was set up as it opened";
+  EXPECT_EQ(Log()[0].wParam, reinterpret_cast<WPARAM>(sub));
+
+  EXPECT_EQ(TestTrackRealPopupMenu(m, w, "Esc").answer, 0u);
+  std::vector<std::string> failures;
+  TestSetFailureHandler([&](const std::string& msg) { failures.push_back(msg); });
+  EXPECT_EQ(TestTrackRealPopupMenu(m, w, "Greyed").answer, 0u);
+  EXPECT_EQ(TestTrackRealPopupMenu(m, w, "Choices are:").answer, 0u) << "a title is no choice";
+  TestSetFailureHandler(nullptr);
+  EXPECT_EQ(failures.size(), 2u);
+  DestroyMenu(m);
+}
+
 TEST_F(MenuTest, UnansweredPopupFailsTheTest) {
   std::vector<std::string> failures;
   TestSetFailureHandler([&](const std::string& msg) { failures.push_back(msg); });
