@@ -84,6 +84,8 @@ WPARAM InputMouseKeys() {
   return k;
 }
 
+void InputNoteButton(int vk, bool down) { SetKey(g_async, vk, down); }
+
 void InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int wheel) {
   WndRecord* w = WndFind(hwnd);
   if (!w) return;

@@ -70,6 +70,8 @@ void InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int wheel);
 // (0: worked out from the key and the shift state).
 void InputPostKey(HWND hwnd, int vk, bool down, bool alt, unsigned ch);
 WPARAM InputMouseKeys();
+// A button of the mouse as the hardware has it now (GetAsyncKeyState).
+void InputNoteButton(int vk, bool down);
 void PaintInvalidateAll(WndRecord* w, bool erase);
 void PaintReset();
 HWND PaintFindDirty(HWND filter);

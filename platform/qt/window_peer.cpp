@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <QWindow>
 #include <unordered_map>
 
 #include "platform/window_private.h"
@@ -109,42 +110,60 @@ void WndPeer::Mouse(QMouseEvent* e, UINT msgBase, bool dbl) {
   InputPostMouse(hwnd_, base, c.x(), c.y(), KeysOf(e->buttons(), e->modifiers()), 0);
 }
 
-bool WndPeer::StartDrag(QMouseEvent* e) {
+LRESULT WndPeer::HitTest(QMouseEvent* e) {
   WndRecord* w = WndFind(hwnd_);
-  if (!w || !w->parent || e->button() != Qt::LeftButton) return false;
-  POINT screen{};
-  QPoint local = e->position().toPoint();
+  if (!w) return HTNOWHERE;
+  QPoint c = e->position().toPoint() - ClientOffset(w);
   POINT org = WndClientOrigin(w);
-  screen.x = org.x - (w->client.left - w->rect.left) + local.x();
-  screen.y = org.y - (w->client.top - w->rect.top) + local.y();
-  LRESULT hit = WndSend(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y))));
-  if (hit != HTCAPTION || !WndFind(hwnd_)) return hit != HTCLIENT;
+  POINT screen{org.x + c.x(), org.y + c.y()};
+  return WndSend(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y))));
+}
+
+void WndPeer::StartDrag(QMouseEvent* e) {
+  WndRecord* w = WndFind(hwnd_);
+  if (!w) return;
+  if (!w->parent) {
+    // A top-level window is moved by the desktop, which Qt can ask to start.
+    if (QWindow* win = window()->windowHandle()) win->startSystemMove();
+    return;
+  }
   BringWindowToTop(hwnd_);
   dragging_ = true;
   dragStart_ = e->globalPosition().toPoint();
   dragOrigin_ = {w->rect.left, w->rect.top};
   WndSend(hwnd_, WM_ENTERSIZEMOVE, 0, 0);
-  return true;
 }
 
+int ButtonVk(Qt::MouseButton b) {
+  return b == Qt::LeftButton ? VK_LBUTTON : b == Qt::RightButton ? VK_RBUTTON
+         : b == Qt::MiddleButton ? VK_MBUTTON : 0;
+}
+
+// A press is hit-tested as the desktop would: the procedure may call a point of its client
+// area a caption (windows dragged by their client area), and the frame of a child window is
+// ours to handle.
 void WndPeer::mousePressEvent(QMouseEvent* e) {
   WndRecord* w = WndFind(hwnd_);
   if (!w) return;
+  if (int vk = ButtonVk(e->button())) InputNoteButton(vk, true);
   QPoint c = e->position().toPoint() - ClientOffset(w);
   bool inClient = c.x() >= 0 && c.y() >= 0 && c.x() < Width(w->client) && c.y() < Height(w->client);
-  if (!inClient) {
-    if (e->button() == Qt::RightButton && (w->style & WS_SYSMENU))
-      PostMessage(hwnd_, WM_SYSCOMMAND, SC_MOUSEMENU, 0);  // the caption's menu
-    else
-      StartDrag(e);
-    return;
+  LRESULT hit = HitTest(e);
+  if (!WndFind(hwnd_)) return;
+  bool caption = hit == HTCAPTION || hit == HTSYSMENU;
+  if (hit == HTCLIENT || (inClient && !caption)) {
+    Mouse(e, WM_LBUTTONDOWN, false);
+  } else if (e->button() == Qt::RightButton && caption && (w->style & WS_SYSMENU)) {
+    PostMessage(hwnd_, WM_SYSCOMMAND, SC_MOUSEMENU, 0);  // the caption's menu
+  } else if (e->button() == Qt::LeftButton && hit == HTCAPTION) {
+    StartDrag(e);
   }
-  Mouse(e, WM_LBUTTONDOWN, false);
 }
 
 void WndPeer::mouseReleaseEvent(QMouseEvent* e) {
   if (dragging_) {
     dragging_ = false;
+    InputNoteButton(VK_LBUTTON, false);
     WndSend(hwnd_, WM_EXITSIZEMOVE, 0, 0);
     return;
   }

@@ -32,8 +32,9 @@ class WndPeer : public QWidget {
 
  private:
   void Mouse(QMouseEvent* e, UINT msgBase, bool dbl);
-  // Dragging a child window by its caption.
-  bool StartDrag(QMouseEvent* e);
+  LRESULT HitTest(QMouseEvent* e);
+  // Dragging a window by its caption (or what its procedure calls one).
+  void StartDrag(QMouseEvent* e);
   HWND hwnd_;
   bool dragging_ = false;
   QPoint dragStart_;

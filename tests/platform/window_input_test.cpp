@@ -361,3 +361,39 @@ TEST_F(InputTest, AWidgetOutlivesItsWindowWhileItsHandlerRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SizeMoveTest, AWindowCanCallItsClientAreaACaptionWhileTheButtonIsDown) {
+  HWND top = TopLevel();
+  HWND legend = Child(top, 1, 20, 30, 120, 80, WS_BORDER);
+  WindowLog::Handlers()[WM_NCHITTEST] = [](HWND h, WPARAM w, LPARAM l) {
+    LRESULT hit = DefWindowProc(h, WM_NCHITTEST, w, l);
+    return hit == HTCLIENT && (GetAsyncKeyState(VK_LBUTTON) & 0x8000) ? LRESULT(HTCAPTION) : hit;
+  };
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  QWidget* peer = WndFind(legend)->peer;
+  auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(local), peer->mapToGlobal(QPointF(local)), button, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(peer, &e);
+  };
+  send(QEvent::MouseButtonPress, {40, 40}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, {50, 45}, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {50, 45}, Qt::LeftButton, Qt::NoButton);
+  send(QEvent::MouseButtonPress, {40, 40}, Qt::RightButton, Qt::RightButton);
+  TestPumpMessages();
+  RECT r;
+  GetWindowRect(legend, &r);
+  POINT org{0, 0};
+  ClientToScreen(top, &org);
+  EXPECT_EQ(r.left - org.x, 30);
+  EXPECT_EQ(r.top - org.y, 35);
+  auto in = Input(WindowLog::Seen());
+  ASSERT_EQ(in.size(), 1u);  // only the right button reached the client
+  EXPECT_EQ(in[0].msg, UINT(WM_RBUTTONDOWN));
+  EXPECT_EQ(WindowLog::Only(WM_ENTERSIZEMOVE).size(), 1u);
+}
+
+}  // namespace
