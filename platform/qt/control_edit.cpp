@@ -58,31 +58,36 @@ bool OwnSingleByte(const EditState* s) {
   return QString::fromUtf8(b).toUtf8() != b;
 }
 
-int CharBytes(const EditState* s, const QString& q, int i, int* step) {
+// The bytes one character (or surrogate pair) at q[i] takes in Bytes().
+int CharBytes(const EditState* s, bool single, const QString& q, int i, int* step) {
   *step = 1;
   if (q[i] == '\n' && s->multi) return 2;
   if (q[i].isHighSurrogate() && i + 1 < q.size()) {
     *step = 2;
-    return int(q.mid(i, 2).toUtf8().size());
+    return single ? 2 : 4;
   }
-  return OwnSingleByte(s) ? 1 : int(QString(q[i]).toUtf8().size());
+  if (single) return 1;
+  ushort u = q[i].unicode();
+  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
 // Byte position in Bytes() of a widget character index, and back.
 int ToPos(const EditState* s, int index) {
   QString q = Shown(s);
+  bool single = OwnSingleByte(s);
   int pos = 0, step = 1;
-  for (int i = 0; i < index && i < q.size(); i += step) pos += CharBytes(s, q, i, &step);
+  for (int i = 0; i < index && i < q.size(); i += step) pos += CharBytes(s, single, q, i, &step);
   return pos;
 }
 
 int ToIndex(const EditState* s, int pos) {
   QString q = Shown(s);
   if (pos < 0) return int(q.size());
+  bool single = OwnSingleByte(s);
   int bytes = 0, step = 1;
   for (int i = 0; i < q.size(); i += step) {
     if (bytes >= pos) return i;
-    bytes += CharBytes(s, q, i, &step);
+    bytes += CharBytes(s, single, q, i, &step);
   }
   return int(q.size());
 }
@@ -218,9 +223,13 @@ void UserChanged(HWND hwnd) {
   if (s->multi && (s->limit > 0 || (style & ES_UPPERCASE))) {
     QString q = s->multi->toPlainText();
     QString want = (style & ES_UPPERCASE) ? q.toUpper() : q;
-    if (s->limit > 0 && ToPos(s, int(want.size())) > s->limit) {
-      while (!want.isEmpty() && int(CtlFromQt(want).size()) + int(want.count('\n')) > s->limit)
+    if (s->limit > 0) {
+      int total = int(want.toUtf8().size()) + int(want.count('\n'));
+      while (!want.isEmpty() && total > s->limit) {
+        QChar c = want.back();
+        total -= c == '\n' ? 2 : int(QString(c).toUtf8().size());
         want.chop(1);
+      }
     }
     if (want != q) {
       s->internal = true;
