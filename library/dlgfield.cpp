@@ -25,16 +25,20 @@ void ReportGood(HWND status) {
 
 }  // namespace
 
-BOOL DlgReadIntField(HWND dialog, int id, LPCSTR fieldName, SHORT* value, DlgIntValidator validator,
-                     HWND status) {
+namespace {
+
+// The body of the numeric readers: Scanned is what the format reads, Value what is stored.
+template <typename Scanned, typename Value>
+BOOL ReadNumberField(HWND dialog, int id, LPCSTR fieldName, const char* format, Value* value,
+                     BOOL (*validator)(Value*, char*), HWND status) {
   char text[30];
   GetDlgItemText(dialog, id, text, sizeof text);
   if (StrIsBlank(text)) std::strcpy(text, "0");
   char message[101] = {};
-  int scanned = 0;
+  Scanned scanned{};
   BOOL good = FALSE;
-  if (std::sscanf(text, "%d", &scanned) == 1) {
-    SHORT candidate = SHORT(scanned);
+  if (std::sscanf(text, format, &scanned) == 1) {
+    Value candidate = Value(scanned);
     good = validator ? validator(&candidate, message) : TRUE;
     if (good) *value = candidate;
   } else {
@@ -44,28 +48,21 @@ BOOL DlgReadIntField(HWND dialog, int id, LPCSTR fieldName, SHORT* value, DlgInt
     ReportGood(status);
   else
     ReportBad(status, message);
+  return good;
+}
+
+}  // namespace
+
+BOOL DlgReadIntField(HWND dialog, int id, LPCSTR fieldName, SHORT* value, DlgIntValidator validator,
+                     HWND status) {
+  BOOL good = ReadNumberField<int>(dialog, id, fieldName, "%d", value, validator, status);
   DlgSetLongField(dialog, id, long(*value));
   return good;
 }
 
 BOOL DlgReadFloatField(HWND dialog, int id, LPCSTR fieldName, float* value,
                        DlgFloatValidator validator, HWND status) {
-  char text[30];
-  GetDlgItemText(dialog, id, text, sizeof text);
-  if (StrIsBlank(text)) std::strcpy(text, "0");
-  char message[101] = {};
-  float scanned = 0;
-  BOOL good = FALSE;
-  if (std::sscanf(text, "%g", &scanned) == 1) {
-    good = validator ? validator(&scanned, message) : TRUE;
-    if (good) *value = scanned;
-  } else {
-    std::snprintf(message, sizeof message, "Invalid numeric value for '%s'", fieldName);
-  }
-  if (good)
-    ReportGood(status);
-  else
-    ReportBad(status, message);
+  BOOL good = ReadNumberField<float>(dialog, id, fieldName, "%g", value, validator, status);
   DlgSetFloatField(dialog, id, *value);
   return good;
 }
