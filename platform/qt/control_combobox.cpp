@@ -166,9 +166,11 @@ LRESULT Insert(CbState* s, int at, LPARAM lParam) {
   if (at < 0) {
     at = Count(s);
     if ((CtlStyle(s->hwnd) & CBS_SORT) && HasStrings(s->hwnd)) {
-      at = 0;
-      while (at < Count(s) && strcasecmp(s->items[size_t(at)].text.c_str(), item.text.c_str()) <= 0)
-        ++at;
+      // After the items that sort before it or equal it, without regard to case.
+      auto after = std::upper_bound(s->items.begin(), s->items.end(), item, [](const CbItem& a, const CbItem& b) {
+        return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
+      });
+      at = int(after - s->items.begin());
     }
   }
   if (at > Count(s)) return CB_ERR;

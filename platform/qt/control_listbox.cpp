@@ -81,9 +81,11 @@ LRESULT Insert(LbState* s, int at, LPARAM lParam) {
   if (at < 0) {
     at = Count(s);
     if (s->sorted()) {
-      at = 0;
-      while (at < Count(s) && strcasecmp(s->items[size_t(at)].text.c_str(), item.text.c_str()) <= 0)
-        ++at;
+      // After the items that sort before it or equal it, without regard to case.
+      auto after = std::upper_bound(s->items.begin(), s->items.end(), item, [](const LbItem& a, const LbItem& b) {
+        return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
+      });
+      at = int(after - s->items.begin());
     }
   }
   if (at > Count(s)) return LB_ERR;
