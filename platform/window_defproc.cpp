@@ -38,7 +38,15 @@ LRESULT OnGetText(WndRecord* w, WPARAM size, LPARAM buffer) {
 LRESULT OnSetCursor(WndRecord* w, WPARAM wParam, LPARAM lParam) {
   if (w->parent && WndSend(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
   if (LOWORD(lParam) != HTCLIENT) {
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    LPCSTR shape = IDC_ARROW;
+    switch (SHORT(LOWORD(lParam))) {
+      case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
+      case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
+      case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+      case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+      default: break;
+    }
+    SetCursor(LoadCursor(nullptr, shape));
     return FALSE;
   }
   if (w->cls->cursor) {
@@ -86,6 +94,21 @@ LRESULT OnHitTest(WndRecord* w, LPARAM lParam) {
   POINT org = WndClientOrigin(w);
   int cw = w->client.right - w->client.left, ch = w->client.bottom - w->client.top;
   if (p.x >= org.x && p.x < org.x + cw && p.y >= org.y && p.y < org.y + ch) return HTCLIENT;
+  if (w->style & WS_THICKFRAME) {
+    int f = GetSystemMetrics(SM_CXFRAME), corner = GetSystemMetrics(SM_CYCAPTION);
+    bool left = p.x < wr.left + f, right = p.x >= wr.right - f;
+    bool top = p.y < wr.top + f, bottom = p.y >= wr.bottom - f;
+    bool nearLeft = p.x < wr.left + corner, nearRight = p.x >= wr.right - corner;
+    bool nearTop = p.y < wr.top + corner, nearBottom = p.y >= wr.bottom - corner;
+    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+  }
   if (p.y < org.y && p.y >= org.y - GetSystemMetrics(SM_CYCAPTION) &&
       (w->style & WS_CAPTION) == WS_CAPTION)
     return HTCAPTION;

@@ -85,6 +85,7 @@ WPARAM InputMouseKeys() {
 }
 
 void InputNoteButton(int vk, bool down) { SetKey(g_async, vk, down); }
+void InputNoteCursor(POINT screen) { g_cursor = screen; }
 
 void InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int wheel) {
   WndRecord* w = WndFind(hwnd);

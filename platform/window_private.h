@@ -72,6 +72,7 @@ void InputPostKey(HWND hwnd, int vk, bool down, bool alt, unsigned ch);
 WPARAM InputMouseKeys();
 // A button of the mouse as the hardware has it now (GetAsyncKeyState).
 void InputNoteButton(int vk, bool down);
+void InputNoteCursor(POINT screen);
 void PaintInvalidateAll(WndRecord* w, bool erase);
 void PaintReset();
 HWND PaintFindDirty(HWND filter);

@@ -119,19 +119,58 @@ LRESULT WndPeer::HitTest(QMouseEvent* e) {
   return WndSend(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y))));
 }
 
-void WndPeer::StartDrag(QMouseEvent* e) {
+Qt::Edges EdgesOf(LRESULT hit) {
+  switch (hit) {
+    case HTLEFT: return Qt::LeftEdge;
+    case HTRIGHT: return Qt::RightEdge;
+    case HTTOP: return Qt::TopEdge;
+    case HTBOTTOM: return Qt::BottomEdge;
+    case HTTOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
+    case HTBOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
+    case HTBOTTOMRIGHT: return Qt::BottomEdge | Qt::RightEdge;
+    default: return {};
+  }
+}
+
+// Moving (hit HTCAPTION) or sizing (a frame edge) by the mouse.
+void WndPeer::StartDrag(QMouseEvent* e, LRESULT hit) {
   WndRecord* w = WndFind(hwnd_);
   if (!w) return;
+  Qt::Edges edges = EdgesOf(hit);
   if (!w->parent) {
-    // A top-level window is moved by the desktop, which Qt can ask to start.
-    if (QWindow* win = window()->windowHandle()) win->startSystemMove();
+    // A top-level window is moved and sized by the desktop, which Qt can ask to start.
+    if (QWindow* win = window()->windowHandle()) {
+      if (edges) win->startSystemResize(edges);
+      else win->startSystemMove();
+    }
     return;
   }
   BringWindowToTop(hwnd_);
   dragging_ = true;
+  sizingEdge_ = edges ? int(hit) : 0;
   dragStart_ = e->globalPosition().toPoint();
   dragOrigin_ = {w->rect.left, w->rect.top};
+  dragRect_ = w->rect;
   WndSend(hwnd_, WM_ENTERSIZEMOVE, 0, 0);
+}
+
+void WndPeer::Drag(QPoint global) {
+  QPoint d = global - dragStart_;
+  if (!sizingEdge_) {
+    SetWindowPos(hwnd_, nullptr, dragOrigin_.x + d.x(), dragOrigin_.y + d.y(), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  RECT r = dragRect_;
+  Qt::Edges edges = EdgesOf(sizingEdge_);
+  int minW = GetSystemMetrics(SM_CXMIN) / 2, minH = GetSystemMetrics(SM_CYMIN);
+  if (edges & Qt::LeftEdge) r.left = std::min<LONG>(r.left + d.x(), r.right - minW);
+  if (edges & Qt::RightEdge) r.right = std::max<LONG>(r.right + d.x(), r.left + minW);
+  if (edges & Qt::TopEdge) r.top = std::min<LONG>(r.top + d.y(), r.bottom - minH);
+  if (edges & Qt::BottomEdge) r.bottom = std::max<LONG>(r.bottom + d.y(), r.top + minH);
+  SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int ButtonVk(Qt::MouseButton b) {
@@ -155,8 +194,8 @@ void WndPeer::mousePressEvent(QMouseEvent* e) {
     Mouse(e, WM_LBUTTONDOWN, false);
   } else if (e->button() == Qt::RightButton && caption && (w->style & WS_SYSMENU)) {
     PostMessage(hwnd_, WM_SYSCOMMAND, SC_MOUSEMENU, 0);  // the caption's menu
-  } else if (e->button() == Qt::LeftButton && hit == HTCAPTION) {
-    StartDrag(e);
+  } else if (e->button() == Qt::LeftButton && (hit == HTCAPTION || EdgesOf(hit))) {
+    if (hit == HTCAPTION || (w->style & WS_THICKFRAME)) StartDrag(e, hit);
   }
 }
 
@@ -174,9 +213,20 @@ void WndPeer::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(e, WM_LBUTTONDOWN, t
 
 void WndPeer::mouseMoveEvent(QMouseEvent* e) {
   if (dragging_) {
-    QPoint d = e->globalPosition().toPoint() - dragStart_;
-    SetWindowPos(hwnd_, nullptr, dragOrigin_.x + d.x(), dragOrigin_.y + d.y(), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Drag(e->globalPosition().toPoint());
+    return;
+  }
+  WndRecord* w = WndFind(hwnd_);
+  if (!w) return;
+  QPoint c = e->position().toPoint() - ClientOffset(w);
+  bool inClient = c.x() >= 0 && c.y() >= 0 && c.x() < Width(w->client) && c.y() < Height(w->client);
+  if (!inClient && !Wnd().capture) {
+    // Over a child's frame: only the cursor shape follows (resize arrows on the edges).
+    POINT org = WndClientOrigin(w);
+    InputNoteCursor(POINT{org.x + c.x(), org.y + c.y()});
+    LRESULT hit = HitTest(e);
+    if (WndFind(hwnd_))
+      WndSend(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(WORD(hit), WM_MOUSEMOVE));
     return;
   }
   Mouse(e, WM_MOUSEMOVE, false);

@@ -34,11 +34,14 @@ class WndPeer : public QWidget {
   void Mouse(QMouseEvent* e, UINT msgBase, bool dbl);
   LRESULT HitTest(QMouseEvent* e);
   // Dragging a window by its caption (or what its procedure calls one).
-  void StartDrag(QMouseEvent* e);
+  void StartDrag(QMouseEvent* e, LRESULT hit);
+  void Drag(QPoint global);
   HWND hwnd_;
   bool dragging_ = false;
+  int sizingEdge_ = 0;  // the hit code of the frame edge being dragged, or 0 for a move
   QPoint dragStart_;
   POINT dragOrigin_{};
+  RECT dragRect_{};
 };
 
 class WndFrame : public QWidget {

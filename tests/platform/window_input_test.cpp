@@ -397,3 +397,36 @@ TEST_F(SizeMoveTest, AWindowCanCallItsClientAreaACaptionWhileTheButtonIsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SizeMoveTest, AThickFramedChildIsSizedByItsEdges) {
+  HWND top = TopLevel();
+  HWND legend = Child(top, 1, 20, 30, 120, 80, WS_CAPTION | WS_THICKFRAME);
+  TestPumpMessages();
+  WindowLog::Seen().clear();
+  QWidget* peer = WndFind(legend)->peer;
+  auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(local), peer->mapToGlobal(QPointF(local)), button, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(peer, &e);
+  };
+  send(QEvent::MouseMove, {119, 78}, Qt::NoButton, Qt::NoButton);  // the bottom-right corner
+  EXPECT_EQ(peer->cursor().shape(), Qt::SizeFDiagCursor);
+  send(QEvent::MouseButtonPress, {119, 78}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, {139, 88}, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {139, 88}, Qt::LeftButton, Qt::NoButton);
+  TestPumpMessages();
+  RECT r;
+  GetWindowRect(legend, &r);
+  EXPECT_EQ(r.right - r.left, 140);
+  EXPECT_EQ(r.bottom - r.top, 90);
+  int frame = GetSystemMetrics(SM_CXFRAME);
+  auto sizes = WindowLog::Only(WM_SIZE);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes[0].lParam, MAKELPARAM(WORD(140 - 2 * frame), WORD(90 - 2 * frame - GetSystemMetrics(SM_CYCAPTION))));
+  EXPECT_EQ(WindowLog::Only(WM_EXITSIZEMOVE).size(), 1u);
+  EXPECT_TRUE(Input(WindowLog::Seen()).empty());
+}
+
+}  // namespace
