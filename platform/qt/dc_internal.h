@@ -31,9 +31,10 @@ QImage* DcGetImage(HDC dc);
 // Points the DC at another image of the same use (e.g. a window's back buffer was
 // reallocated on resize); the DC state is kept.
 void DcRetarget(HDC dc, QImage* target);
-// The rectangle (device pixels of the image) the DC may draw into, e.g. a control's item
-// area or a paint's update rectangle; drawing is clipped to it on top of SelectClipRgn.
-// Device (0,0) stays at the image's (0,0) unless an origin is given with DcSetDeviceOrigin.
+// The rectangle (in the DC's device units; null: none) the DC may draw into, e.g. a
+// control's item area or a paint's update rectangle; drawing is clipped to it on top of
+// SelectClipRgn, and GetClipBox reports it. Device (0,0) is the image's (0,0) unless an
+// origin is given with DcSetDeviceOrigin.
 void DcSetBaseClip(HDC dc, const RECT* rect);
 // Moves device (0,0) to (x, y) of the image: a DC over a child area of a larger image.
 void DcSetDeviceOrigin(HDC dc, int x, int y);
