@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/gdi.h"
+#include "platform/resource.h"
 #include "platform/qt/control_internal.h"
 #include "platform/qt/dc_internal.h"
 #include "platform/qt/window_internal.h"
@@ -111,6 +112,10 @@ class StaticWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     DWORD kind = Kind(hwnd_);
+    if (kind == SS_ICON) {
+      PaintIcon();
+      return;
+    }
     if (!IsText(kind)) {
       EnsureBuffer(hwnd_, size());
       if (WndRecord* r = WndFind(hwnd_)) QPainter(this).drawImage(0, 0, r->buffer);
@@ -138,7 +143,34 @@ class StaticWidget : public QWidget {
     p.drawText(rect(), flags, s);
   }
 
+  // An ICON control's text names its icon resource, by number or by name.
+  void PaintIcon() {
+    WndRecord* r = WndFind(hwnd_);
+    if (!r) return;
+    if (icon_.isNull() && !triedIcon_) {
+      triedIcon_ = true;
+      const std::string& name = r->text;
+      bool number = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+      std::string key = !name.empty() && name[0] == '#' ? name.substr(1) : name;
+      if (!number && !key.empty() && key.find_first_not_of("0123456789") == std::string::npos) number = true;
+      if (number && (key.size() > 5 || std::stoul(key) > 0xFFFF)) number = false;
+      const ResourceImage* img = number ? ResourceLoadIconImage(MAKEINTRESOURCE(unsigned(std::stoul(key))))
+                                        : ResourceLoadIconImage(name.c_str());
+      if (img && img->data) icon_.loadFromData(img->data, int(img->size));
+    }
+    COLORREF text = 0, back = 0;
+    CtlAskColours(hwnd_, WM_CTLCOLORSTATIC, &text, &back);
+    QPainter p(this);
+    p.fillRect(rect(), Qc(back));
+    if (!icon_.isNull()) {
+      int side = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
+      p.drawImage(QRect(0, 0, side, side), icon_);
+    }
+  }
+
   HWND hwnd_;
+  QImage icon_;
+  bool triedIcon_ = false;
 };
 
 QWidget* MakeWidget(HWND hwnd, QWidget* parent) {

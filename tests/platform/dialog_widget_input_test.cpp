@@ -125,6 +125,28 @@ TEST_F(WidgetInput, ScrollBarActionsReachTheParentAndThePositionIsTheProgramsToS
   EXPECT_EQ(bar->value(), 10);
 }
 
+TEST_F(WidgetInput, IconStaticsShowTheirIconResource) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "IconParent";
+  RegisterClass(&wc);
+  HWND parent = CreateWindow("IconParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                             nullptr, nullptr, nullptr);
+  HWND icon = CreateWindow("STATIC", "601", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32, 32, parent, nullptr,
+                           nullptr, nullptr);
+  HWND none = CreateWindow("STATIC", "no such icon", WS_CHILD | WS_VISIBLE | SS_ICON, 40, 0, 32, 32, parent,
+                           nullptr, nullptr, nullptr);
+  auto differing = [](HWND h) {
+    QImage img = WndFind(h)->peer->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != img.pixel(0, 0);
+    return n;
+  };
+  EXPECT_GT(differing(icon), 20);
+  EXPECT_EQ(differing(none), 0);
+}
+
 HBRUSH g_brush = nullptr;
 
 INT_PTR CALLBACK ColouringProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
