@@ -228,7 +228,7 @@ TEST(CopiesWire, DamagedFramesAndRequestsAreRefused) {
 
 TEST(CopiesWire, RequestsOnWindowsThatAreNotOurTopLevelOnesAreRefused) {
   HWND top = MakeWindow("Target");
-  HWND child = CreateWindow("STATIC", "", WS_CHILD, 0, 0, 5, 5, top, nullptr, nullptr, nullptr);
+  HWND child = CreateWindow(kClass, "", WS_CHILD, 0, 0, 5, 5, top, nullptr, PlatformGetInstance(), nullptr);
   ASSERT_NE(child, nullptr);
   auto handle = [](HWND h) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(h)); };
   auto send = [&](std::uint64_t target, UINT msg, bool truncate) {
