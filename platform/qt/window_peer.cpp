@@ -362,6 +362,20 @@ void WndFrame::changeEvent(QEvent* e) {
   }
 }
 
+// The desktop's frame follows the styles: a title bar only with a caption, its buttons as
+// the system menu and the boxes ask.
+Qt::WindowFlags FrameFlags(const WndRecord* w) {
+  Qt::WindowFlags f = Qt::Window;
+  if (w->exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
+  if ((w->style & WS_CAPTION) != WS_CAPTION) return f | Qt::FramelessWindowHint;
+  f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (w->style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (w->style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
+  if (w->style & WS_MAXIMIZEBOX) f |= Qt::WindowMaximizeButtonHint;
+  if (w->exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
+  return f;
+}
+
 int WndMenuBarHeight(const WndRecord* w) {
   if (w->parent || !w->peer) return 0;
   auto* frame = dynamic_cast<WndFrame*>(w->peer.data());
@@ -387,6 +401,7 @@ void WndCreatePeer(WndRecord* w) {
     } else {
       WndRecord* owner = WndFind(w->owner);
       auto* frame = new WndFrame(h, owner ? owner->peer.data() : nullptr);
+      frame->setWindowFlags(FrameFlags(w));
       auto* client = new WndPeer(h, frame);
       frame->SetClient(client);
       w->peer = frame;
