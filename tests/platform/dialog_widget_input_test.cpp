@@ -12,6 +12,7 @@
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/qt/window_internal.h"
+#include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
 
@@ -145,6 +146,25 @@ TEST_F(WidgetInput, IconStaticsShowTheirIconResource) {
   };
   EXPECT_GT(differing(icon), 20);
   EXPECT_EQ(differing(none), 0);
+}
+
+TEST_F(WidgetInput, AModalDialogStaysUsableWhileItsOwnerIsDisabled) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ModalOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindow("ModalOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
+  bool ownerEnabled = true, editEnabled = false;
+  TestScriptDialog("testdlgkeys", TestDialogScript()
+                                      .Call([&](HWND dlg) {
+                                        ownerEnabled = IsWindowEnabled(owner);
+                                        editEnabled = WndFind(GetDlgItem(dlg, 31001))->peer->isEnabled();
+                                      })
+                                      .Call([](HWND dlg) { EndDialog(dlg, IDOK); }));
+  DialogBoxParam(nullptr, "testdlgkeys", owner, Proc, 0);
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(editEnabled);
 }
 
 HBRUSH g_brush = nullptr;
