@@ -155,6 +155,30 @@ TEST_F(CopiesTest, HungCopyTimesOutAndAGoneCopyLeavesTheList) {
   EXPECT_EQ(SendCopy(window, own_, 4, nullptr, 0), 0);
 }
 
+// A socket bound but not yet listening: a copy that is starting, or the leftover of one gone.
+TEST_F(CopiesTest, OnlySocketsOfGoneProcessesAreRemoved) {
+  pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  std::string path = CopiesSocketPath(int(child));
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  CopiesForgetSnapshot();
+  EXPECT_EQ(CopiesWindows(), std::vector<HWND>{peerWindow_});
+  EXPECT_TRUE(std::filesystem::exists(path));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  CopiesForgetSnapshot();
+  EXPECT_EQ(CopiesWindows(), std::vector<HWND>{peerWindow_});
+  EXPECT_FALSE(std::filesystem::exists(path));
+  close(fd);
+}
+
 // The other user connects to our socket (made reachable for the test) and asks for our windows.
 int AskAsOtherUser(const std::string& path) {
   if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
