@@ -223,6 +223,32 @@ TEST_F(CopiesTest, AnotherUsersProcessIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 0);  // the connection was closed without an answer
 }
 
+TEST(CopiesFolder, OnlyAFolderOfOursIsUsedAndItIsMadePrivate) {
+  char base[] = "/tmp/kestrov-copies-folder-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  std::string root = base;
+  EXPECT_TRUE(CopiesFolderIsSafe(root + "/new"));
+  struct stat st;
+  ASSERT_EQ(stat((root + "/new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  mkdir((root + "/open").c_str(), 0777);
+  chmod((root + "/open").c_str(), 0777);
+  EXPECT_TRUE(CopiesFolderIsSafe(root + "/open"));
+  stat((root + "/open").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  symlink((root + "/new").c_str(), (root + "/link").c_str());
+  EXPECT_FALSE(CopiesFolderIsSafe(root + "/link"));
+  close(open((root + "/file").c_str(), O_CREAT | O_WRONLY, 0600));
+  EXPECT_FALSE(CopiesFolderIsSafe(root + "/file"));
+  EXPECT_FALSE(CopiesFolderIsSafe(root + "/missing/deeper"));
+  if (geteuid() == 0) {
+    mkdir((root + "/theirs").c_str(), 0700);
+    ASSERT_EQ(chown((root + "/theirs").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(CopiesFolderIsSafe(root + "/theirs"));
+  }
+  std::filesystem::remove_all(root);
+}
+
 TEST(CopiesWire, DamagedFramesAndRequestsAreRefused) {
   bool bad = false;
   std::string buffer("\x05\x00\x00", 3);
