@@ -131,15 +131,16 @@ void WndSetResourceCursorLoader(WndResourceCursorLoader loader);
 HCURSOR WndMakeCursor(const QCursor& cursor);
 const QCursor* WndCursorOf(HCURSOR cursor);
 
-// GDI hook-up: the DC module gives the window manager DCs over images (see dc_internal.h).
 // Sends a message to the window's procedure, as SendMessage does (also for dialogs and
 // controls that need to send before the window is fully made).
 LRESULT WndSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Input from Qt widgets that are not WndPeers (control widgets): the control module forwards
-// events it wants the program to see as messages (mouse, keys, focus) through here, so that
-// subclass procedures see them first. Returns true when the message was handled by the
-// program and the widget should not act on the event.
+// events it wants the program to see as messages (mouse, keys) through here, so that
+// subclass procedures see them first. Without a subclass nothing is sent and the answer is
+// false. With one, the message goes through the subclass chain; when it reaches the class's
+// own procedure (through CallWindowProc) that procedure is not called and the answer is
+// false: the widget acts on the event itself. True: a subclass kept the message.
 bool WndDeliverInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Window geometry changed from the Qt side (a factory widget resized by the user).
@@ -149,9 +150,8 @@ void WndPeerGeometryChanged(HWND hwnd);
 // widgets that take the focus themselves report it here.
 void WndFocusChanged(HWND newFocus);
 
-// Modal state: while a modal loop runs for a dialog, its owner chain is disabled.
-// Runs the message loop until *done becomes true or WM_QUIT arrives (reposted then).
-// Returns false when WM_QUIT ended the loop.
+// Runs the message loop (GetMessage, TranslateMessage, DispatchMessage) until *done becomes
+// true or WM_QUIT arrives, which is posted again for the outer loop; false then.
 bool WndRunModalLoop(const bool* done);
 
 // State reset for tests: destroys every window, drops queued messages and timers, releases
