@@ -74,7 +74,7 @@ bool ReadSome(int fd, std::string& into) {
     ssize_t n = recv(fd, chunk, sizeof chunk, 0);
     if (n > 0) {
       into.append(chunk, size_t(n));
-      if (into.size() > kCopiesMaxFrame + 8) return false;  // a frame is read before more comes
+      if (into.size() > 4 * (size_t(kCopiesMaxFrame) + 4)) return false;  // a peer that floods us
       continue;
     }
     if (n == 0) return false;
