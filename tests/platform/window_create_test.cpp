@@ -334,3 +334,23 @@ TEST_F(CreateTest, ADisabledOwnerLeavesItsOwnedWindowsUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreateTest, TopmostWindowsStayAboveTheOthers) {
+  HWND a = TopLevel(), b = TopLevel();
+  SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(GetWindowLongPtr(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetTopWindow(nullptr), a);
+  BringWindowToTop(b);
+  EXPECT_EQ(GetTopWindow(nullptr), a);  // the top of the ordinary windows only
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  EXPECT_TRUE(WndFind(a)->peer->windowFlags() & Qt::WindowStaysOnTopHint);
+  SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  BringWindowToTop(b);
+  EXPECT_EQ(GetTopWindow(nullptr), b);
+  EXPECT_FALSE(WndFind(a)->peer->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(WndFind(a)->peer->isVisible());  // Qt hides a window whose flags change
+}
+
+}  // namespace
