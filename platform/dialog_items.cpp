@@ -8,9 +8,10 @@
 #include "platform/qt/control_internal.h"
 #include "platform/user.h"
 
+// Control ids are 16-bit: -1 in a template and 65535 name the same control.
 HWND GetDlgItem(HWND dlg, int id) {
   for (HWND h : CtlChildrenInOrder(dlg))
-    if (GetDlgCtrlID(h) == id) return h;
+    if (WORD(GetDlgCtrlID(h)) == WORD(id)) return h;
   return nullptr;
 }
 
