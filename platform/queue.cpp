@@ -142,6 +142,8 @@ void QueuePostFront(const MSG& msg) {
 }
 
 void QueueDropWindow(HWND hwnd) {
+  for (const MSG& m : g_posted)  // names of dropped files nobody will ask for
+    if (m.hwnd == hwnd && m.message == WM_DROPFILES) DragFinish(reinterpret_cast<HDROP>(m.wParam));
   g_posted.erase(std::remove_if(g_posted.begin(), g_posted.end(),
                                 [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
                  g_posted.end());
