@@ -2,6 +2,7 @@
 // rectangles, owner-drawn statics, and statics the program paints through GetDC.
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -103,6 +104,33 @@ void EnsureBuffer(HWND hwnd, QSize size) {
   PaintNonText(hwnd, r->buffer);
 }
 
+std::uint32_t Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+
+// A bitmap resource is a DIB without its file header: the header is put back for the reader.
+QImage FromPackedDib(const BYTE* dib, DWORD size) {
+  if (size < 16) return QImage();
+  std::uint32_t headerSize = Le32(dib);
+  if (headerSize < 12 || headerSize > size) return QImage();
+  std::uint32_t bits = headerSize >= 16 ? (dib[14] | (dib[15] << 8)) : (dib[10] | (dib[11] << 8));
+  std::uint32_t used = headerSize >= 36 ? Le32(dib + 32) : 0;
+  std::uint32_t entry = headerSize == 12 ? 3 : 4;
+  std::uint64_t palette = bits <= 8 ? std::uint64_t(used ? used : (1u << bits)) * entry : 0;
+  if (headerSize == 40 && size >= 20 && Le32(dib + 16) == 3) palette += 12;  // bit-field masks
+  std::uint64_t offset = 14 + std::uint64_t(headerSize) + palette;
+  if (offset > 14 + std::uint64_t(size)) return QImage();
+  QByteArray file;
+  file.reserve(int(14 + size));
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file.append(char((v >> (8 * i)) & 0xFF));
+  };
+  file.append("BM", 2);
+  put32(14 + size);
+  put32(0);
+  put32(std::uint32_t(offset));
+  file.append(reinterpret_cast<const char*>(dib), int(size));
+  return QImage::fromData(file, "BMP");
+}
+
 class StaticWidget : public QWidget {
  public:
   StaticWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
@@ -112,8 +140,8 @@ class StaticWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     DWORD kind = Kind(hwnd_);
-    if (kind == SS_ICON) {
-      PaintIcon();
+    if (kind == SS_ICON || kind == SS_BITMAP) {
+      PaintIcon(kind == SS_BITMAP);
       return;
     }
     if (!IsText(kind)) {
@@ -144,7 +172,7 @@ class StaticWidget : public QWidget {
   }
 
   // An ICON control's text names its icon resource, by number or by name.
-  void PaintIcon() {
+  void PaintIcon(bool bitmap) {
     WndRecord* r = WndFind(hwnd_);
     if (!r) return;
     if (icon_.isNull() && !triedIcon_) {
@@ -154,15 +182,17 @@ class StaticWidget : public QWidget {
       std::string key = !name.empty() && name[0] == '#' ? name.substr(1) : name;
       if (!number && !key.empty() && key.find_first_not_of("0123456789") == std::string::npos) number = true;
       if (number && (key.size() > 5 || std::stoul(key) > 0xFFFF)) number = false;
-      const ResourceImage* img = number ? ResourceLoadIconImage(MAKEINTRESOURCE(unsigned(std::stoul(key))))
-                                        : ResourceLoadIconImage(name.c_str());
-      if (img && img->data) icon_.loadFromData(img->data, int(img->size));
+      LPCSTR id = number ? MAKEINTRESOURCE(unsigned(std::stoul(key))) : name.c_str();
+      const ResourceImage* img = bitmap ? ResourceLoadBitmapImage(id) : ResourceLoadIconImage(id);
+      if (img && img->data) icon_ = bitmap ? FromPackedDib(img->data, img->size) : QImage::fromData(img->data, int(img->size));
     }
     COLORREF text = 0, back = 0;
     CtlAskColours(hwnd_, WM_CTLCOLORSTATIC, &text, &back);
     QPainter p(this);
     p.fillRect(rect(), Qc(back));
-    if (!icon_.isNull()) {
+    if (!icon_.isNull() && bitmap) {
+      p.drawImage(0, 0, icon_);
+    } else if (!icon_.isNull()) {
       int side = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
       p.drawImage(QRect(0, 0, side, side), icon_);
     }

@@ -126,7 +126,7 @@ TEST_F(WidgetInput, ScrollBarActionsReachTheParentAndThePositionIsTheProgramsToS
   EXPECT_EQ(bar->value(), 10);
 }
 
-TEST_F(WidgetInput, IconStaticsShowTheirIconResource) {
+TEST_F(WidgetInput, IconAndBitmapStaticsShowTheirResources) {
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "IconParent";
@@ -146,6 +146,16 @@ TEST_F(WidgetInput, IconStaticsShowTheirIconResource) {
   };
   EXPECT_GT(differing(icon), 20);
   EXPECT_EQ(differing(none), 0);
+
+  // A bitmap static shows its bitmap resource at its own size, the top row first.
+  HWND bmp = CreateWindow("STATIC", "30004", WS_CHILD | WS_VISIBLE | SS_BITMAP, 80, 0, 10, 10, parent, nullptr,
+                          nullptr, nullptr);
+  QImage img = WndFind(bmp)->peer->grab().toImage();
+  ASSERT_GE(img.width(), 2);
+  EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(img.pixel(1, 0)), QColor(255, 255, 255));
+  EXPECT_EQ(QColor(img.pixel(0, 1)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(img.pixel(1, 1)), QColor(0, 255, 0));
 }
 
 TEST_F(WidgetInput, AModalDialogStaysUsableWhileItsOwnerIsDisabled) {
