@@ -404,6 +404,7 @@ void WndCreatePeer(WndRecord* w) {
       frame->setWindowFlags(FrameFlags(w));
       auto* client = new WndPeer(h, frame);
       frame->SetClient(client);
+      frame->setFocusProxy(client);  // keys for the frame itself reach the window
       w->peer = frame;
       w->clientWidget = client;
       if (w->menu && Wnd().menuBarBuilder) frame->SetMenuBar(Wnd().menuBarBuilder(h, w->menu, frame));
