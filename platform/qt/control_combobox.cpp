@@ -34,6 +34,7 @@ struct CbState {
   QString setShown;
   int itemHeight = 16;   // owner-drawn list items
   int fieldHeight = 16;  // the owner-drawn selection field
+  int droppedHeight = 0;  // the height the template gave: the open list's
 };
 
 std::unordered_map<HWND, std::unique_ptr<CbState>> g_combos;
@@ -268,6 +269,13 @@ LRESULT ComboMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
       else s->box->hidePopup();
       return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped;
+    case CB_GETDROPPEDCONTROLRECT: {
+      if (!lParam) return CB_ERR;
+      RECT* r = reinterpret_cast<RECT*>(lParam);
+      GetWindowRect(s->hwnd, r);
+      r->bottom = r->top + std::max<LONG>(r->bottom - r->top, s->droppedHeight);
+      return CB_OKAY;
+    }
     case CB_GETEDITSEL: {
       QLineEdit* e = s->box->lineEdit();
       int a = e && e->hasSelectedText() ? e->selectionStart() : e ? e->cursorPosition() : 0;
@@ -295,6 +303,19 @@ LRESULT ComboMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
       return std::intptr_t(wParam) < 0 ? s->fieldHeight : s->itemHeight;
     default: return ItemMessage(s, msg, wParam, lParam);
   }
+}
+
+// A template gives a drop-down combo the height of its open list; closed, it is one field high.
+void FitClosedHeight(CbState* s) {
+  if (Kind(s->hwnd) == CBS_SIMPLE) return;
+  RECT wr;
+  GetWindowRect(s->hwnd, &wr);
+  s->droppedHeight = wr.bottom - wr.top;
+  int h = OwnerDraw(s->hwnd) ? std::max(s->box->sizeHint().height(), s->fieldHeight + 6) : s->box->sizeHint().height();
+  if (h <= 0 || h >= s->droppedHeight) return;
+  POINT at = {wr.left, wr.top};
+  if (HWND parent = CtlParent(s->hwnd)) ScreenToClient(parent, &at);
+  MoveWindow(s->hwnd, at.x, at.y, wr.right - wr.left, h, FALSE);
 }
 
 void SetText(CbState* s, LPCSTR text) {
@@ -331,6 +352,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CREATE:
       if (OwnerDraw(hwnd)) Measure(s);
+      FitClosedHeight(s);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS: CtlNotify(hwnd, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: CtlNotify(hwnd, CBN_KILLFOCUS); return 0;

@@ -245,6 +245,20 @@ TEST_F(ListBox, TabStopsAreInDialogUnitsOfTheListFont) {
   EXPECT_LE(first, 2 + tab.right + 2);
 }
 
+TEST_F(ListBox, DropDownCombosAreOneFieldHighUntilOpened) {
+  HWND dlg = CreateDialogParam(nullptr, "testdlglists", owner, QuietProc, 0);
+  ASSERT_TRUE(dlg);
+  RECT open = {0, 0, 60, 60};
+  MapDialogRect(dlg, &open);
+  HWND cb = GetDlgItem(dlg, 31026);
+  RECT closed, dropped;
+  GetWindowRect(cb, &closed);
+  EXPECT_LT(closed.bottom - closed.top, open.bottom / 2);
+  EXPECT_GT(closed.bottom - closed.top, 10);
+  EXPECT_EQ(SendMessage(cb, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)), CB_OKAY);
+  EXPECT_EQ(dropped.bottom - dropped.top, open.bottom);
+}
+
 TEST_F(ListBox, OwnerDrawnItemsAreMeasuredAndDrawnInTheirRectangles) {
   HWND lb = Make(LBS_OWNERDRAWFIXED | WS_VSCROLL, 7, 50);
   EXPECT_EQ(parent.measured, 1);
