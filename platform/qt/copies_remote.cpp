@@ -102,7 +102,7 @@ std::int64_t InsertAfterCode(HWND hwnd, HWND after) {
     return std::int64_t(reinterpret_cast<std::intptr_t>(after));
   Remote* a = Find(after);
   Remote* r = Find(hwnd);
-  if (a && r && a->pid == r->pid) return std::int64_t(a->info.handle ? a->info.handle : 0);
+  if (a && r && a->pid == r->pid) return std::int64_t(a->info.handle);
   return 0;  // HWND_TOP; a window of another process has no place in that copy's order
 }
 
@@ -190,8 +190,7 @@ BOOL CopiesIsWindow(HWND hwnd) { return FindPresent(hwnd) ? TRUE : FALSE; }
 
 int CopiesGetClassName(HWND hwnd, LPSTR buffer, int size) {
   Remote* r = FindPresent(hwnd);
-  if (!r) return CopyText("", buffer, size);
-  return CopyText(r->info.className, buffer, size);
+  return CopyText(r ? r->info.className : std::string(), buffer, size);
 }
 
 int CopiesGetWindowText(HWND hwnd, LPSTR buffer, int size) {
