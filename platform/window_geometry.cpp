@@ -386,6 +386,7 @@ HWND DeepestChild(WndRecord* w, POINT screen) {
   for (HWND k : w->children) {
     WndRecord* c = WndFind(k);
     if (!(c->style & WS_VISIBLE) || !Contains(c->rect, local)) continue;
+    if (c->style & WS_DISABLED) return w->handle;  // a disabled child lets its parent answer
     return DeepestChild(c, screen);
   }
   return w->handle;

@@ -207,6 +207,10 @@ TEST_F(CreateTest, RectanglesFollowStylesAndMoves) {
   EXPECT_EQ(q.x, r.left + 1);
   EXPECT_EQ(WindowFromPoint(POINT{q.x + 2, q.y + 2}), c);
   EXPECT_EQ(WindowFromPoint(POINT{p.x + 100, p.y + 100}), top);
+  EnableWindow(c, FALSE);
+  EXPECT_EQ(WindowFromPoint(POINT{q.x + 2, q.y + 2}), top);
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{7, 8}), c);  // disabled or not
+  EnableWindow(c, TRUE);
   POINT pts[1] = {{0, 0}};
   MapWindowPoints(c, top, pts, 1);
   EXPECT_EQ(pts[0].x, 6);
