@@ -79,6 +79,8 @@ std::vector<int> CopiesPeerProcesses();  // live copies with a socket; stale soc
 // One request and its answer; nullopt on time-out, a refused or broken link. Requests and
 // answers carry a number, so answers that come back in another order find their request.
 std::optional<std::string> CopiesExchange(int pid, const std::string& request);
+// The copy let a request time out and has not answered since (it is not asked meanwhile).
+bool CopiesPeerIsSilent(int pid);
 // The peer at the other end of a connected socket runs as this user.
 bool CopiesPeerIsOurs(int fd, pid_t* pid);
 bool CopiesFolderIsSafe(const std::string& dir);

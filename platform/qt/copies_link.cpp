@@ -37,6 +37,7 @@ struct Link {
   int fd = -1;
   std::string in;
   std::map<std::uint32_t, std::string> answers;
+  bool silent = false;  // a request timed out and nothing has come back since
 };
 
 std::string g_dir;
@@ -229,19 +230,25 @@ std::shared_ptr<Link> Connect(int pid) {
   return link;
 }
 
+// Files the complete answers in the link's buffer by number.
+void TakeAnswers(int pid, const std::shared_ptr<Link>& link) {
+  bool bad = false;
+  while (auto frame = CopiesTakeFrame(link->in, bad)) {
+    CopiesReader r(*frame);
+    std::uint32_t got = r.U32();
+    if (r.Ok()) link->answers[got] = frame->substr(4);
+    link->silent = false;
+    // Answers that came after their time-out are never collected.
+    if (link->answers.size() > 64) link->answers.erase(link->answers.begin());
+  }
+  if (bad) DropLink(pid);
+}
+
 // Waits for the answer numbered `id`, serving requests meanwhile.
 std::optional<std::string> Await(int pid, const std::shared_ptr<Link>& link, std::uint32_t id,
                                  Clock::time_point deadline) {
   for (;;) {
-    bool bad = false;
-    while (auto frame = CopiesTakeFrame(link->in, bad)) {
-      CopiesReader r(*frame);
-      std::uint32_t got = r.U32();
-      if (r.Ok()) link->answers[got] = frame->substr(4);
-      // Answers that came after their time-out are never collected.
-      if (link->answers.size() > 64) link->answers.erase(link->answers.begin());
-    }
-    if (bad) DropLink(pid);
+    TakeAnswers(pid, link);
     if (auto it = link->answers.find(id); it != link->answers.end()) {
       std::string answer = std::move(it->second);
       link->answers.erase(it);
@@ -250,12 +257,16 @@ std::optional<std::string> Await(int pid, const std::shared_ptr<Link>& link, std
     if (link->fd < 0) return std::nullopt;
     if (ServeOne()) continue;
     int ms = RemainingMs(deadline);
-    if (ms == 0) return std::nullopt;
+    if (ms == 0) {
+      link->silent = true;
+      return std::nullopt;
+    }
     std::vector<pollfd> fds{{link->fd, POLLIN, 0}, {g_listen, POLLIN, 0}};
     for (auto& c : g_conns) fds.push_back({c->fd, POLLIN, 0});
     if (poll(fds.data(), nfds_t(fds.size()), ms) <= 0) continue;
     if (fds[0].revents && !ReadSome(link->fd, link->in)) {
       // The answer may have come just before the end.
+      bool bad = false;
       while (auto frame = CopiesTakeFrame(link->in, bad)) {
         CopiesReader r(*frame);
         std::uint32_t got = r.U32();
@@ -331,6 +342,11 @@ void CopiesCloseAll() {
 
 std::string CopiesDirectory() { return g_dir; }
 
+bool CopiesPeerIsSilent(int pid) {
+  auto it = g_links.find(pid);
+  return it != g_links.end() && it->second->silent;
+}
+
 std::vector<int> CopiesPeerProcesses() {
   std::vector<int> found;
   if (g_listen < 0) return found;
@@ -360,6 +376,16 @@ std::optional<std::string> CopiesExchange(int pid, const std::string& request) {
   if (auto it = g_links.find(pid); it != g_links.end()) link = it->second;
   else link = Connect(pid);
   if (!link) return std::nullopt;
+  // A copy that let a request time out is not waited for again until it answers something:
+  // a hung copy costs one time-out, not one per request.
+  if (link->silent) {
+    if (!ReadSome(link->fd, link->in)) {
+      DropLink(pid);
+      return std::nullopt;
+    }
+    TakeAnswers(pid, link);
+    if (link->silent || link->fd < 0) return std::nullopt;
+  }
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CopiesGetTimeout());
   std::uint32_t id = g_nextId++;
   CopiesWriter w;

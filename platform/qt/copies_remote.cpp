@@ -65,12 +65,23 @@ bool ReadList(int pid, const std::string& answer, std::vector<HWND>& order) {
 }
 
 void Refresh() {
+  std::vector<HWND> before = g_order;
   for (auto& [h, r] : g_remote) r.present = false;
   std::vector<HWND> order;
   for (int pid : CopiesPeerProcesses()) {
     CopiesWriter w;
     w.U8(std::uint8_t(CopiesKind::List));
-    if (auto answer = CopiesExchange(pid, w.Data())) ReadList(pid, *answer, order);
+    if (auto answer = CopiesExchange(pid, w.Data())) {
+      ReadList(pid, *answer, order);
+    } else if (CopiesPeerIsSilent(pid)) {
+      // A copy that hangs still has its windows; they stay as they were last seen.
+      for (HWND h : before) {
+        Remote& r = g_remote[h];
+        if (r.pid != pid) continue;
+        r.present = true;
+        order.push_back(h);
+      }
+    }
   }
   g_order = order;
   g_taken = std::chrono::steady_clock::now();

@@ -143,8 +143,18 @@ TEST_F(CopiesTest, HungCopyTimesOutAndAGoneCopyLeavesTheList) {
   auto waited = Clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(380));
   EXPECT_LT(waited, std::chrono::milliseconds(1500));
-  // The other copies still answer.
+  // The other copies still answer; the hung one is not waited for again, but stays listed.
   EXPECT_EQ(SendCopy(peerWindow_, own_, 4, nullptr, 0), Digest(4, ""));
+  start = Clock::now();
+  EXPECT_EQ(SendCopy(window, own_, 4, nullptr, 0), 0);
+  CopiesForgetSnapshot();
+  EXPECT_EQ(CopiesWindows().size(), 2u);
+  EXPECT_TRUE(CopiesIsWindow(window));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+  // Once it answers again, it is asked again.
+  kill(hung, SIGCONT);
+  EXPECT_TRUE(PumpUntil([&] { return SendCopy(window, own_, 4, nullptr, 0) == Digest(4, ""); }, 3000));
+  kill(hung, SIGSTOP);
 
   kill(hung, SIGKILL);
   waitpid(hung, nullptr, 0);
