@@ -62,15 +62,17 @@ LRESULT GetDefId(HWND dlg) {
   return 0;
 }
 
+void ShowAsDefault(HWND dlg, HWND button);
+
 void SetDefId(HWND dlg, int id) {
   auto st = DlgFind(dlg);
   if (!st) return;
-  HWND old = FindDefaultButton(dlg);
-  HWND now = GetDlgItem(dlg, id);
-  if (old && old != now) SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-  if (now && (SendMessage(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
-    SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   st->defId = id;
+  // A focused push button keeps the default look until the focus leaves it.
+  HWND focus = GetFocus();
+  bool onButton = focus && IsChild(dlg, focus) &&
+                  (SendMessage(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+  if (!onButton) ShowAsDefault(dlg, GetDlgItem(dlg, id));
 }
 
 void FocusControl(HWND dlg, HWND ctl) {
@@ -216,6 +218,15 @@ bool CreateItems(HWND dlg, const DlgState* st, const DialogTemplate* t, HINSTANC
   return true;
 }
 
+// Gives the default look to `button` alone, or to nobody.
+void ShowAsDefault(HWND dlg, HWND button) {
+  for (HWND h : CtlChildrenInOrder(dlg)) {
+    LRESULT code = SendMessage(h, WM_GETDLGCODE, 0, 0);
+    if ((code & DLGC_DEFPUSHBUTTON) && h != button) SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if ((code & DLGC_UNDEFPUSHBUTTON) && h == button) SendMessage(h, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  }
+}
+
 HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate* t, HWND owner, DLGPROC proc,
                         LPARAM param, bool modal) {
   if (!t) return nullptr;
@@ -247,6 +258,7 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate* t, HWND owner, DLG
     DestroyWindow(dlg);
     return nullptr;
   }
+  if (HWND b = FindDefaultButton(dlg)) st->defId = GetDlgCtrlID(b);
   HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
   LRESULT focusIt = SendMessage(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!IsWindow(dlg)) return nullptr;
@@ -281,6 +293,21 @@ DlgModalInfo InfoOf(HWND dlg, const DlgState& st) {
 }
 
 }  // namespace
+
+void DlgButtonFocus(HWND button, bool gained, HWND other) {
+  HWND dlg = DlgOwningDialog(button);
+  auto st = DlgFind(dlg);
+  if (!st || !(SendMessage(button, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return;
+  if (gained) {
+    ShowAsDefault(dlg, button);
+    return;
+  }
+  // Leaving for another push button: that one takes the look when it gets the focus.
+  if (other && IsChild(dlg, other) &&
+      (SendMessage(other, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+    return;
+  ShowAsDefault(dlg, st->defId ? GetDlgItem(dlg, st->defId) : nullptr);
+}
 
 std::shared_ptr<DlgState> DlgFind(HWND dlg) {
   auto it = g_dialogs.find(dlg);

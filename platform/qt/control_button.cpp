@@ -259,6 +259,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->focus = msg == WM_SETFOCUS;
       if (Kind(hwnd) == BS_OWNERDRAW) PaintOwner(hwnd);
       if (CtlStyle(hwnd) & BS_NOTIFY) CtlNotify(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
+      DlgButtonFocus(hwnd, msg == WM_SETFOCUS, reinterpret_cast<HWND>(wParam));
       return 0;
     case WM_ENABLE:
       if (Kind(hwnd) == BS_OWNERDRAW) PaintOwner(hwnd);

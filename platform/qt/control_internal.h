@@ -81,3 +81,6 @@ bool DlgHandleControlMnemonic(HWND ctl, int c);
 // The dialog a window belongs to (itself or its nearest dialog ancestor), or null.
 HWND DlgOwningDialog(HWND hwnd);
 bool DlgIsDialog(HWND hwnd);
+// A push button of a dialog gained or lost the focus (`other`: the window on the other side):
+// the focused push button looks like the default one, else the dialog's default button does.
+void DlgButtonFocus(HWND button, bool gained, HWND other);

@@ -130,6 +130,28 @@ TEST_F(DialogManager, DefaultIdSetByMessageAndCloseMeansCancel) {
   EXPECT_EQ(Run("testdlgkeys"), IDCANCEL);
 }
 
+TEST_F(DialogManager, TheFocusedPushButtonLooksDefaultWhileTheDefaultIdStays) {
+  std::vector<DWORD> kinds;  // OK's and Cancel's kinds at each step
+  std::vector<LRESULT> ids;
+  auto note = [&](HWND dlg) {
+    kinds.push_back(GetWindowLong(GetDlgItem(dlg, IDOK), GWL_STYLE) & BS_TYPEMASK);
+    kinds.push_back(GetWindowLong(GetDlgItem(dlg, IDCANCEL), GWL_STYLE) & BS_TYPEMASK);
+    ids.push_back(LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0)));
+  };
+  TestDialogScript s;
+  s.Call(note)
+      .Call([](HWND dlg) { SetFocus(GetDlgItem(dlg, IDCANCEL)); })
+      .Call(note)
+      .Call([](HWND dlg) { SetFocus(GetDlgItem(dlg, 31007)); })
+      .Call(note)
+      .Press(IDOK);
+  TestScriptDialog("testdlgkeys", s);
+  Run("testdlgkeys");
+  EXPECT_EQ(kinds, (std::vector<DWORD>{BS_DEFPUSHBUTTON, BS_PUSHBUTTON, BS_PUSHBUTTON, BS_DEFPUSHBUTTON,
+                                       BS_DEFPUSHBUTTON, BS_PUSHBUTTON}));
+  EXPECT_EQ(ids, (std::vector<LRESULT>{IDOK, IDOK, IDOK}));
+}
+
 TEST_F(DialogManager, EditFocusNotificationsWhenTheFocusMoves) {
   TestDialogScript s;
   s.Call([](HWND dlg) { SetFocus(GetDlgItem(dlg, 31007)); }).Press(IDOK);
