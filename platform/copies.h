@@ -55,6 +55,7 @@ BOOL CopiesBringWindowToTop(HWND hwnd);
 // WM_COPYDATA (the record and its bytes travel), WM_CLOSE and WM_COMMAND from a menu or an
 // accelerator (lParam 0). Other messages would carry pointers of this process: 0 / FALSE.
 // SendMessage waits at most the time-out, answering the other copies' requests meanwhile,
-// and gives 0 when the answer does not come.
+// and gives 0 when the answer does not come. A copy that let a request time out gets no
+// further requests (they give 0 at once) until its late answer arrives; its windows stay listed.
 LRESULT CopiesSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CopiesPostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
