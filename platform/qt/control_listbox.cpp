@@ -409,6 +409,28 @@ void KeyDown(LbState* s, int vk) {
   }
 }
 
+// WM_HSCROLL / WM_VSCROLL sent to the list (by its bars or by the program).
+void Scroll(LbState* s, bool horizontal, WPARAM wParam) {
+  int page = horizontal ? std::max(1, LbViewWidth(s)) : std::max(1, LbVisibleRows(s));
+  int line = horizontal ? 8 : 1;
+  int pos = horizontal ? s->hScroll : s->top;
+  int max = horizontal ? std::max(0, s->hExtent - LbViewWidth(s)) : std::max(0, Count(s) - LbVisibleRows(s));
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = HIWORD(wParam); break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = max; break;
+    default: return;
+  }
+  pos = std::clamp(pos, 0, max);
+  (horizontal ? s->hScroll : s->top) = pos;
+  LbInvalidate(s);
+}
+
 void Create(HWND hwnd) {
   LbState* s = LbFind(hwnd);
   s->itemHeight = FontHeight(hwnd);
@@ -489,6 +511,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL: Scroll(s, msg == WM_HSCROLL, wParam); return 0;
     default:
       if ((msg >= LB_ADDSTRING && msg <= LB_FINDSTRINGEXACT) || msg == WM_LBUTTONDOWN ||
           msg == WM_LBUTTONDBLCLK || msg == WM_KEYDOWN || msg == WM_SETFOCUS ||

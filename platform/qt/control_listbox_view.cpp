@@ -209,20 +209,14 @@ QWidget* LbMakeWidget(HWND hwnd, QWidget* parent) {
     s->vbar = new QScrollBar(Qt::Vertical, w);
     s->vbar->setFocusPolicy(Qt::NoFocus);
     QObject::connect(s->vbar, &QScrollBar::valueChanged, [hwnd](int v) {
-      if (LbState* st = LbFind(hwnd)) {
-        st->top = v;
-        LbInvalidate(st);
-      }
+      SendMessage(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, WORD(v)), 0);
     });
   }
   if (style & WS_HSCROLL) {
     s->hbar = new QScrollBar(Qt::Horizontal, w);
     s->hbar->setFocusPolicy(Qt::NoFocus);
     QObject::connect(s->hbar, &QScrollBar::valueChanged, [hwnd](int v) {
-      if (LbState* st = LbFind(hwnd)) {
-        st->hScroll = v;
-        LbInvalidate(st);
-      }
+      SendMessage(hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, WORD(v)), 0);
     });
   }
   return w;

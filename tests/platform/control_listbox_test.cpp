@@ -260,7 +260,7 @@ TEST_F(ListBox, DropDownCombosAreOneFieldHighUntilOpened) {
 }
 
 TEST_F(ListBox, OwnerDrawnItemsAreMeasuredAndDrawnInTheirRectangles) {
-  HWND lb = Make(LBS_OWNERDRAWFIXED | WS_VSCROLL, 7, 50);
+  HWND lb = Make(LBS_OWNERDRAWFIXED | WS_VSCROLL | WS_HSCROLL, 7, 50);
   EXPECT_EQ(parent.measured, 1);
   EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0), 20);
   for (LPARAM data : {11, 22, 33, 44}) SendMessage(lb, LB_ADDSTRING, 0, data);  // no strings: data
@@ -300,6 +300,19 @@ TEST_F(ListBox, OwnerDrawnItemsAreMeasuredAndDrawnInTheirRectangles) {
   ASSERT_FALSE(parent.draws.empty());
   EXPECT_EQ(parent.draws.back().itemAction, UINT(ODA_FOCUS));
   EXPECT_TRUE(parent.draws.back().itemState & ODS_FOCUS);
+
+  // Scrolled sideways, items are drawn from left of the view.
+  SendMessage(lb, LB_SETHORIZONTALEXTENT, 400, 0);
+  SendMessage(lb, WM_HSCROLL, SB_PAGEDOWN, 0);
+  parent.draws.clear();
+  SendMessage(lb, WM_PAINT, 0, 0);
+  ASSERT_FALSE(parent.draws.empty());
+  EXPECT_LT(parent.draws[0].rcItem.left, -50);
+  EXPECT_EQ(parent.draws[0].rcItem.right - parent.draws[0].rcItem.left, 400);
+  SendMessage(lb, WM_HSCROLL, SB_TOP, 0);
+  RECT back;
+  SendMessage(lb, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&back));
+  EXPECT_EQ(back.left, 0);
 
   // Scrolled down, the top item is drawn at the top.
   EXPECT_EQ(SendMessage(lb, LB_SETTOPINDEX, 2, 0), LB_OKAY);
