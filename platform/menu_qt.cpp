@@ -126,7 +126,9 @@ QWidget* PeerOf(HWND hwnd) {
 void AddSystemMenuButton(QMenuBar* bar, HWND owner) {
   auto* button = new QToolButton(bar);
   button->setAutoRaise(true);
-  button->setIcon(bar->style()->standardIcon(QStyle::SP_TitleBarMenuButton));
+  QWidget* top = bar->window();
+  QIcon icon = top && top->testAttribute(Qt::WA_SetWindowIcon) ? top->windowIcon() : QIcon();
+  button->setIcon(icon.isNull() ? bar->style()->standardIcon(QStyle::SP_TitleBarMenuButton) : icon);
   button->setToolTip(QStringLiteral("System menu"));
   QObject::connect(button, &QToolButton::clicked, button, [button, owner] {
     QMenu* q = MenuBuildSystemPopup(owner, button);

@@ -2,6 +2,8 @@
 // the widgets in step with the window records.
 #include "platform/qt/window_peer.h"
 
+#include <QIcon>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -407,6 +409,9 @@ void WndCreatePeer(WndRecord* w) {
       frame->setFocusProxy(client);  // keys for the frame itself reach the window
       w->peer = frame;
       w->clientWidget = client;
+      // The class icon is the window's icon on the desktop (and on its system-menu button).
+      if (const QCursor* icon = w->cls ? WndCursorOf(w->cls->icon) : nullptr)
+        if (!icon->pixmap().isNull()) frame->setWindowIcon(QIcon(icon->pixmap()));
       if (w->menu && Wnd().menuBarBuilder) frame->SetMenuBar(Wnd().menuBarBuilder(h, w->menu, frame));
     }
   }
