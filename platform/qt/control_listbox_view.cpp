@@ -116,9 +116,8 @@ void LbPaintAll(LbState* s) {
   QSize want(std::max(1, LbViewWidth(s)), std::max(1, LbViewHeight(s)));
   if (r->buffer.size() != want) r->buffer = QImage(want, QImage::Format_RGB32);
   s->dirty = false;
-  HBRUSH brush = CtlAskColours(s->hwnd, WM_CTLCOLORLISTBOX, &g_text, &g_back);
+  CtlAskColours(s->hwnd, WM_CTLCOLORLISTBOX, &g_text, &g_back);
   r->buffer.fill(Qc(g_back));
-  (void)brush;
   HDC dc = BufferDc(s);
   int rows = LbVisibleRows(s);
   for (int i = s->top; i < int(s->items.size()) && i <= s->top + rows; ++i)

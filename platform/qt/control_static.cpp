@@ -42,8 +42,7 @@ void PaintNonText(HWND hwnd, QImage& img) {
   QPainter p(&img);
   QRect r(0, 0, img.width(), img.height());
   COLORREF text = 0, back = 0;
-  HBRUSH brush = CtlAskColours(hwnd, WM_CTLCOLORSTATIC, &text, &back);
-  (void)brush;
+  CtlAskColours(hwnd, WM_CTLCOLORSTATIC, &text, &back);
   p.fillRect(r, Qc(back));
   QColor black = Qc(GetSysColor(COLOR_WINDOWFRAME));
   QColor gray = Qc(GetSysColor(COLOR_BTNSHADOW));
