@@ -182,7 +182,8 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   g_buttons[hwnd] = std::move(state);
   CtlOnDestroy(hwnd, [hwnd] { g_buttons.erase(hwnd); });
   if (kind != BS_GROUPBOX) CtlWatchWidget(hwnd, w, false);
-  if (kind != BS_OWNERDRAW)
+  // A group box lies above the controls it frames: it never paints its inside.
+  if (kind != BS_OWNERDRAW && kind != BS_GROUPBOX)
     CtlAskColoursWhenPainted(hwnd, w, nullptr,
                              kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
   SyncWidget(hwnd);
