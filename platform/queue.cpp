@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 
+#include "platform/copies.h"
 #include "platform/window_private.h"
 
 namespace {
@@ -164,6 +165,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     for (HWND h : WndTopLevel()) PostMessage(h, msg, wParam, lParam);
     return TRUE;
   }
+  if (CopiesIsRemote(hwnd)) return CopiesPostMessage(hwnd, msg, wParam, lParam);
   if (hwnd && !WndFind(hwnd)) return FALSE;
   MSG m{hwnd, msg, wParam, lParam, QueueNow(), {}};
   GetCursorPos(&m.pt);
@@ -176,6 +178,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     for (HWND h : WndTopLevel()) WndSend(h, msg, wParam, lParam);
     return 0;
   }
+  if (CopiesIsRemote(hwnd)) return CopiesSendMessage(hwnd, msg, wParam, lParam);
   return WndSend(hwnd, msg, wParam, lParam);
 }
 

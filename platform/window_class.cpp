@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/copies.h"
 #include "platform/window_private.h"
 
 WndGlobals& Wnd() {
@@ -94,6 +95,7 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc) {
 }
 
 int GetClassName(HWND hwnd, LPSTR buffer, int size) {
+  if (CopiesIsRemote(hwnd)) return CopiesGetClassName(hwnd, buffer, size);
   WndRecord* w = WndFind(hwnd);
   if (!w || !buffer || size <= 0) return 0;
   int n = std::min<int>(int(w->cls->name.size()), size - 1);

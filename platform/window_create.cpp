@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/copies.h"
 #include "platform/window_private.h"
 
 namespace {
@@ -239,7 +240,10 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return WndFind(hwnd) != nullptr || hwnd == WndDesktopHandle(); }
+BOOL IsWindow(HWND hwnd) {
+  if (CopiesIsRemote(hwnd)) return CopiesIsWindow(hwnd);
+  return WndFind(hwnd) != nullptr || hwnd == WndDesktopHandle();
+}
 
 int g_wndProcDepth = 0;
 

@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/copies.h"
 #include "platform/window_private.h"
 
 HWND WndDesktopHandle() { return reinterpret_cast<HWND>(std::uintptr_t(0x10000)); }
 HWND GetDesktopWindow() { return WndDesktopHandle(); }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+  if (CopiesIsRemote(hwnd)) return CopiesGetWindowLongPtr(hwnd, index);
   WndRecord* w = WndFind(hwnd);
   if (!w) return 0;
   switch (index) {
@@ -93,11 +95,13 @@ BOOL SetWindowText(HWND hwnd, LPCSTR text) {
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = '\0';
+  if (CopiesIsRemote(hwnd)) return CopiesGetWindowText(hwnd, buffer, size);
   if (!WndFind(hwnd)) return 0;
   return int(WndSend(hwnd, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd) {
+  if (CopiesIsRemote(hwnd)) return CopiesGetWindowTextLength(hwnd);
   if (!WndFind(hwnd)) return 0;
   return int(WndSend(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
@@ -152,13 +156,29 @@ const std::vector<HWND>* SiblingList(WndRecord* w) {
 
 }  // namespace
 
+// The other running copies' top-level windows follow this copy's own in the z-order.
 HWND GetWindow(HWND hwnd, UINT cmd) {
   if (hwnd == WndDesktopHandle()) {
-    if (cmd == GW_CHILD && !Wnd().topLevel.empty()) return Wnd().topLevel.front();
-    return nullptr;
+    if (cmd != GW_CHILD) return nullptr;
+    HWND remote = CopiesFirstWindow();  // a fresh list for the walk that starts here
+    return Wnd().topLevel.empty() ? remote : Wnd().topLevel.front();
+  }
+  if (CopiesIsRemote(hwnd)) {
+    if (cmd == GW_HWNDFIRST && !Wnd().topLevel.empty()) return Wnd().topLevel.front();
+    HWND r = CopiesGetWindow(hwnd, cmd);
+    if (!r && cmd == GW_HWNDPREV && !Wnd().topLevel.empty()) return Wnd().topLevel.back();
+    return r;
   }
   WndRecord* w = WndFind(hwnd);
   if (!w) return nullptr;
+  if (!w->parent && !Wnd().topLevel.empty()) {
+    if (cmd == GW_HWNDFIRST) CopiesFirstWindow();
+    bool last = hwnd == Wnd().topLevel.back();
+    if (cmd == GW_HWNDLAST || (cmd == GW_HWNDNEXT && last)) {
+      std::vector<HWND> remote = CopiesWindows();
+      if (!remote.empty()) return cmd == GW_HWNDLAST ? remote.back() : remote.front();
+    }
+  }
   if (cmd == GW_OWNER) return w->owner;
   if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   const std::vector<HWND>& list = *SiblingList(w);
@@ -179,6 +199,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
   std::vector<HWND> list = Wnd().topLevel;
   for (HWND h : list)
     if (WndFind(h) && !proc(h, lParam)) return FALSE;
+  for (HWND h : CopiesWindows())
+    if (CopiesIsWindow(h) && !proc(h, lParam)) return FALSE;
   return TRUE;
 }
 
@@ -205,11 +227,20 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
 
 HWND FindWindow(LPCSTR className, LPCSTR windowName) {
   WndClass* c = className ? WndFindClass(className) : nullptr;
-  if (className && !c) return nullptr;
   for (HWND h : Wnd().topLevel) {
+    if (className && !c) break;
     WndRecord* w = WndFind(h);
     if (c && w->cls != c) continue;
     if (windowName && w->text != windowName) continue;
+    return h;
+  }
+  // Class names compare without regard to case, as for our own classes.
+  for (HWND h : CopiesWindows()) {
+    char buf[256];
+    if (className && (!CopiesGetClassName(h, buf, sizeof buf) || WndLower(buf) != WndLower(className)))
+      continue;
+    if (windowName && (CopiesGetWindowText(h, buf, sizeof buf), std::string(buf) != windowName))
+      continue;
     return h;
   }
   return nullptr;

@@ -1,6 +1,7 @@
 // Window rectangles, showing, moving and stacking windows, and co-ordinate mapping.
 #include <algorithm>
 
+#include "platform/copies.h"
 #include "platform/window_private.h"
 
 namespace {
@@ -159,6 +160,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   if (!rect) return FALSE;
+  if (CopiesIsRemote(hwnd)) return CopiesGetWindowRect(hwnd, rect);
   if (hwnd == WndDesktopHandle()) return GetClientRect(hwnd, rect);
   WndRecord* w = WndFind(hwnd);
   if (!w) return FALSE;
@@ -182,11 +184,13 @@ BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  if (CopiesIsRemote(hwnd)) return CopiesMoveWindow(hwnd, x, y, width, height, repaint);
   return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE |
                                                               (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  if (CopiesIsRemote(hwnd)) return CopiesSetWindowPos(hwnd, insertAfter, x, y, cx, cy, flags);
   WndRecord* w = WndFind(hwnd);
   if (!w) return FALSE;
   if (!(flags & SWP_NOZORDER)) {
@@ -223,10 +227,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 }
 
 BOOL BringWindowToTop(HWND hwnd) {
+  if (CopiesIsRemote(hwnd)) return CopiesBringWindowToTop(hwnd);
   return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
+  if (CopiesIsRemote(hwnd)) return CopiesShowWindow(hwnd, cmd);
   WndRecord* w = WndFind(hwnd);
   if (!w) return FALSE;
   bool wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -283,6 +289,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
+  if (CopiesIsRemote(hwnd)) return CopiesIsWindowVisible(hwnd);
   WndRecord* w = WndFind(hwnd);
   if (!w) return FALSE;
   for (; w; w = WndFind(w->parent))
@@ -291,11 +298,13 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 BOOL IsIconic(HWND hwnd) {
+  if (CopiesIsRemote(hwnd)) return CopiesIsIconic(hwnd);
   WndRecord* w = WndFind(hwnd);
   return w && w->minimized;
 }
 
 BOOL IsZoomed(HWND hwnd) {
+  if (CopiesIsRemote(hwnd)) return CopiesIsZoomed(hwnd);
   WndRecord* w = WndFind(hwnd);
   return w && w->maximized;
 }

@@ -1,9 +1,11 @@
 // The program's entry: starts the platform and runs WinMain.
 #include "app/program.h"
 #include "platform/app.h"
+#include "platform/copies.h"
 
 int main(int argc, char** argv) {
   PlatformInit(argc, argv);
+  CopiesStart();  // without it this copy neither sees the others nor is seen
   ProgramSetArguments(argc, argv);
   // The program is one module, so its instance handle names nothing; classes belong to each
   // process here, so every copy registers its own (no previous instance).
