@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "library/msg.h"
 #include "library/shell.h"
+#include "library/wndutil.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/messages.h"
@@ -132,6 +133,14 @@ void Dispatch(HWND window, UINT id) {
                                     : id == 810 ? 9905
                                                 : 9906;
       break;
+    case 309:
+    case 310:
+      WndTileClass(nullptr, nullptr, "KRmap", id == 309, TRUE);  // every copy's map window
+      return;
+    case 311:
+    case 312:
+      WndTileClass(GetAppInstance(), nullptr, "KRstp", id == 311, TRUE);  // this copy's profiles
+      return;
     case 10:
       if (!ShellLaunchNewCopy(window, nullptr, nullptr))
         MsgError(kProgramCaption, "Another copy of %s could not be started.", kProductName);

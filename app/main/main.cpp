@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
   PlatformInit(argc, argv);
   CopiesStart();  // without it this copy neither sees the others nor is seen
   ProgramSetArguments(argc, argv);
-  // The program is one module, so its instance handle names nothing; classes belong to each
-  // process here, so every copy registers its own (no previous instance).
-  return WinMain(nullptr, nullptr, nullptr, 0);
+  // Classes belong to each process here, so every copy registers its own (no previous
+  // instance); another copy's windows carry an instance of their own.
+  return WinMain(PlatformGetInstance(), nullptr, nullptr, 0);
 }
