@@ -35,6 +35,12 @@ QString StripMnemonics(const QString& s) {
   return out;
 }
 
+// Frames and etched lines paint only their lines: what lies under them shows through.
+bool SeeThrough(DWORD kind) {
+  return kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME ||
+         kind == SS_ETCHEDFRAME || kind == SS_ETCHEDHORZ || kind == SS_ETCHEDVERT;
+}
+
 // Frames, rectangles and owner drawing go into the window's back buffer, where the
 // program's own GetDC drawing lands too.
 void PaintNonText(HWND hwnd, QImage& img) {
@@ -42,8 +48,15 @@ void PaintNonText(HWND hwnd, QImage& img) {
   QPainter p(&img);
   QRect r(0, 0, img.width(), img.height());
   COLORREF text = 0, back = 0;
-  CtlAskColours(hwnd, WM_CTLCOLORSTATIC, &text, &back);
-  p.fillRect(r, Qc(back));
+  // Frames and rectangles have their own colours; the rest ask the parent.
+  if (!SeeThrough(kind)) CtlAskColours(hwnd, WM_CTLCOLORSTATIC, &text, &back);
+  if (SeeThrough(kind)) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(r, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  } else {
+    p.fillRect(r, Qc(back));
+  }
   QColor black = Qc(GetSysColor(COLOR_WINDOWFRAME));
   QColor gray = Qc(GetSysColor(COLOR_BTNSHADOW));
   QColor white = Qc(GetSysColor(COLOR_WINDOW));
@@ -98,8 +111,9 @@ void PaintNonText(HWND hwnd, QImage& img) {
 void EnsureBuffer(HWND hwnd, QSize size) {
   WndRecord* r = WndFind(hwnd);
   if (!r || size.isEmpty()) return;
-  if (r->buffer.size() == size) return;
-  r->buffer = QImage(size, QImage::Format_RGB32);
+  QImage::Format format = SeeThrough(Kind(hwnd)) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  if (r->buffer.size() == size && r->buffer.format() == format) return;
+  r->buffer = QImage(size, format);
   PaintNonText(hwnd, r->buffer);
 }
 
@@ -204,6 +218,7 @@ class StaticWidget : public QWidget {
 
 QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   auto* w = new StaticWidget(hwnd, parent);
+  if (!(CtlStyle(hwnd) & SS_NOTIFY)) w->setAttribute(Qt::WA_TransparentForMouseEvents);
   w->setFont(CtlDefaultFont());
   if (CtlStyle(hwnd) & SS_NOTIFY) CtlWatchWidget(hwnd, w, true);
   return w;

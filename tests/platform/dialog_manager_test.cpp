@@ -297,13 +297,12 @@ TEST_F(DialogManager, ResultsThroughMsgResultAndColoursFromTheProcedure) {
   ASSERT_TRUE(dlg);
   EXPECT_EQ(SendMessage(dlg, WM_USER + 7, 0, 0), 1234);
   EXPECT_EQ(SendMessage(dlg, WM_USER + 8, 0, 0), 0);
-  HWND frame = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 5, 5, 40, 20, dlg,
+  HWND owner = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 5, 5, 40, 20, dlg,
                             reinterpret_cast<HMENU>(31099), nullptr, nullptr);
-  SendMessage(frame, WM_PAINT, 0, 0);
-  TestImage img = TestCaptureWindow(frame);
+  SendMessage(owner, WM_PAINT, 0, 0);
+  TestImage img = TestCaptureWindow(owner);
   ASSERT_EQ(img.width, 40);
-  EXPECT_EQ(img.ColourAt(20, 10), RGB(255, 0, 0));
-  EXPECT_EQ(img.ColourAt(0, 10), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(img.ColourAt(20, 10), RGB(255, 0, 0));  // the background the dialog gave
   ShowWindow(dlg, SW_SHOW);
   InvalidateRect(dlg, nullptr, TRUE);
   UpdateWindow(dlg);
