@@ -8,6 +8,7 @@
 
 #include "platform/dialog.h"
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/qt/control_internal.h"
 #include "platform/qt/dialog_internal.h"
 #include "platform/qt/window_internal.h"
@@ -243,11 +244,14 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate* t, HWND owner, DLG
   RECT wr = DialogWindowRect(st.get(), t, placeOwner, style);
   LPCSTR cls = t->className ? t->className : WC_DIALOG;
   HMENU menu = nullptr;
+  if (!(style & WS_CHILD) && (t->menu.name || t->menu.id))
+    menu = LoadMenu(inst, t->menu.name ? t->menu.name : MAKEINTRESOURCE(t->menu.id));
   HWND dlg = CreateWindowEx(exStyle, cls, t->caption ? t->caption : "", style, wr.left, wr.top,
                             wr.right - wr.left, wr.bottom - wr.top, (style & WS_CHILD) ? owner : placeOwner,
                             menu, inst, nullptr);
   if (!dlg) {
     if (st->font) DeleteObject(st->font);
+    if (menu) DestroyMenu(menu);
     return nullptr;
   }
   st->hwnd = dlg;

@@ -7,6 +7,7 @@
 
 #include "platform/dialog.h"
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
@@ -309,6 +310,15 @@ TEST_F(DialogManager, ResultsThroughMsgResultAndColoursFromTheProcedure) {
   EXPECT_EQ(TestCaptureWindow(dlg).ColourAt(2, 2), RGB(255, 0, 0));
   DestroyWindow(dlg);
   DeleteObject(g_red);
+}
+
+TEST_F(DialogManager, ATemplateMenuBecomesTheDialogsMenuBar) {
+  HWND dlg = CreateDialogParam(nullptr, "testdlgmenu", nullptr, RecordingProc, 0);
+  ASSERT_TRUE(dlg);
+  HMENU bar = GetMenu(dlg);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(bar, 0), 0), 31091u);
+  DestroyWindow(dlg);
 }
 
 TEST_F(DialogManager, ItemNumbersReadBackAsTheOriginalReadsThem) {
