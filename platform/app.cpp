@@ -5,6 +5,9 @@
 #include <QSessionManager>
 #include <clocale>
 
+#include "platform/controls.h"
+#include "platform/qt/menu_internal.h"
+
 void WndInstallPlatformHooks();
 bool WndEndSession();
 
@@ -19,6 +22,9 @@ void PlatformInit(int& argc, char** argv) {
   g_app->setQuitOnLastWindowClosed(false);
   std::setlocale(LC_NUMERIC, "C");
   WndInstallPlatformHooks();
+  // Named here so that menus and the standard controls are always linked in and ready.
+  MenuInstallHooks();
+  ControlsRegisterClasses();
   QObject::connect(g_app, &QGuiApplication::commitDataRequest, [](QSessionManager& session) {
     if (!WndEndSession()) session.cancel();
   });
