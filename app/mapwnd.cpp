@@ -68,11 +68,17 @@ void OnPaint(HWND window) {
   if (!g_state.paintingSuspended) ThemeLegendRefreshWindows();
 }
 
-void OnClose(HWND window) {
-  if (!ListIsEmpty() && !Program().quitWithoutAsking && !MapConfirmClose(window)) return;
+// What must not be lost when the program ends: entered points, changed layer attributes and
+// the settings file, each saved when the user agrees.
+void ReleaseEverything(HWND window) {
   if (PointEntryIsActive()) PointEntryFinish();
   FdlDestroyFileList();
   ConfigSaveIfChanged(window);
+}
+
+void OnClose(HWND window) {
+  if (!ListIsEmpty() && !Program().quitWithoutAsking && !MapConfirmClose(window)) return;
+  ReleaseEverything(window);
   DestroyWindow(window);
 }
 
@@ -206,6 +212,10 @@ LRESULT WNDPROCMAP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYENDSESSION:
       return OnQueryEndSession(window);
+    case WM_ENDSESSION:
+      // The session ends without WM_CLOSE: save what the close would have saved.
+      if (wParam) ReleaseEverything(window);
+      return 0;
     case WM_SYSCOLORCHANGE:
       WndSetup3dControls(GetAppInstance(), 21);
       return 0;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "app/config.h"
 #include "app/pending.h"
 #include "app/program.h"
 #include "library/patterns.h"
@@ -100,6 +101,14 @@ TEST_F(MapWindowTest, ClosingWithLayersAsksAndNoKeepsTheWindow) {
   TestAnswerMessageBox(IDYES);
   SendMessage(map_, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(map_));
+}
+
+TEST_F(MapWindowTest, TheEndOfTheSessionSavesChangedSettings) {
+  Config().mapChanged = 1;
+  TestAnswerMessageBox(IDNO, "Save changes to KESTROV.CFG ?");
+  SendMessage(map_, WM_ENDSESSION, TRUE, 0);
+  SendMessage(map_, WM_ENDSESSION, FALSE, 0);  // the session goes on: nothing asked
+  Config().mapChanged = 0;
 }
 
 TEST_F(MapWindowTest, QuitWithoutAskingClosesAtOnce) {
