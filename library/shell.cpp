@@ -16,6 +16,7 @@
 
 #include "library/msg.h"
 #include "platform/commdlg.h"
+#include "platform/help.h"
 #include "platform/launch.h"
 #include "platform/msgbox.h"
 
@@ -176,6 +177,11 @@ BOOL ShellLaunchNewCopy(HWND, LPCSTR arguments, LPCSTR moreArguments) {
   if (moreArguments && *moreArguments) argv.push_back(moreArguments);
   char cwd[MAX_PATH];
   return PlatformLaunch(argv, getcwd(cwd, sizeof cwd) ? cwd : "").kind == LaunchResult::kStarted;
+}
+
+BOOL ShellWinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD_PTR data) {
+  SavedDirectory saved;
+  return WinHelp(window, helpFile, command, data);
 }
 
 BOOL ShellExecuteOk(long code) { return code > 32; }

@@ -25,6 +25,8 @@ BOOL ShellGetOpenCommand(LPCSTR extension, LPSTR command, int size);
 // Another copy of this program with the two argument texts (either may be null), each one
 // argument. TRUE only when the copy started.
 BOOL ShellLaunchNewCopy(HWND window, LPCSTR arguments, LPCSTR moreArguments);
+// WinHelp with the current directory saved before and restored after.
+BOOL ShellWinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD_PTR data);
 BOOL ShellExecuteOk(long code);
 BOOL ShellWinExecOk(long code);
 

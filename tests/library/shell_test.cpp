@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/help.h"
 #include "platform/launch.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
@@ -88,6 +89,24 @@ TEST_F(ShellTest, NewCopyGetsEachArgumentWhole) {
   EXPECT_EQ(launches_[0].argv[2], "-title=Two words");
   PlatformRecordLaunches(&launches_, {LaunchResult::kNotStarted, 0});
   EXPECT_FALSE(ShellLaunchNewCopy(nullptr, nullptr, nullptr));
+}
+
+BOOL g_helpCalled = FALSE;
+BOOL ChangingViewer(HWND, LPCSTR, UINT command, DWORD_PTR) {
+  g_helpCalled = TRUE;
+  (void)!chdir("/");
+  return command == HELP_CONTEXT;
+}
+
+TEST(ShellHelpTest, HelpKeepsTheCurrentDirectory) {
+  std::string before = CurrentDir();
+  EXPECT_TRUE(ShellWinHelp(nullptr, "kestrov.hlp", HELP_QUIT, 0));  // no viewer: quit is fine
+  EXPECT_FALSE(ShellWinHelp(nullptr, "kestrov.hlp", HELP_CONTEXT, 9006));
+  HelpSetViewer(ChangingViewer);
+  EXPECT_TRUE(ShellWinHelp(nullptr, "kestrov.hlp", HELP_CONTEXT, 9006));
+  EXPECT_TRUE(g_helpCalled);
+  EXPECT_EQ(CurrentDir(), before);
+  HelpSetViewer(nullptr);
 }
 
 TEST(ShellVersionTest, NamesTheRunningSystem) {
