@@ -12,6 +12,7 @@
 #include "library/strings.h"
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -159,12 +160,11 @@ bool ConfigDecode(const BYTE* in, ConfigBlock* block, std::string* problem) {
   return true;
 }
 
+// The "Windows directory" of the platform: the user's configuration folder.
 std::string ConfigGetDirectory() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return std::string(config) + "/kestrov";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config/kestrov";
-  return "";
+  char folder[MAX_PATH];
+  UINT length = GetWindowsDirectory(folder, sizeof folder);
+  return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
 }
 
 LPSTR ConfigGetPath(LPSTR buffer, int size) {
