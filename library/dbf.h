@@ -81,9 +81,10 @@ BOOL DbfSeekRecord(DbfFile* table, LONG index);
 LONG DbfGetRecordNumber(const DbfFile* table);  // the record just read, -1 before the first
 BOOL DbfIsDeleted(const DbfFile* table);
 
-// The field's text trimmed, one pair of quotes removed; numbers with a fraction or exponent
-// in the shortest form that reads back to the same value (12.50 gives 12.5), when that fits
-// the field. text holds kDbfTextSize bytes. FALSE (text empty) for a bad index.
+// The field's text trimmed, one pair of quotes removed. F numbers, and N numbers with a
+// fraction or exponent, lose trailing zeros (12.50 gives 12.5) when the shorter form reads back
+// to the same value and fits the field; no digit is ever lost. text holds kDbfTextSize bytes.
+// FALSE (text empty) for a bad index.
 BOOL DbfGetFieldText(DbfFile* table, int field, LPSTR text);
 // Index -1 gives the empty text and TRUE; otherwise reads that record first.
 BOOL DbfGetRecordFieldText(DbfFile* table, LONG index, int field, LPSTR text);

@@ -25,18 +25,17 @@ bool IsNumericText(char type, LPCSTR text) {
   return type == 'F' || (type == 'N' && std::strpbrk(text, ".eE"));
 }
 
-// The shortest form that reads back to the same double, so that no digit is lost; the text
-// stays as it is when it is no number or the form would not fit the field.
+// Trailing zeros go (12.50 reads 12.5), but never a digit: a text with more digits than 15
+// significant ones, one that is no number, or one whose new form would not fit the field stays
+// as it is.
 void NormaliseNumber(LPSTR text, int length) {
   char* end = nullptr;
   double value = std::strtod(text, &end);
   if (end == text) return;
   char form[40];
-  for (int precision = 15; precision <= 17; ++precision) {
-    std::snprintf(form, sizeof form, "%.*g", precision, value);
-    if (std::strtod(form, nullptr) == value) break;
-  }
-  if (int(std::strlen(form)) <= length) std::strcpy(text, form);
+  std::snprintf(form, sizeof form, "%.15g", value);
+  if (std::strtod(form, nullptr) == value && int(std::strlen(form)) <= length)
+    std::strcpy(text, form);
 }
 
 }  // namespace

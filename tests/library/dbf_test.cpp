@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/msgbox.h"
@@ -126,6 +127,42 @@ TEST_F(DbfRead, BooleansAndNames) {
   fs::remove_all(dir);
 }
 
+TEST_F(DbfRead, NumbersKeepEveryDigitAndFitTheirField) {
+  fs::path dir = fs::temp_directory_path() / ("kestrov-dbfnum-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string path = (dir / "numbers.dbf").string();
+  DbfWriter writer;
+  DbfFieldSpec spec[] = {{'N', "N", 14}, {'F', "F", 20}, {'N', "SHORT", 3}, {'C', "C", 14}};
+  const struct {
+    int field;
+    const char* stored;
+    const char* read;
+  } cases[] = {
+      {0, "         12.50", "12.5"},
+      {0, "            12", "12"},
+      {0, "    5234567.12", "5234567.12"},
+      {0, "0.1", "0.1"},
+      {0, "       1.0E+03", "1000"},
+      {0, "**************", "**************"},
+      {1, "  1234567890123.4567", "1234567890123.4567"},  // past what 15 digits hold
+      {1, "3", "3"},
+      {1, "  -0.000001", "-1e-06"},
+      {2, "1e5", "1e5"},  // 100000 would not fit the field
+      {3, "12.50", "12.50"},
+      {3, "\"  quoted \"", "quoted"},
+  };
+  ASSERT_TRUE(DbfWriterCreate(&writer, path.c_str(), 4, spec));
+  for (const auto& c : cases) {
+    DbfWriterSetField(&writer, c.field, c.stored);
+    ASSERT_TRUE(DbfWriterAppend(&writer));
+  }
+  ASSERT_TRUE(DbfWriterClose(&writer));
+  ASSERT_TRUE(DbfOpen(&table_, path.c_str(), nullptr, TRUE));
+  for (LONG i = 0; i < LONG(std::size(cases)); ++i) EXPECT_EQ(Text(i, cases[i].field), cases[i].read) << i;
+  DbfClose(&table_);
+  fs::remove_all(dir);
+}
+
 TEST_F(DbfRead, VersionBytes) {
   fs::path dir = fs::temp_directory_path() / ("kestrov-dbfver-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -185,7 +222,7 @@ TEST_F(DbfRead, DamagedFilesAreRefusedWithTheirName) {
 }
 
 TEST_F(DbfRead, MemosWithoutBlockHeaders) {
-  Open("memo_plain.dbf");
+  Open("MEMO_PLAIN.DBF");  // names from DOS machines: the table and its memo file in any case
   EXPECT_TRUE(DbfIsMemoField(&table_, 1));
   EXPECT_FALSE(DbfIsMemoField(&table_, 0));
   ASSERT_TRUE(DbfReadRecord(&table_, 0, TRUE));
