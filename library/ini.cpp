@@ -215,3 +215,32 @@ LONG GetNextUniqueId() {
   g_nextUniqueId = LONG(std::uint32_t(id) + 1u);
   return id;
 }
+
+IniKeyList* IniKeyListNew(IniKeyList* list) {
+  if (!list) list = new IniKeyList;
+  list->keys = nullptr;
+  return list;
+}
+
+void IniKeyListClear(IniKeyList* list) { list->keys = MemFreeString(list->keys); }
+
+void IniKeyListDelete(IniKeyList* list, int flags) {
+  if (!list) return;
+  IniKeyListClear(list);
+  if (flags & 1) delete list;
+}
+
+LPSTR IniReadSectionKeys(IniKeyList* list, LPCSTR section, LPCSTR file) {
+  IniKeyListClear(list);
+  // The service answers size - 2 when the list was cut: grow and read again.
+  for (DWORD size = 720;; size += 120) {
+    list->keys = static_cast<char*>(MemRealloc(list->keys, long(size)));
+    DWORD got = GetPrivateProfileString(section, nullptr, "", list->keys, size, file);
+    if (got == 0) {
+      list->keys[0] = list->keys[1] = '\0';
+      break;
+    }
+    if (got != size - 2) break;
+  }
+  return list->keys;
+}

@@ -46,3 +46,14 @@ int DateDayOfWeek(LONG year, LONG month, LONG day);
 // The program-wide unique ids (display-list entries, menu-file items): 0 at start.
 void SetNextUniqueId(LONG value);
 LONG GetNextUniqueId();  // the counter, which then moves on by 1
+
+// The key names of an INI section: each ended by a zero byte, the list by one more.
+struct IniKeyList {
+  char* keys = nullptr;
+};
+IniKeyList* IniKeyListNew(IniKeyList* list);
+void IniKeyListDelete(IniKeyList* list, int flags);
+void IniKeyListClear(IniKeyList* list);
+// Reads all key names of the section (an empty list when there are none); the holder owns the
+// buffer, which is also returned.
+LPSTR IniReadSectionKeys(IniKeyList* list, LPCSTR section, LPCSTR file);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -238,6 +239,31 @@ TEST_F(Ini, SmallHelpers) {
   std::string stamp = TimeFormatNow();
   EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{2,3}\.\d\d\.\d\d \d\d:\d\d:\d\d)"))) << stamp;
   EXPECT_EQ(stamp.substr(0, stamp.find('.')), std::to_string(local.tm_year));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IniKeyListTest, GrowsUntilTheWholeListFits) {
+  char dir[] = "/tmp/kestrov_keys_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string file = std::string(dir) + "/menu.ini";
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  std::fputs("[Empty]\n[Menu]\n", f);
+  for (int i = 0; i < 300; ++i) std::fprintf(f, "item%03d=value\n", i);  // 2400 bytes of names
+  std::fclose(f);
+  IniKeyList list;
+  IniKeyListNew(&list);
+  const char* keys = IniReadSectionKeys(&list, "Menu", file.c_str());
+  int count = 0;
+  for (const char* k = keys; *k; k += std::strlen(k) + 1) ++count;
+  EXPECT_EQ(count, 300);
+  EXPECT_STREQ(keys, "item000");
+  keys = IniReadSectionKeys(&list, "Empty", file.c_str());
+  EXPECT_EQ(keys[0], '\0');
+  IniKeyListDelete(&list, 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
