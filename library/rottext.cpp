@@ -87,12 +87,13 @@ int TextSetConversion(int mode) {
 
 void TextSelectFont(HDC dc, int weight, int capHeight, float angle) {
   TextReleaseFont(dc);
+  if (!std::isfinite(angle)) angle = 0;  // an angle from a damaged file places no text at random
   double radians = double(angle) * std::numbers::pi / 180;
   g_text.sine = float(std::sin(radians));
   g_text.cosine = float(std::cos(radians));
   // In y-up mappings the escapement turns the other way with the logical axes.
   float turned = GetMapMode(dc) != MM_TEXT && angle != 0 ? 360 - angle : angle;
-  int escapement = std::isfinite(turned) ? int(std::fmod(turned, 360.0f) * 10) : 0;
+  int escapement = int(std::fmod(turned, 360.0f) * 10);
   if (weight < 0) weight = FW_NORMAL;
   // Tiny fonts may report no cap height at all; the correction then divides by one.
   int m = MeasuredCapHeight(dc, -capHeight, escapement, weight);

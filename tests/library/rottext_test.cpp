@@ -167,7 +167,7 @@ TEST(RotText, AnchorSetsAlignmentAndMovesAcrossTheBaseline) {
       {true, 0, 8, TA_RIGHT, 0, -1},     {true, 0, 5, TA_RIGHT, 0, -0.5},
       {true, 90, 4, TA_CENTER, 0.5, 0},  {false, 90, 4, TA_CENTER, 0.5, 0},
       {true, 30, 7, TA_CENTER, 0.5, -0.866}, {false, 0, 12, TA_LEFT, 0, 0},
-      {false, 0, -1, TA_LEFT, 0, 0},
+      {false, 0, -1, TA_LEFT, 0, 0},     {false, NAN, 8, TA_RIGHT, 0, 1},
   };
   for (const Case& c : cases) {
     MemDc m(10, 10, c.yUp);
