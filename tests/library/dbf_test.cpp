@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -271,6 +273,51 @@ TEST_F(DbfRead, MemosWithBlockHeaders) {
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(ftell(memo), 512);
   std::fclose(memo);
+}
+
+// Every byte of a table's header and first record changed in turn: each open either refuses
+// the file with a box or gives texts, memos and selections from inside the file.
+TEST_F(DbfRead, ChangedBytesNeverReachOutsideTheFile) {
+  fs::path dir = fs::temp_directory_path() / ("kestrov-dbfmut-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  int boxes = 0;
+  TestSetFailureHandler([&](const std::string&) { ++boxes; });
+  for (const char* name : {"survey", "memo_headed"}) {
+    std::string source = Fixture(std::string(name) + ".dbf");
+    std::string path = (dir / (std::string(name) + ".dbf")).string();
+    if (fs::exists(Fixture(std::string(name) + ".dbt")))
+      fs::copy_file(Fixture(std::string(name) + ".dbt"), dir / (std::string(name) + ".dbt"),
+                    fs::copy_options::overwrite_existing);
+    std::ifstream in(source, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t span = std::min(bytes.size(), size_t(260));
+    int opened = 0;
+    for (size_t at = 0; at < span; ++at) {
+      for (unsigned char value : {0x00, 0x0D, 0x7F, 0xFF}) {
+        std::string changed = bytes;
+        changed[at] = char(value);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << changed;
+        if (!DbfOpen(&table_, path.c_str(), nullptr, TRUE)) continue;
+        ++opened;
+        char text[kDbfTextSize];
+        while (DbfReadNext(&table_, TRUE)) {
+          for (int f = 0; f < DbfGetFieldCount(&table_); ++f) {
+            ASSERT_TRUE(DbfGetFieldText(&table_, f, text));
+            ASSERT_LE(std::strlen(text), size_t(DbfGetFieldLength(&table_, f)));
+            DbfGetMemoLength(&table_, f);
+            DbfReadMemo(&table_, f, "|");
+          }
+        }
+        RecListDelete(DbfSelectRecords(&table_, "NAME~m"), 1);
+        DbfClose(&table_);
+      }
+    }
+    EXPECT_GT(opened, 100) << name;
+  }
+  TestSetFailureHandler(nullptr);
+  TestClearAnswers();
+  EXPECT_GT(boxes, 0);
+  fs::remove_all(dir);
 }
 
 }  // namespace
