@@ -30,15 +30,18 @@ bool HaveTool(const char* tool) {
   return false;
 }
 
-// dbfdump's listing of the table, run from an argument vector.
-std::string DbfDump(const std::string& path) {
+// What the tool writes to standard output, run from an argument vector.
+std::string RunTool(const std::vector<std::string>& args) {
   int pipes[2];
   if (pipe(pipes) != 0) return "";
   pid_t child = fork();
   if (child == 0) {
     dup2(pipes[1], 1);
     close(pipes[0]);
-    execlp("dbfdump", "dbfdump", path.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(pipes[1]);
@@ -50,6 +53,8 @@ std::string DbfDump(const std::string& path) {
   waitpid(child, &status, 0);
   return out;
 }
+
+std::string DbfDump(const std::string& path) { return RunTool({"dbfdump", path}); }
 
 class DbfWrite : public ::testing::Test {
  protected:
@@ -115,7 +120,7 @@ TEST_F(DbfWrite, RewriteAndAppendRecords) {
   EXPECT_NE(dump.find("6000000.25"), std::string::npos) << dump;
 }
 
-TEST_F(DbfWrite, NewTableReadByShapelib) {
+TEST_F(DbfWrite, NewTableReadByShapelibAndGdal) {
   std::string path = (dir_ / "legend.dbf").string();
   DbfFieldSpec specs[] = {{'C', "Key", 6}, {'C', "Item", 8}, {'N', "Value", 12}};
   DbfWriter* writer = DbfWriterNew(nullptr);
@@ -139,6 +144,12 @@ TEST_F(DbfWrite, NewTableReadByShapelib) {
   EXPECT_EQ(table_.header[0], 3);
   EXPECT_EQ(table_.header[2] >= 1 && table_.header[2] <= 12, true);
   DbfClose(&table_);
+  if (HaveTool("ogrinfo")) {
+    std::string info = RunTool({"ogrinfo", "-ro", "-al", "-q", path});
+    for (const char* expected : {"Key (String) = zone", "Item (String) = Title wi",
+                                 "Value (Integer64) = -5234567", "Item (String) = (null)"})
+      EXPECT_NE(info.find(expected), std::string::npos) << expected << "\n" << info;
+  }
   if (!HaveTool("dbfdump")) GTEST_SKIP() << "dbfdump is not installed";
   std::istringstream dump(DbfDump(path));
   std::vector<std::vector<std::string>> lines;
