@@ -38,6 +38,7 @@ constexpr unsigned char kAnsiToOem[128] = {
     0x3F, 0x97, 0xA3, 0x96, 0x81, 0x79, 0x3F, 0x98,
 };
 struct TextState {
+  HDC dc = nullptr;  // where the text font is selected
   HGDIOBJ previousFont = nullptr;  // null when no text font is selected
   HFONT font = nullptr;
   int capHeight = 0;
@@ -102,15 +103,19 @@ void TextSelectFont(HDC dc, int weight, int capHeight, float angle) {
   if (height < 1) height = 1;
   g_text.font = MakeFont(-height, escapement, weight);
   g_text.previousFont = SelectObject(dc, g_text.font);
+  g_text.dc = dc;
   g_text.capHeight = CapHeightOf(dc);
 }
 
-void TextReleaseFont(HDC dc) {
+// The font goes back into the DC it was selected into, whichever DC the caller names: a
+// font selected into another DC in between must not leave the first one holding it.
+void TextReleaseFont(HDC) {
   if (!g_text.previousFont) return;
-  SelectObject(dc, g_text.previousFont);
+  SelectObject(g_text.dc, g_text.previousFont);
   DeleteObject(g_text.font);
   g_text.previousFont = nullptr;
   g_text.font = nullptr;
+  g_text.dc = nullptr;
   g_text.capHeight = 0;
 }
 

@@ -19,6 +19,7 @@ int TextSetConversion(int mode);
 
 // Selects the text font, releasing one still selected; a weight below 0 means normal.
 void TextSelectFont(HDC dc, int weight, int capHeight, float angle);
+// Puts the previous font back into the DC the text font was selected into, and deletes it.
 void TextReleaseFont(HDC dc);
 // The cap height of the selected text font (0 when none is selected).
 int TextSelectedCapHeight();

@@ -133,6 +133,16 @@ TEST(RotText, FontIsMadeSoItsCapHeightIsTheOneAsked) {
   }
   TextReleaseFont(m.dc);  // nothing selected: nothing happens
   EXPECT_EQ(GetCurrentObject(m.dc, OBJ_FONT), before);
+
+  // A font selected into another DC first gives the first one its own font back.
+  MemDc other(10, 10, false);
+  HGDIOBJ otherBefore = GetCurrentObject(other.dc, OBJ_FONT);
+  TextSelectFont(m.dc, 400, 40, 0);
+  TextSelectFont(other.dc, 400, 40, 0);
+  EXPECT_EQ(GetCurrentObject(m.dc, OBJ_FONT), before);
+  EXPECT_NE(GetCurrentObject(other.dc, OBJ_FONT), otherBefore);
+  TextReleaseFont(other.dc);
+  EXPECT_EQ(GetCurrentObject(other.dc, OBJ_FONT), otherBefore);
 }
 
 TEST(RotText, AnglesReadTheSameOnDeviceInBothMappings) {
