@@ -68,7 +68,8 @@ BOOL DbfWriterCreate(DbfWriter* writer, LPCSTR path, int n, const DbfFieldSpec* 
   if (!path || n < 1 || n > 2046 || !specs || FileConfirmOverwrite(path, "DBF") != 0) return FALSE;
   long offset = 0;
   for (int i = 0; i < n; ++i) {
-    if (!AddField(writer, specs[i], &offset)) {
+    // The header holds the record length in 16 bits.
+    if (!AddField(writer, specs[i], &offset) || offset + 1 > 0xFFFF) {
       DbfWriterClose(writer);
       return FALSE;
     }

@@ -176,6 +176,8 @@ TEST_F(DbfWrite, WriterRefusals) {
     EXPECT_FALSE(DbfWriterCreate(&writer, path.c_str(), 2, specs));
     EXPECT_FALSE(DbfWriterAppend(&writer));
   }
+  std::vector<DbfFieldSpec> wide(300, DbfFieldSpec{'C', "Wide", 255});  // records past 64 KB
+  EXPECT_FALSE(DbfWriterCreate(&writer, path.c_str(), int(wide.size()), wide.data()));
   // A table without records is never made.
   ASSERT_TRUE(DbfWriterCreate(&writer, path.c_str(), 1, bad[0]));
   EXPECT_TRUE(DbfWriterClose(&writer));
