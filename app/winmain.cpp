@@ -4,11 +4,13 @@
 #include "app/config.h"
 #include "app/mapwnd.h"
 #include "app/pending.h"
+#include "app/options.h"
 #include "app/placement.h"
 #include "app/program.h"
 #include "library/msg.h"
 #include "library/patterns.h"
 #include "library/projection.h"
+#include "library/rottext.h"
 #include "library/shell.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -104,6 +106,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
 BOOL CreateMainWindow(HINSTANCE instance) {
   int loaded = FdlLoadCommandLine();
   if (loaded < 0) return FALSE;
+  TextSetConversion(Options().textMode);  // "-textmode=" for every text drawn
   POINT position;
   SIZE size;
   int show = SW_SHOWNORMAL;
