@@ -1,0 +1,266 @@
+// DIB images from BMP files and resources (every depth, damaged files refused), opaque and
+// transparent drawing, DIBs from device bitmaps and back, palettes, the palette builder and
+// the gradient.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/bitmaps.h"
+#include "library/colour.h"
+#include "library/palbuild.h"
+#include "platform/globalmem.h"
+#include "platform/user.h"
+
+namespace {
+
+std::string Fixture(const char* name) { return std::string(KESTROV_TEST_DATA) + "/bmp/" + name; }
+
+// A colour memory DC of w x h filled with `fill`.
+struct Canvas {
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  Canvas(int w, int h, COLORREF fill) {
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateBitmap(w, h, 1, 32, nullptr);
+    old = SelectObject(dc, bitmap);
+    RECT r{0, 0, w, h};
+    HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
+};
+
+UINT PaletteSize(HPALETTE palette) { return palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0; }
+
+struct LoadCase {
+  const char* file;
+  int width, height;
+  DWORD colours;
+  std::vector<std::pair<POINT, COLORREF>> pixels;  // top-down
+};
+
+TEST(DibImage, LoadsEveryDepthWithItsPaletteAndDrawsTheRightWayUp) {
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+  const std::vector<LoadCase> cases = {
+      {"depth1.bmp", 4, 3, 2, {{{1, 0}, 0}, {{0, 0}, RGB(255, 255, 255)}, {{3, 2}, RGB(255, 255, 255)}}},
+      {"depth4.bmp", 5, 3, 16, {{{0, 0}, 0}, {{1, 0}, RGB(16, 16, 16)}, {{4, 2}, RGB(224, 224, 224)}}},
+      {"depth8.bmp", 3, 2, 256, {{{0, 0}, red}, {{1, 0}, green}, {{2, 0}, red}, {{1, 1}, blue}}},
+      {"depth24.bmp", 3, 2, 0, {{{0, 0}, RGB(10, 20, 30)}, {{2, 1}, RGB(200, 100, 50)}, {{1, 0}, RGB(255, 0, 255)}}},
+      {"depth32.bmp", 2, 1, 0, {{{0, 0}, RGB(10, 20, 30)}, {{1, 0}, RGB(40, 50, 60)}}},
+      {"top-down-gap.bmp", 1, 2, 2, {{{0, 0}, red}, {{0, 1}, blue}}},
+      {"size-image-too-small.bmp", 1, 2, 0, {{{0, 0}, red}, {{0, 1}, blue}}},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    DibImage image;
+    ASSERT_TRUE(DibLoadFile(&image, Fixture(c.file).c_str(), CLR_INVALID));
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(DibGetSize(&image), DWORD(c.width | c.height << 16));
+    EXPECT_EQ(image.colourCount, c.colours);
+    EXPECT_EQ(PaletteSize(image.palette), c.colours) << "one palette entry per table entry";
+    LPBITMAPINFOHEADER header = DibLock(&image);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biClrUsed, c.colours);
+    EXPECT_EQ(header->biSizeImage, DibImageBytes(c.width, c.height, header->biBitCount));
+    DibUnlock(&image);
+    ASSERT_TRUE(DibCreateBitmap(&image, nullptr, TRUE));
+    EXPECT_EQ(image.memory, nullptr) << "the memory goes once the bitmap exists";
+    Canvas canvas(8, 8, RGB(1, 2, 3));
+    POINT at{2, 3};
+    ASSERT_TRUE(DibDraw(&image, canvas.dc, &at));
+    for (auto [p, colour] : c.pixels) EXPECT_EQ(canvas.At(2 + p.x, 3 + p.y), colour) << p.x << "," << p.y;
+    EXPECT_EQ(canvas.At(1, 3), RGB(1, 2, 3));
+    DibFree(&image);
+    EXPECT_EQ(image.bitmap, nullptr);
+    EXPECT_EQ(image.palette, nullptr);
+  }
+}
+
+TEST(DibImage, DamagedOrForeignFilesAreRefusedAndLeaveTheImageEmpty) {
+  const char* files[] = {"header-12-bytes.bmp", "not-bm.bmp", "truncated-colour-table.bmp",
+                         "truncated-rows.bmp", "colour-count-huge.bmp", "colour-count-above-depth.bmp",
+                         "zero-height.bmp", "width-huge.bmp", "depth16.bmp", "compressed.bmp",
+                         "bit-offset-past-end.bmp", "file-header-short.bmp", "no-such-file.bmp"};
+  DibImage image;
+  ASSERT_TRUE(DibLoadFile(&image, Fixture("depth8.bmp").c_str(), RGB(1, 1, 1)));
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(DibLoadFile(&image, Fixture(file).c_str(), RGB(0, 0, 0)));
+    EXPECT_EQ(image.memory, nullptr);
+    EXPECT_EQ(image.palette, nullptr);
+    EXPECT_EQ(image.transparent, CLR_INVALID);
+    EXPECT_FALSE(DibCreateBitmap(&image, nullptr, FALSE));
+  }
+}
+
+TEST(DibImage, HeadersAreCompletedOnlyWhenSafe) {
+  BITMAPINFOHEADER h;
+  h.biWidth = 5, h.biHeight = 3, h.biBitCount = 4;
+  EXPECT_EQ(PackedDibFixHeader(&h), 12u);
+  EXPECT_EQ(h.biClrUsed, 16u);
+  BITMAPINFOHEADER deep;
+  deep.biWidth = 3, deep.biHeight = -2, deep.biBitCount = 32;
+  EXPECT_EQ(PackedDibFixHeader(&deep), 24u);
+  EXPECT_EQ(deep.biClrUsed, 0u) << "no table is made up at depths above 8";
+  BITMAPINFOHEADER old = h;
+  old.biSize = 12;
+  EXPECT_EQ(PackedDibFixHeader(&old), 0u);
+  EXPECT_EQ(DibRowBytes(5, 4), 4u);
+  EXPECT_EQ(DibRowBytes(3, 24), 12u);
+}
+
+TEST(DibImage, BitmapResourcesLoadAndMissingOnesFail) {
+  DibImage image;
+  ASSERT_TRUE(DibLoadResourceId(&image, nullptr, 30004, CLR_INVALID));
+  EXPECT_TRUE(image.fromResource);
+  EXPECT_GT(image.width, 0);
+  EXPECT_TRUE(DibCreateBitmap(&image, nullptr, TRUE));
+  EXPECT_FALSE(image.fromResource);
+  DibFree(&image);
+  EXPECT_FALSE(DibLoadResourceId(&image, nullptr, 31999, CLR_INVALID));
+  EXPECT_EQ(image.memory, nullptr);
+  PackedDibResource res;
+  ASSERT_TRUE(PackedDibLoadResource(nullptr, 30004, &res));
+  EXPECT_EQ(res.header->biSize, 40u);
+  EXPECT_NE(res.header->biSizeImage, 0u);
+  PackedDibFreeResource(&res);
+  EXPECT_EQ(res.resource, nullptr);
+}
+
+TEST(DibImage, TransparentPixelsLeaveTheTargetWhateverItsColoursAndTheImageIsKept) {
+  DibImage image;
+  ASSERT_TRUE(DibLoadFile(&image, Fixture("depth24.bmp").c_str(), RGB(255, 0, 255)));
+  ASSERT_TRUE(DibCreateBitmap(&image, nullptr, TRUE));
+  Canvas canvas(5, 4, RGB(0, 128, 0));
+  // A drawing style left other colours in the target.
+  SetTextColor(canvas.dc, RGB(255, 255, 0));
+  SetBkColor(canvas.dc, RGB(0, 0, 200));
+  RECT area{0, 0, 5, 4};
+  ASSERT_TRUE(DibDrawCentred(&image, canvas.dc, area));  // at (1, 1)
+  EXPECT_EQ(canvas.At(1, 1), RGB(10, 20, 30));
+  EXPECT_EQ(canvas.At(3, 2), RGB(200, 100, 50));
+  for (POINT p : {POINT{2, 1}, POINT{3, 1}, POINT{1, 2}, POINT{2, 2}, POINT{0, 0}, POINT{4, 3}})
+    EXPECT_EQ(canvas.At(p.x, p.y), RGB(0, 128, 0)) << p.x << "," << p.y;
+  EXPECT_EQ(GetTextColor(canvas.dc), RGB(255, 255, 0));
+  EXPECT_EQ(GetBkColor(canvas.dc), RGB(0, 0, 200));
+  // The image's own bitmap has its transparent colour back.
+  image.transparent = CLR_INVALID;
+  DibDraw(&image, canvas.dc, nullptr);
+  EXPECT_EQ(canvas.At(1, 0), RGB(255, 0, 255));
+  EXPECT_EQ(canvas.At(0, 0), RGB(10, 20, 30));
+  DibFree(&image);
+}
+
+TEST(PackedDib, DibFromBitmapRoundTripsThePixels) {
+  Canvas canvas(5, 3, RGB(255, 255, 255));
+  SetPixel(canvas.dc, 0, 0, RGB(1, 2, 3));
+  SetPixel(canvas.dc, 4, 2, RGB(250, 128, 7));
+  SelectObject(canvas.dc, canvas.old);
+  HGLOBAL dib = DibFromBitmap(canvas.bitmap, nullptr);
+  SelectObject(canvas.dc, canvas.bitmap);
+  ASSERT_NE(dib, nullptr);
+  auto* h = static_cast<LPBITMAPINFOHEADER>(GlobalLock(dib));
+  EXPECT_EQ(h->biBitCount, 24);
+  EXPECT_EQ(h->biWidth, 5);
+  EXPECT_EQ(h->biHeight, 3);
+  EXPECT_GE(GlobalSize(dib), 40 + PackedDibColourTableSize(h) + PackedDibImageSize(h));
+  // Bottom-up rows, blue first.
+  const BYTE* bits = PackedDibGetBits(h);
+  EXPECT_EQ(bits[2 * 16 + 0], 3);
+  EXPECT_EQ(bits[2 * 16 + 2], 1);
+  GlobalUnlock(dib);
+  HBITMAP back = PackedDibToBitmap(dib, nullptr);
+  ASSERT_NE(back, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, back);
+  EXPECT_EQ(GetPixel(mem, 0, 0) & 0xFFFFFF, RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(mem, 4, 2) & 0xFFFFFF, RGB(250, 128, 7));
+  EXPECT_EQ(GetPixel(mem, 2, 1) & 0xFFFFFF, RGB(255, 255, 255));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(back);
+  // A block shorter than its header promises is refused.
+  GlobalReAlloc(dib, 60, 0);
+  EXPECT_EQ(PackedDibToBitmap(dib, nullptr), nullptr);
+  GlobalFree(dib);
+}
+
+TEST(Palettes, MadeFromColoursAndQuadsInTheirOwnChannelOrders) {
+  const COLORREF colours[] = {RGB(1, 2, 3), RGB(250, 0, 9)};
+  HPALETTE a = PalCreateFromColours(2, colours);
+  const RGBQUAD quads[] = {{3, 2, 1, 0}};  // blue, green, red
+  HPALETTE b = PalCreateFromRgbQuads(1, quads);
+  PALETTEENTRY e[2];
+  ASSERT_EQ(GetPaletteEntries(a, 0, 2, e), 2u);
+  EXPECT_EQ(e[1].peRed, 250);
+  EXPECT_EQ(e[1].peBlue, 9);
+  ASSERT_EQ(GetPaletteEntries(b, 0, 1, e), 1u);
+  EXPECT_EQ(e[0].peRed, 1);
+  EXPECT_EQ(e[0].peBlue, 3);
+  DeleteObject(a);
+  DeleteObject(b);
+  EXPECT_EQ(PalCreateFromColours(0, colours), nullptr);
+  // A true-colour display has no system palette to copy.
+  HDC screen = GetDC(nullptr);
+  EXPECT_LE(PalGetDeviceEntries(screen), 0);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(PalCopySystemPalette(), nullptr);
+}
+
+TEST(PaletteBuilder, CollectsUpTo256DistinctColoursAndRefusesReservedOnes) {
+  PaletteBuilder* builder = PalBuilderNew(nullptr);
+  EXPECT_EQ(PalBuilderCount(builder), 0);
+  EXPECT_TRUE(PalBuilderAddColour(builder, RGB(1, 2, 3), FALSE));
+  EXPECT_FALSE(PalBuilderAddColour(builder, RGB(1, 2, 3), FALSE));
+  EXPECT_FALSE(PalBuilderAddColour(builder, RGB(1, 2, 3) | 0x01000000, FALSE)) << "flags byte ignored";
+  EXPECT_EQ(PalBuilderCount(builder), 1);
+  EXPECT_TRUE(PalBuilderAddColour(builder, RGB(1, 2, 3), TRUE));
+  EXPECT_FALSE(PalBuilderAddColour(builder, kClrNone, TRUE));
+  EXPECT_FALSE(PalBuilderAddColour(builder, kClrDeferred, TRUE));
+  EXPECT_EQ(PalBuilderCount(builder), 2);
+  for (int i = 0; i < 300; ++i) PalBuilderAddColour(builder, RGB(i % 256, i / 256, 7), FALSE);
+  EXPECT_EQ(PalBuilderCount(builder), 256);
+  EXPECT_FALSE(PalBuilderAddColour(builder, RGB(9, 9, 9), FALSE));
+  HPALETTE palette = PalBuilderCreatePalette(builder);
+  EXPECT_EQ(PaletteSize(palette), 256u);
+  EXPECT_EQ(PalBuilderCount(builder), -1);
+  EXPECT_FALSE(PalBuilderAddColour(builder, RGB(9, 9, 9), FALSE));
+  PalBuilderReset(builder);
+  EXPECT_EQ(PalBuilderCount(builder), 0);
+  DeleteObject(palette);
+  EXPECT_EQ(PalBuilderDelete(builder, 1), nullptr);
+}
+
+TEST(Gradient, HundredPixelsGetAHundredRisingStripes) {
+  Canvas canvas(100, 3, RGB(9, 9, 9));
+  RECT r{0, 0, 100, 2};
+  ClrFillGradient(canvas.dc, r, RGB(0, 0, 0), RGB(255, 255, 255), TRUE);
+  std::set<COLORREF> seen;
+  for (int x = 0; x < 100; ++x) {
+    COLORREF c = canvas.At(x, 0);
+    EXPECT_EQ(canvas.At(x, 1), c);
+    EXPECT_EQ(GetRValue(c), GetBValue(c));
+    if (x > 0) {
+      EXPECT_GT(GetRValue(c), GetRValue(canvas.At(x - 1, 0))) << x;
+    }
+    seen.insert(c);
+  }
+  EXPECT_EQ(seen.size(), 100u);
+  EXPECT_EQ(canvas.At(50, 2), RGB(9, 9, 9));
+  RECT rows{0, 0, 4, 3};
+  ClrFillGradient(canvas.dc, rows, RGB(255, 0, 0), RGB(0, 0, 255), FALSE);
+  EXPECT_EQ(GetRValue(canvas.At(0, 0)), 255 - GetBValue(canvas.At(0, 0)));
+  EXPECT_GT(GetBValue(canvas.At(0, 2)), GetBValue(canvas.At(0, 0)));
+}
+
+}  // namespace
