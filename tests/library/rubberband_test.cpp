@@ -219,4 +219,32 @@ TEST_F(RubberBandLoop, SelectAreaIsClippedToTheClient) {
   EXPECT_TRUE(Same(out, 0, 10, 366, 290));
 }
 
+TEST_F(RubberBandLoop, BoxesShowOverAWindowWithoutTheBandAndOthersMessagesSurvive) {
+  TestImage before = TestCaptureWindow(w);
+  bool sawBox = false;
+  TestSetFailureHandler([&](const std::string&) {
+    // The box's own loop may repaint the window: the band must be off it by then.
+    sawBox = true;
+    EXPECT_EQ(TestCaptureWindow(w).pixels, before.pixels);
+    EXPECT_EQ(GetCapture(), nullptr);
+    char caption[100];
+    GetWindowText(w, caption, sizeof caption);
+    EXPECT_STREQ(caption, "H=help, LEFT BUTTON=toggle zoom/pan, RIGHT BUTTON=select, ESC=quit");
+  });
+  PostMessage(w, WM_COMMAND, 42, 0);
+  PostMessage(w, WM_TIMER, 123, 0);
+  Key(VK_RIGHT);
+  Key('H');
+  Key(VK_RETURN);
+  RECT out{};
+  EXPECT_TRUE(Run(2, 4, &out));
+  TestSetFailureHandler(nullptr);
+  EXPECT_TRUE(sawBox);
+  EXPECT_TRUE(Same(out, 39, 30, 361, 270));
+  EXPECT_EQ(TestCaptureWindow(w).pixels, before.pixels);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, w, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 42u);
+}
+
 }  // namespace
