@@ -78,7 +78,9 @@ void ImportDesktop() {
   const QMimeData* mime = desktop->mimeData();
   if (!mime) return;
   if (mime->hasText()) {
-    if (HGLOBAL mem = TextBlock(mime->text().toUtf8())) s.formats[CF_TEXT] = mem;
+    // Line ends are CR LF in the program's texts, LF on the desktop.
+    QString text = mime->text().replace("\r\n", "\n").replace('\n', "\r\n");
+    if (HGLOBAL mem = TextBlock(text.toUtf8())) s.formats[CF_TEXT] = mem;
   }
   if (mime->hasImage()) {
     QImage image = qvariant_cast<QImage>(mime->imageData());
@@ -116,7 +118,7 @@ void Publish() {
   if (text != s.formats.end()) {
     HGLOBAL mem = static_cast<HGLOBAL>(text->second);
     if (auto* p = static_cast<const char*>(GlobalLock(mem))) {
-      mime->setText(GdiDecodeText(p, int(strnlen(p, GlobalSize(mem)))));
+      mime->setText(GdiDecodeText(p, int(strnlen(p, GlobalSize(mem)))).replace("\r\n", "\n"));
       GlobalUnlock(mem);
     }
   }

@@ -50,15 +50,15 @@ TEST(GlobalMemory, BlocksKeepTheirBytesAcrossLocksAndGrow) {
 TEST(Clipboard, TextIsKeptAndPublishedDecodedAsTheRestOfThePlatform) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   ASSERT_TRUE(EmptyClipboard());
-  ASSERT_NE(SetClipboardData(CF_TEXT, Text("Caf\xe9 1")), nullptr);  // Windows-1252
+  ASSERT_NE(SetClipboardData(CF_TEXT, Text("Caf\xe9\r\n1")), nullptr);  // Windows-1252
   ASSERT_TRUE(CloseClipboard());
-  EXPECT_EQ(ClipText(), "Caf\xe9 1") << "the program gets back its own bytes";
-  EXPECT_EQ(ClipboardDesktopText(), "Caf\xc3\xa9 1");
+  EXPECT_EQ(ClipText(), "Caf\xe9\r\n1") << "the program gets back its own bytes";
+  EXPECT_EQ(ClipboardDesktopText(), "Caf\xc3\xa9\n1");
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
 
-  ClipboardSetDesktopText("from elsewhere \xc3\xa9");
-  EXPECT_EQ(ClipText(), "from elsewhere \xc3\xa9");
+  ClipboardSetDesktopText("from\nelsewhere \xc3\xa9");
+  EXPECT_EQ(ClipText(), "from\r\nelsewhere \xc3\xa9");
   EXPECT_EQ(GetClipboardOwner(), nullptr);
 }
 
