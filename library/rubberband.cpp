@@ -65,6 +65,12 @@ bool InRange(const RECT& r) {
   return true;
 }
 
+// Half a length, held inside what a band may span (a flat window has an aspect of 0).
+int Half(double length) {
+  double half = length / 2.0;
+  return half < -2.0 * kCoordLimit ? -2 * kCoordLimit : half > 2.0 * kCoordLimit ? 2 * kCoordLimit : int(half);
+}
+
 // The band one movement of (f, g) pixels would make; the caller decides whether to keep it.
 RECT MovedBand(const RubberBand& rb, int dx, int dy, int f, int g) {
   RECT b = rb.band;
@@ -77,7 +83,7 @@ RECT MovedBand(const RubberBand& rb, int dx, int dy, int f, int g) {
     b.left -= f;
     b.right += f;
     if (hold) {
-      int half = int(float(b.right - b.left) * rb.aspect / 2.0f);
+      int half = Half(double(b.right - b.left) * rb.aspect);
       int mid = (rb.band.top + rb.band.bottom) / 2;
       b.top = mid - half;
       b.bottom = mid + half;
@@ -86,7 +92,7 @@ RECT MovedBand(const RubberBand& rb, int dx, int dy, int f, int g) {
     b.top -= g;
     b.bottom += g;
     if (hold) {
-      int half = int(float(b.bottom - b.top) / rb.aspect / 2.0f);
+      int half = rb.aspect > 0.0f ? Half(double(b.bottom - b.top) / rb.aspect) : kCoordLimit + 1;
       int mid = (rb.band.left + rb.band.right) / 2;
       b.left = mid - half;
       b.right = mid + half;

@@ -68,6 +68,12 @@ TEST(RubberBandMaths, FreeAspectFollowsTheBandAndTheRangeIsHeld) {
   for (int i = 0; i < 1700; ++i) RubberApplyMove(&rb, 1, 0);
   EXPECT_LE(rb.band.right, 32767);
   EXPECT_EQ(RubberApplyMove(&rb, 1, 0), kRubberRefused);
+
+  RubberBand flat;  // a window without height
+  flat.aspect = 0.0f;
+  flat.band = RubberInitialBand(RECT{0, 0, 400, 0});
+  EXPECT_EQ(RubberApplyMove(&flat, 0, 1), kRubberRefused);
+  EXPECT_EQ(RubberApplyMove(&flat, 1, 0), kRubberRefused);
 }
 
 TEST(RubberBandMaths, ShrinkLadderSlowsOnceAndStopsAtFourByTwo) {
