@@ -8,11 +8,14 @@
 
 #include "library/bitmaps.h"
 #include "library/colour.h"
+#include "library/msg.h"
 #include "library/palbuild.h"
+#include "library/rubberband.h"
 #include "platform/clipboard.h"
 #include "platform/controls.h"
 #include "platform/globalmem.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
 #include "platform/user.h"
 
 DWORD HugeStrLen(LPCSTR text) { return DWORD(std::strlen(text)); }
@@ -149,4 +152,16 @@ BOOL ClipCopyListBoxText(HWND owner, HWND list, LPCSTR header, int first, int la
   BOOL ok = ListText(list, header, first, last, colours, &text) && ClipPutText(owner, "", text.c_str(), append);
   SetCursor(old);
   return ok;
+}
+
+BOOL ClipCopyWindowArea(HWND hwnd, WORD zoomStyle, COLORREF zoomColour, WORD panStyle, COLORREF panColour) {
+  RECT area{};
+  if (!ViewSelectArea(hwnd, zoomStyle, zoomColour, panStyle, panColour, &area)) return FALSE;
+  if (!ClipCopyRect(hwnd, area)) {
+    MsgBeep();
+    MsgBoxF(hwnd, "Clipboard", MB_OK | MB_ICONWARNING, "Can't copy for some reason");
+    return FALSE;
+  }
+  MsgBoxF(hwnd, "Clipboard", MB_OK | MB_ICONINFORMATION, "Selected area copied");
+  return TRUE;
 }

@@ -10,6 +10,8 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
+#include "platform/msgbox.h"
+#include "platform/testing/answers.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
 
@@ -80,6 +82,31 @@ TEST_F(Clip, AreaGoesAsBitmapAndDibWithoutAPaletteOnATrueColourDisplay) {
   GlobalUnlock(dib);
   CloseClipboard();
   EXPECT_EQ(ClipboardDesktopPixel(2, 1), RGB(200, 10, 20));
+}
+
+TEST_F(Clip, ChosenAreaIsCopiedAndConfirmedAndACancelCopiesNothing) {
+  ASSERT_TRUE(ClipPutText(owner, nullptr, "kept", FALSE));
+  PostMessage(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(ClipCopyWindowArea(owner, PS_SOLID, RGB(0, 0, 0), PS_DOT, RGB(0, 0, 0)));
+  EXPECT_EQ(ClipText(), "kept");
+
+  PostMessage(owner, WM_KEYDOWN, VK_RETURN, 0);
+  TestAnswerMessageBox(IDOK, "Selected area copied");
+  EXPECT_TRUE(ClipCopyWindowArea(owner, PS_SOLID, RGB(0, 0, 0), PS_DOT, RGB(0, 0, 0)));
+  EXPECT_EQ(TestPendingAnswers(), 0);
+  ASSERT_FALSE(TestLastMessageBoxes().empty());
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Clipboard");
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+  // The starting band: a tenth in from each side of the client area.
+  RECT client;
+  GetClientRect(owner, &client);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  BITMAP bm;
+  GetObject(GetClipboardData(CF_BITMAP), sizeof bm, &bm);
+  CloseClipboard();
+  EXPECT_NEAR(bm.bmWidth, client.right * 8 / 10, 2);
+  EXPECT_NEAR(bm.bmHeight, client.bottom * 8 / 10, 2);
 }
 
 TEST_F(Clip, TextIsPutOrAppendedAndAppendingNeedsText) {
