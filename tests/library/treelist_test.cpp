@@ -161,6 +161,20 @@ TEST_F(TreeList, ChildrenScrollIntoViewWithoutHidingTheNode) {
   }
 }
 
+TEST_F(TreeList, RefreshWidensTheExtentForLongerTexts) {
+  Attach(Items({0, 1}), 1);
+  LRESULT before = SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0);
+  EXPECT_GT(before, 0);
+  items[1].text = "a much longer text than any single letter";
+  TreeListRefresh(&tree);
+  EXPECT_GT(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0), before + 100);
+
+  TreeListBox* own = TreeListNew(nullptr);
+  TreeListAttach(own, list, int(items.size()), items.data(), 1);
+  EXPECT_NE(own->iconDC, nullptr);
+  TreeListDelete(own, 1);
+}
+
 class TreeListDrawing : public TreeList {
  protected:
   HDC mem = nullptr;
