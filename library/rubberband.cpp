@@ -33,7 +33,7 @@ const char kHelpText[] =
     "'C'\n   Style:\t\t- 'l' or 'L'\n   Thickness:\t- 't' or 'T'\nToggle keyboard speed:\n\t\t- "
     "SPACEBAR\nToggle aspect ratio mode:\n\t\t- TAB (if enabled)\n";
 
-struct PenSpec {
+struct BandPen {
   int style = PS_SOLID;
   COLORREF colour = 0;
   int width = 0;
@@ -53,8 +53,8 @@ struct Session {
   POINT centre;  // client co-ordinates
   HDC dc = nullptr;
   int rop = R2_XORPEN;
-  PenSpec zoomPen;
-  PenSpec panPen;
+  BandPen zoomPen;
+  BandPen panPen;
   HCURSOR oldCursor = nullptr;
 };
 Session g;
@@ -166,9 +166,9 @@ int RubberKeyMovement(int vk, BOOL zoom, int* dx, int* dy) {
 
 namespace {
 
-PenSpec& CurrentPen() { return g.rb.zoom ? g.zoomPen : g.panPen; }
+BandPen& CurrentPen() { return g.rb.zoom ? g.zoomPen : g.panPen; }
 
-void MakePen(PenSpec* p) {
+void MakePen(BandPen* p) {
   if (p->pen) DeleteObject(p->pen);
   p->pen = CreatePen(p->style, p->width, p->colour);
 }
@@ -302,7 +302,7 @@ void Redrawn(F change) {
 }
 
 void CycleColour() {
-  PenSpec& p = CurrentPen();
+  BandPen& p = CurrentPen();
   int next = 0;
   for (int i = 0; i < 16; ++i)
     if (kPenColours[i] == p.colour) next = (i + 1) % 16;
@@ -311,7 +311,7 @@ void CycleColour() {
 }
 
 void CycleStyle() {
-  PenSpec& p = CurrentPen();
+  BandPen& p = CurrentPen();
   p.style = p.style >= 0 && p.style < kPenStyleCount - 1 ? p.style + 1 : PS_SOLID;
   if (p.style != PS_SOLID) p.width = 0;
   MakePen(&p);
@@ -382,7 +382,7 @@ int OnKey(int vk) {
       return kGoOn;
     case 'T':
       Redrawn([] {
-        PenSpec& p = CurrentPen();
+        BandPen& p = CurrentPen();
         p.width = (p.width + 1) % 10;
         MakePen(&p);
       });
@@ -481,8 +481,8 @@ void Start(HWND hwnd, int mode, int labelPos, WORD zoomStyle, COLORREF zoomColou
   g.dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   SetMapMode(g.dc, MM_TEXT);
   HidePointer();
-  g.zoomPen = PenSpec{SHORT(zoomStyle), zoomColour, 0, nullptr};
-  g.panPen = PenSpec{SHORT(panStyle), panColour, 0, nullptr};
+  g.zoomPen = BandPen{SHORT(zoomStyle), zoomColour, 0, nullptr};
+  g.panPen = BandPen{SHORT(panStyle), panColour, 0, nullptr};
   MakePen(&g.zoomPen);
   MakePen(&g.panPen);
   SelectObject(g.dc, GetStockObject(NULL_BRUSH));
@@ -516,6 +516,12 @@ void Finish(RECT* out) {
 
 BOOL ViewZoomPanCursor(HWND hwnd, int mode, int labelPos, WORD zoomStyle, COLORREF zoomColour,
                        WORD panStyle, COLORREF panColour, RECT* out) {
+  // A box inside the loop dispatches messages, which might ask for a second band: the one
+  // module state allows one at a time.
+  if (g.hwnd || !IsWindow(hwnd)) {
+    MsgBeep();
+    return FALSE;
+  }
   Start(hwnd, mode, labelPos, zoomStyle, zoomColour, panStyle, panColour);
   int result = RunLoop();
   Finish(out);

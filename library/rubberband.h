@@ -41,6 +41,7 @@ int RubberKeyMovement(int vk, BOOL zoom, int* dx, int* dy);
 // Steers the band over hwnd; mode 0 x range, 1 y range, 2 rectangle of the window's aspect,
 // 3 rectangle whose aspect TAB may free. labelPos -1 for no size label, else 0-8. The band
 // is written to *out (client co-ordinates) on select and on cancel; TRUE when selected.
+// While a band runs, a second call answers FALSE at once and writes nothing.
 BOOL ViewZoomPanCursor(HWND hwnd, int mode, int labelPos, WORD zoomStyle, COLORREF zoomColour,
                        WORD panStyle, COLORREF panColour, RECT* out);
 

@@ -236,6 +236,9 @@ TEST_F(RubberBandLoop, BoxesShowOverAWindowWithoutTheBandAndOthersMessagesSurviv
     char caption[100];
     GetWindowText(w, caption, sizeof caption);
     EXPECT_STREQ(caption, "H=help, LEFT BUTTON=toggle zoom/pan, RIGHT BUTTON=select, ESC=quit");
+    RECT nested{1, 2, 3, 4};
+    EXPECT_FALSE(Run(2, -1, &nested));  // one band at a time
+    EXPECT_TRUE(Same(nested, 1, 2, 3, 4));
   });
   PostMessage(w, WM_COMMAND, 42, 0);
   PostMessage(w, WM_TIMER, 123, 0);
