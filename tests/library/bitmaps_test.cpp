@@ -264,3 +264,112 @@ TEST(Gradient, HundredPixelsGetAHundredRisingStripes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 4 x 2 bitmap: red top row, blue bottom row.
+HBITMAP TwoRows() {
+  Canvas c(4, 2, RGB(255, 0, 0));
+  RECT bottom{0, 1, 4, 2};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(c.dc, &bottom, blue);
+  DeleteObject(blue);
+  SelectObject(c.dc, c.old);
+  HBITMAP b = c.bitmap;
+  c.bitmap = CreateBitmap(1, 1, 1, 32, nullptr);  // the canvas frees this one instead
+  c.old = SelectObject(c.dc, c.bitmap);
+  return b;
+}
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+HWND PlainWindow(int w, int h) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "BitmapsTestWindow";
+  RegisterClass(&wc);
+  HWND hwnd = CreateWindow("BitmapsTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
+                           nullptr);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, w);
+  return hwnd;
+}
+
+}  // namespace
+
+TEST(DeviceBitmaps, DrawnTheRightWayUpInYUpModesAndCentredOnTheAxesAsked) {
+  HBITMAP bitmap = TwoRows();
+  {
+    Canvas canvas(40, 40, RGB(9, 9, 9));
+    SetMapMode(canvas.dc, MM_LOMETRIC);
+    BmpDrawAt(canvas.dc, nullptr, 0, 0, bitmap, nullptr);
+    SetMapMode(canvas.dc, MM_TEXT);
+    EXPECT_EQ(canvas.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(3, 1), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(0, 2), RGB(9, 9, 9)) << "drawn at the screen's size";
+  }
+  {
+    HWND hwnd = PlainWindow(20, 10);
+    Canvas canvas(20, 10, RGB(9, 9, 9));
+    BmpDrawAt(canvas.dc, hwnd, 1, -1, bitmap, nullptr);  // y centred: (10 - 2) / 2
+    EXPECT_EQ(canvas.At(1, 4), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(1, 5), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(1, 3), RGB(9, 9, 9));
+    BmpStretchTo(canvas.dc, hwnd, nullptr, bitmap, nullptr);
+    EXPECT_EQ(canvas.At(19, 4), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(0, 5), RGB(0, 0, 255));
+    EXPECT_EQ(GetStretchBltMode(canvas.dc), BLACKONWHITE) << "the stretch mode is put back";
+    RECT part{2, 2, 6, 6};
+    Canvas small(8, 8, RGB(9, 9, 9));
+    BmpStretchTo(small.dc, nullptr, &part, bitmap, nullptr);
+    EXPECT_EQ(small.At(5, 3), RGB(255, 0, 0));
+    EXPECT_EQ(small.At(2, 5), RGB(0, 0, 255));
+    EXPECT_EQ(small.At(6, 6), RGB(9, 9, 9));
+    // A copy of a window's client area holds its pixels.
+    HDC dc = GetDC(hwnd);
+    BitBlt(dc, 0, 0, 20, 10, canvas.dc, 0, 0, SRCCOPY);
+    ReleaseDC(hwnd, dc);
+    RECT area{0, 4, 3, 6};
+    HBITMAP copy = BmpFromWindowRect(hwnd, area);
+    ASSERT_NE(copy, nullptr);
+    Canvas back(3, 2, RGB(9, 9, 9));
+    BmpDrawAt(back.dc, nullptr, 0, 0, copy, nullptr);
+    EXPECT_EQ(back.At(2, 0), RGB(255, 0, 0));
+    EXPECT_EQ(back.At(0, 1), RGB(0, 0, 255));
+    DeleteObject(copy);
+    RECT none{3, 3, 3, 9};
+    EXPECT_EQ(BmpFromWindowRect(hwnd, none), nullptr);
+    DestroyWindow(hwnd);
+  }
+  DeleteObject(bitmap);
+}
+
+TEST(PackedDib, DrawnAtAPointCentredOrOverTheWholeClientArea) {
+  DibImage image;
+  ASSERT_TRUE(DibLoadFile(&image, Fixture("depth8.bmp").c_str(), CLR_INVALID));
+  LPBITMAPINFOHEADER header = DibLock(&image);
+  HWND hwnd = PlainWindow(9, 6);
+  Canvas canvas(9, 6, RGB(9, 9, 9));
+  POINT centred{-1, 1};  // x: (9 - 3) / 2
+  PackedDibDraw(canvas.dc, hwnd, &centred, header, image.palette);
+  EXPECT_EQ(canvas.At(3, 1), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.At(4, 1), RGB(0, 255, 0));
+  EXPECT_EQ(canvas.At(4, 2), RGB(0, 0, 255));
+  EXPECT_EQ(canvas.At(2, 1), RGB(9, 9, 9));
+  PackedDibDraw(canvas.dc, hwnd, nullptr, header, nullptr);
+  EXPECT_EQ(canvas.At(4, 0), RGB(0, 255, 0));
+  EXPECT_EQ(canvas.At(8, 5), RGB(0, 0, 255));
+  HPALETTE palette = PackedDibCreatePalette(header);
+  EXPECT_EQ(PaletteSize(palette), 256u);
+  DeleteObject(palette);
+  EXPECT_TRUE(DibOnQueryNewPalette(&image, hwnd)) << "a palette's entries are realised";
+  EXPECT_FALSE(DibOnPaletteChanged(&image, hwnd, hwnd)) << "its own change is ignored";
+  EXPECT_TRUE(DibOnPaletteChanged(&image, hwnd, nullptr));
+  DibUnlock(&image);
+  DibFree(&image);
+  EXPECT_FALSE(DibOnQueryNewPalette(&image, hwnd));
+  DestroyWindow(hwnd);
+}
