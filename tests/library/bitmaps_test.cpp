@@ -11,6 +11,7 @@
 #include "library/colour.h"
 #include "library/palbuild.h"
 #include "platform/globalmem.h"
+#include "platform/messages.h"
 #include "platform/user.h"
 
 namespace {
@@ -371,5 +372,24 @@ TEST(PackedDib, DrawnAtAPointCentredOrOverTheWholeClientArea) {
   DibUnlock(&image);
   DibFree(&image);
   EXPECT_FALSE(DibOnQueryNewPalette(&image, hwnd));
+  DestroyWindow(hwnd);
+}
+
+TEST(Gradient, CaptionRectangleLiesInsideTheFrameBelowTheTop) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "BitmapsCaptionWindow";
+  RegisterClass(&wc);
+  HWND hwnd = CreateWindow("BitmapsCaptionWindow", "Title", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 200, 100,
+                           nullptr, nullptr, nullptr, nullptr);
+  RECT window, caption;
+  GetWindowRect(hwnd, &window);
+  WndGetCaptionRect(hwnd, &caption);
+  const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+  EXPECT_EQ(caption.left, fx);
+  EXPECT_EQ(caption.top, fy);
+  EXPECT_EQ(caption.right, window.right - window.left - fx);
+  EXPECT_EQ(caption.bottom, fy + GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER));
+  ClrPaintGradientCaption(hwnd);  // the frame is the desktop's: nothing shows, nothing breaks
   DestroyWindow(hwnd);
 }
