@@ -72,7 +72,8 @@ void ImportDesktop() {
   if (!s.desktopChanged) return;
   s.desktopChanged = false;
   QClipboard* desktop = Desktop();
-  if (!desktop) return;
+  // A change notice for what we published ourselves keeps our formats.
+  if (!desktop || (desktop->ownsClipboard() && !s.formats.empty())) return;
   FreeAll();
   s.owner = nullptr;
   const QMimeData* mime = desktop->mimeData();
