@@ -3,6 +3,7 @@
 // the gradient.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -392,4 +393,36 @@ TEST(Gradient, CaptionRectangleLiesInsideTheFrameBelowTheTop) {
   EXPECT_EQ(caption.bottom, fy + GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER));
   ClrPaintGradientCaption(hwnd);  // the frame is the desktop's: nothing shows, nothing breaks
   DestroyWindow(hwnd);
+}
+
+TEST(DibImage, ChangedHeaderBytesAreRefusedOrLoadWithinTheirBlock) {
+  std::FILE* in = std::fopen(Fixture("depth4.bmp").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::vector<BYTE> original(200);
+  original.resize(std::fread(original.data(), 1, original.size(), in));
+  std::fclose(in);
+  const std::string path = testing::TempDir() + "changed.bmp";
+  for (size_t at = 0; at < 54; ++at) {
+    for (BYTE value : {BYTE(0x00), BYTE(0x80), BYTE(0xFF)}) {
+      std::vector<BYTE> bytes = original;
+      bytes[at] = value;
+      std::FILE* out = std::fopen(path.c_str(), "wb");
+      std::fwrite(bytes.data(), 1, bytes.size(), out);
+      std::fclose(out);
+      DibImage image;
+      if (!DibLoadFile(&image, path.c_str(), CLR_INVALID)) {
+        EXPECT_EQ(image.memory, nullptr);
+        continue;
+      }
+      SCOPED_TRACE(testing::Message() << "byte " << at << " = " << int(value));
+      LPBITMAPINFOHEADER h = DibLock(&image);
+      EXPECT_GE(GlobalSize(image.memory), 40 + PackedDibColourTableSize(h) + DibImageBytes(h->biWidth, h->biHeight, h->biBitCount));
+      DibUnlock(&image);
+      EXPECT_TRUE(DibCreateBitmap(&image, nullptr, TRUE));
+      Canvas canvas(8, 8, 0);
+      DibDraw(&image, canvas.dc, nullptr);
+      DibFree(&image);
+    }
+  }
+  std::remove(path.c_str());
 }
