@@ -86,7 +86,9 @@ TEST(RubberBandMaths, ShrinkLadderSlowsOnceAndStopsAtFourByTwo) {
     if (outcome == kRubberMovedAfterSlowing) ++slowed;
     if (outcome == kRubberRefused) ++refused;
     int after = rb.band.right - rb.band.left;
-    if (outcome == kRubberMoved) EXPECT_EQ(before - after, rb.step == 20 ? 40 : 2);
+    if (outcome == kRubberMoved) {
+      EXPECT_EQ(before - after, rb.step == 20 ? 40 : 2);
+    }
   }
   EXPECT_EQ(slowed, 1);
   EXPECT_GT(refused, 100);
