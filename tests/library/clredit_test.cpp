@@ -3,7 +3,13 @@
 
 #include <vector>
 
+#include "library/clredit.h"
 #include "library/clredit_calc.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "platform/testing/dialogs.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -94,6 +100,108 @@ TEST(ClrPickerGrid, HitTest) {
   EXPECT_EQ(ClrPickerHitTest(g, 216, 165, 95, 200, 100), -1);  // the hatched rest
   EXPECT_EQ(ClrPickerHitTest(g, 216, 200, 5, 200, 100), -1);   // past the right edge
   EXPECT_EQ(ClrPickerHitTest(g, 216, -3, 5, 200, 100), -1);
+}
+
+class ClrEditDialog : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(TestPendingDialogScripts(), 0);
+    TestClearDialogScripts();
+  }
+  std::vector<COLORREF> Colours() const {
+    std::vector<COLORREF> out;
+    for (const ColourEntry& e : entries) out.push_back(e.colour);
+    return out;
+  }
+  static void Pick(HWND dlg, COLORREF colour) { SendMessage(dlg, kClrPickMessage, 0, LPARAM(colour)); }
+  static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)); }
+  static int Items(HWND dlg) { return int(SendDlgItemMessage(dlg, 101, LB_GETCOUNT, 0, 0)); }
+
+  // Entry 2 is inactive.
+  ColourEntry entries[4] = {{"one", 1, RGB(1, 1, 1)}, {"two", 1, RGB(2, 2, 2)},
+                            {"three", 0, RGB(3, 3, 3)}, {"four", 1, COLORREF(-1)}};
+};
+
+TEST_F(ClrEditDialog, RampOverThreeSelectedItemsThenOk) {
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Call([](HWND dlg) {
+                                      EXPECT_EQ(Items(dlg), 3);  // only the active ones
+                                      EXPECT_NE(GetDlgItem(dlg, 103), nullptr);
+                                      char caption[64];
+                                      GetWindowText(dlg, caption, sizeof caption);
+                                      EXPECT_STREQ(caption, "Themes");
+                                    })
+                                    .Select(101, 0).Select(101, 1).Select(101, 2)
+                                    .Call([](HWND dlg) {
+                                      EXPECT_FALSE(Enabled(dlg, 113));
+                                      EXPECT_TRUE(Enabled(dlg, 107));
+                                    })
+                                    .Press(107)
+                                    .Call([](HWND dlg) { EXPECT_TRUE(Enabled(dlg, 113)); })
+                                    .Press(113)
+                                    .Press(IDOK));
+  EXPECT_TRUE(ClrEditColourTable(nullptr, "Themes", 4, entries));
+  EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(255, 0, 0), RGB(255, 128, 0), RGB(3, 3, 3),
+                                              RGB(255, 255, 0)}));
+}
+
+TEST_F(ClrEditDialog, PickedColoursSetRampEndsWhenTheRampIsOn) {
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Select(101, 0).Select(101, 1).Select(101, 2)
+                                    .Press(107)
+                                    .Call([](HWND dlg) { Pick(dlg, RGB(0, 0, 0)); })
+                                    .Press(112)
+                                    .Call([](HWND dlg) { Pick(dlg, RGB(0, 0, 200)); })
+                                    .Press(113)
+                                    .Press(IDOK));
+  EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
+  EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(0, 0, 0), RGB(0, 0, 100), RGB(3, 3, 3), RGB(0, 0, 200)}));
+}
+
+TEST_F(ClrEditDialog, TwoSelectedTakeThePickedColourAndSwap) {
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Press(103)  // all entries
+                                    .Call([](HWND dlg) { EXPECT_EQ(Items(dlg), 4); })
+                                    .Select(101, 1).Select(101, 2)
+                                    .Call([](HWND dlg) {
+                                      EXPECT_FALSE(Enabled(dlg, 107));
+                                      EXPECT_TRUE(Enabled(dlg, 104));
+                                      char text[32];
+                                      GetDlgItemText(dlg, 102, text, sizeof text);
+                                      EXPECT_STREQ(text, "2/4 selected");
+                                      Pick(dlg, RGB(9, 8, 7));
+                                    })
+                                    .Select(101, 0)
+                                    .Press(104)  // 1, 9, 9, -1 reversed over the selected 0-2
+                                    .Press(IDOK));
+  EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
+  EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(9, 8, 7), RGB(9, 8, 7), RGB(1, 1, 1), COLORREF(-1)}));
+}
+
+TEST_F(ClrEditDialog, CancelKeepsTheEntriesAndAllActiveHidesTheToggle) {
+  entries[2].active = 1;
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Call([](HWND dlg) {
+                                      EXPECT_EQ(GetDlgItem(dlg, 103), nullptr);
+                                      EXPECT_EQ(Items(dlg), 4);
+                                    })
+                                    .Select(101, 3)
+                                    .Call([](HWND dlg) { Pick(dlg, RGB(5, 5, 5)); })
+                                    .Press(IDCANCEL));
+  std::vector<COLORREF> before = Colours();
+  EXPECT_FALSE(ClrEditColourTable(nullptr, "T", 4, entries));
+  EXPECT_EQ(Colours(), before);
+}
+
+TEST_F(ClrEditDialog, PickWithNothingSelectedBeeps) {
+  int beeps = MessageBeepCount();
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Call([](HWND dlg) { Pick(dlg, RGB(5, 5, 5)); })
+                                    .Press(IDOK));
+  std::vector<COLORREF> before = Colours();
+  EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
+  EXPECT_EQ(Colours(), before);
+  EXPECT_EQ(MessageBeepCount(), beeps + 1);
 }
 
 }  // namespace
