@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "library/printer.h"
 #include "platform/gdi.h"
@@ -26,6 +27,12 @@ std::string Title(HWND w) {
   return text;
 }
 
+std::vector<std::string> g_titles;
+LRESULT CALLBACK TitleRecorder(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SETTEXT) g_titles.push_back(reinterpret_cast<const char*>(lp));
+  return DefWindowProc(w, msg, wp, lp);
+}
+
 struct PrintJobTest : ::testing::Test {
   HWND owner = nullptr;
   PRINTDLG pd;
@@ -36,7 +43,7 @@ struct PrintJobTest : ::testing::Test {
     TestClearPrinting();
     TestCapturePrinting();
     WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
+    wc.lpfnWndProc = TitleRecorder;
     wc.lpszClassName = "TestPrintOwner";
     RegisterClass(&wc);
     owner = CreateWindow("TestPrintOwner", "Map", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
@@ -151,10 +158,12 @@ TEST(PrintSpoolerErrorText, Words) {
 }
 
 TEST_F(PrintJobTest, EscapeFlashesTheTitleAndInterruptsOnce) {
+  g_titles.clear();
   DWORD start = GetTickCount();
   PostMessage(owner, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(CheckDrawInterrupt(owner), 1);
   EXPECT_GE(GetTickCount() - start, 200u);
+  EXPECT_EQ(g_titles, (std::vector<std::string>{">>>>>>>>>> INTERRUPTED <<<<<<<<<<", "Map"}));
   EXPECT_EQ(Title(owner), "Map");
   EXPECT_EQ(CheckDrawInterrupt(owner), 0);
   PostMessage(owner, WM_KEYDOWN, 'A', 0);

@@ -1,4 +1,5 @@
 // Printing: the print dialog's blocks, printer DCs and jobs, the abort procedure and PDF output.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -7,6 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
@@ -22,6 +28,28 @@ std::string DevText(HGLOBAL names, int which) {
   std::string s = p + off[which];
   GlobalUnlock(names);
   return s;
+}
+
+// Runs a tool from an argument vector; its standard output goes to `out`. False when it could
+// not run or failed.
+bool RunTool(const std::vector<std::string>& args, const std::string& out) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 1);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 struct PrintTest : ::testing::Test {
@@ -71,11 +99,15 @@ TEST_F(PrintTest, DialogAnswersAndCancel) {
   auto* dm = static_cast<DEVMODE*>(GlobalLock(pd.hDevMode));
   EXPECT_EQ(dm->dmCopies, 3);
   GlobalUnlock(pd.hDevMode);
+  // An unscripted dialog fails the test and answers Cancel, in place of waiting for a click.
+  BOOL result = TRUE;
+  EXPECT_NONFATAL_FAILURE(result = PrintDlg(&pd), "unanswered print dialog");
+  EXPECT_FALSE(result);
   // A second dialog is offered the printer the record already names.
   std::string device = DevText(pd.hDevNames, 1);
   TestAnswerPrintDialog(true);
   ASSERT_TRUE(PrintDlg(&pd));
-  EXPECT_EQ(TestPrintDialogsSeen()[2].device, device);
+  EXPECT_EQ(TestPrintDialogsSeen()[3].device, device);
 }
 
 TEST_F(PrintTest, PrinterDcHasPageFiguresAndPrintsPages) {
@@ -164,15 +196,44 @@ TEST_F(PrintTest, DocumentOutputWritesAPdfFile) {
   ASSERT_GT(StartDoc(dc, &di), 0);
   for (int i = 0; i < 2; ++i) {
     ASSERT_GT(StartPage(dc), 0);
-    Rectangle(dc, 100, 100, 1000, 1000);
+    RECT black{300, 300, 900, 900};  // 2 x 2 inches at 300 dpi
+    FillRect(dc, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     ASSERT_GT(EndPage(dc), 0);
   }
   ASSERT_GT(EndDoc(dc), 0);
-  std::ifstream in(path, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data = ReadAll(path);
   ASSERT_GT(data.size(), 100u);
   EXPECT_EQ(data.compare(0, 5, "%PDF-"), 0);
-  EXPECT_NE(data.find("/Count 2"), std::string::npos);
+  EXPECT_EQ(TestPrintedPages().size(), 2u);
+
+  // poppler, where installed, reads the file back: two pages that hold the printable area,
+  // and the square drawn at its size (at 10 dpi, 20 x 20 dark pixels).
+  std::string info = ::testing::TempDir() + "kestrov_print_test.txt";
+  if (RunTool({"pdfinfo", path}, info)) {
+    std::string text = ReadAll(info);
+    int pages = 0;
+    size_t pagesAt = text.find("Pages:");
+    ASSERT_NE(pagesAt, std::string::npos);
+    EXPECT_EQ(std::sscanf(text.c_str() + pagesAt, "Pages: %d", &pages), 1);
+    EXPECT_EQ(pages, 2);
+    double w = 0, h = 0;
+    size_t at = text.find("Page size:");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "Page size: %lf x %lf", &w, &h), 2);
+    EXPECT_GE(w + 0.5, GetDeviceCaps(dc, HORZRES) * 72.0 / 300);
+    EXPECT_GE(h + 0.5, GetDeviceCaps(dc, VERTRES) * 72.0 / 300);
+    std::string pgm = ::testing::TempDir() + "kestrov_print_test.pgm";
+    ASSERT_TRUE(RunTool({"pdftoppm", "-gray", "-r", "10", "-f", "1", "-l", "1", path}, pgm));
+    std::string image = ReadAll(pgm);
+    int pw = 0, ph = 0, maxval = 0, consumed = 0;
+    ASSERT_EQ(std::sscanf(image.c_str(), "P5 %d %d %d%n", &pw, &ph, &maxval, &consumed), 3);
+    ASSERT_EQ(image.size(), size_t(consumed + 1 + pw * ph));
+    int dark = 0;
+    for (size_t i = consumed + 1; i < image.size(); ++i) dark += static_cast<unsigned char>(image[i]) < 128;
+    EXPECT_NEAR(dark, 400, 45);
+    std::remove(pgm.c_str());
+    std::remove(info.c_str());
+  }
   std::remove(path.c_str());
 }
 
