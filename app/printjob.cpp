@@ -153,6 +153,8 @@ int CheckDrawInterrupt(HWND window) {
     TimeBusyWait(200);
     SetWindowText(window, title);
   }
+  // While a page is drawn nothing else dispatches messages: this is where Cancel is heard.
+  if (g_job.active && g_job.dialog) ABORTPROCPRINTING(nullptr, 0);
   if (g_job.active && g_job.cancelled) return 1;
   return escape ? 1 : 0;
 }

@@ -113,6 +113,13 @@ TEST_F(PrintJobTest, CancelStopsDrawingAndEndsTheJobSilently) {
   EXPECT_EQ(CheckDrawInterrupt(owner), 0);
   EXPECT_EQ(PrintEndJob(owner, dc), 1);
   EXPECT_EQ(TestPrintedPages().size(), 1u);
+  // A drawing loop's poll hears a Cancel pressed while it draws.
+  ASSERT_EQ(PrintStartJob(owner, dc, "Third"), 1);
+  PostMessage(PrintJobDialog(), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(CheckDrawInterrupt(owner), 1);
+  EXPECT_EQ(PrintEndJob(owner, dc), 1);
+  EXPECT_EQ(TestPrintedPages().size(), 1u);
+  ExpectIdle();
 }
 
 TEST_F(PrintJobTest, FailuresAreReportedInWords) {

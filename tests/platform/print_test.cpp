@@ -145,6 +145,18 @@ TEST_F(PrintTest, PrinterDcHasPageFiguresAndPrintsPages) {
   EXPECT_EQ(pages[1].image.pixel(120, 120) & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST_F(PrintTest, LandscapeDevModeTurnsThePage) {
+  pd.Flags = PD_RETURNDEFAULT;
+  ASSERT_TRUE(PrintDlg(&pd));
+  auto* dm = static_cast<DEVMODE*>(GlobalLock(pd.hDevMode));
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  HDC dc = CreateDC("kestrov", dm->dmDeviceName, nullptr, dm);
+  GlobalUnlock(pd.hDevMode);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_GT(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
+  DeleteDC(dc);
+}
+
 int g_polls = 0;
 BOOL StopAtSecondPoll(HDC, int) { return ++g_polls < 2; }
 
