@@ -89,7 +89,7 @@ QSize PageSize(const Job& job) {
 void ClearPage(Job& job) { job.page.fill(Qt::white); }
 
 // Sends the page image; false when the printer could not take it.
-bool SendPage(HDC dc, Job& job) {
+bool SendPage(Job& job) {
   ++job.pages;
   if (PageHook() && !PageHook()(job.device, job.doc, job.pages, job.page)) return true;
   if (!job.printer) {
@@ -99,7 +99,6 @@ bool SendPage(HDC dc, Job& job) {
   } else if (!job.printer->newPage()) {
     return false;
   }
-  (void)dc;
   job.painter->drawImage(QPoint(0, 0), job.page);
   return true;
 }
@@ -124,13 +123,15 @@ bool PollAbort(HDC dc, Job& job) {
 HDC MakePrinterDc(LPCSTR, LPCSTR device, LPCSTR output, const void* devMode) {
   auto job = std::make_unique<Job>();
   const auto* dm = static_cast<const DEVMODE*>(devMode);
-  job->device = device && *device ? device : (dm ? std::string(dm->dmDeviceName, strnlen(dm->dmDeviceName, CCHDEVICENAME)) : "");
-  if (job->device.empty()) job->device = PrintPrinterNames().front();
+  if (device && *device) job->device = device;
+  else if (dm) job->device.assign(dm->dmDeviceName, strnlen(dm->dmDeviceName, CCHDEVICENAME));
   std::vector<std::string> names = PrintPrinterNames();
+  if (job->device.empty()) job->device = names.front();
   if (job->device != kPdfPrinterName &&
       std::find(names.begin(), names.end(), job->device) == names.end())
     return nullptr;
-  job->port = output && *output ? output : (job->device == kPdfPrinterName ? PrintPdfDefaultPath() : "");
+  if (output && *output) job->port = output;
+  else if (job->device == kPdfPrinterName) job->port = PrintPdfDefaultPath();
   if (dm) {
     if (dm->dmFields & DM_ORIENTATION) job->landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
     if ((dm->dmFields & DM_COPIES) && dm->dmCopies > 0) job->copies = dm->dmCopies;
@@ -229,7 +230,7 @@ int EndPage(HDC dc) {
   job->inPage = false;
   if (int f = TakeFailure("EndPage")) return f;
   if (!PollAbort(dc, *job)) return SP_APPABORT;
-  if (!SendPage(dc, *job)) {
+  if (!SendPage(*job)) {
     FinishPrinter(*job, true);
     job->inDoc = false;
     return SP_ERROR;
