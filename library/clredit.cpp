@@ -7,6 +7,7 @@
 
 #include "library/clipboard.h"
 #include "library/clredit_calc.h"
+#include "library/clredit_picker.h"
 #include "library/msg.h"
 #include "platform/app.h"
 #include "platform/controls.h"
@@ -27,6 +28,7 @@ struct ColourEditState {
   LPCSTR title = "";
   int count = 0;
   ColourEntry* entries = nullptr;
+  ColourPicker* picker = nullptr;
   HPALETTE palette = nullptr;
   BOOL showAll = FALSE;
   COLORREF rampTop = RGB(255, 0, 0);
@@ -173,6 +175,21 @@ void ToggleShowAll(HWND dlg, ColourEditState* st) {
   FillList(dlg, st);
 }
 
+// The picker stands beside the dialog; without it the ramp and swap tools still work.
+void MakePicker(HWND dlg, ColourEditState* st) {
+  RECT r;
+  GetWindowRect(dlg, &r);
+  POINT position{r.right + 1, r.top};
+  SIZE size{r.right / 2, r.bottom / 2};
+  st->picker = ClrPickerNew(nullptr);
+  if (!ClrPickerCreate(st->picker, dlg, &position, &size, kClrPickMessage)) {
+    ClrPickerDelete(st->picker, 1);
+    st->picker = nullptr;
+    return;
+  }
+  ClrPickerShow(st->picker, TRUE);
+}
+
 BOOL InitDialog(HWND dlg, ColourEditState* st) {
   SetWindowLongPtr(dlg, GWLP_USERDATA, LONG_PTR(st));
   SetWindowText(dlg, st->title);
@@ -182,6 +199,7 @@ BOOL InitDialog(HWND dlg, ColourEditState* st) {
   st->showAll = active == 0 || active == st->count;
   if (st->showAll) DestroyWindow(GetDlgItem(dlg, kIdShowAll));
   FillList(dlg, st);
+  MakePicker(dlg, st);
   return TRUE;
 }
 
@@ -280,6 +298,7 @@ BOOL ClrEditColourTable(HWND parent, LPCSTR title, int count, ColourEntry* entri
   HINSTANCE inst = parent ? HINSTANCE(GetWindowLongPtr(parent, GWLP_HINSTANCE)) : nullptr;
   if (!inst) inst = PlatformGetInstance();
   INT_PTR result = DialogBoxParam(inst, "tovdlgclr", parent, __TOVDLGPROCCLREDIT, LPARAM(&st));
+  if (st.picker) ClrPickerDelete(st.picker, 1);
   if (st.palette) DeleteObject(st.palette);
   return result == TRUE;
 }

@@ -5,6 +5,12 @@
 
 #include "library/clredit.h"
 #include "library/clredit_calc.h"
+#include "library/clredit_picker.h"
+#include "platform/menu.h"
+#include "platform/testing/answers.h"
+#include "platform/testing/commdlg.h"
+#include <cstdio>
+#include <string>
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -202,6 +208,97 @@ TEST_F(ClrEditDialog, PickWithNothingSelectedBeeps) {
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
   EXPECT_EQ(Colours(), before);
   EXPECT_EQ(MessageBeepCount(), beeps + 1);
+}
+
+TEST_F(ClrEditDialog, AClickInThePickerColoursTheSelection) {
+  TestScriptDialog("tovdlgclr",
+                   TestDialogScript()
+                       .Select(101, 0)
+                       .Call([](HWND dlg) {
+                         HWND picker = FindWindow("tov-clrpick", nullptr);
+                         ASSERT_NE(picker, nullptr);
+                         EXPECT_EQ(GetWindow(picker, GW_OWNER), dlg);
+                         EXPECT_TRUE(IsWindowVisible(picker));
+                         SendMessage(picker, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+                         MSG m;
+                         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+                       })
+                       .Press(IDOK));
+  EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
+  ColourPalette first;
+  PalMakeBuiltin(&first, 0);
+  EXPECT_EQ(entries[0].colour, PalGetColour(&first, 0));
+  EXPECT_EQ(entries[1].colour, RGB(2, 2, 2));
+}
+
+class ClrPicker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SIZE size{200, 100};
+    ASSERT_TRUE(ClrPickerCreate(&picker, nullptr, nullptr, &size, WM_USER + 100));
+    menu = GetSystemMenu(picker.hwnd, FALSE);
+  }
+  void TearDown() override {
+    ClrPickerDelete(&picker, 0);
+    TestClearCommonDialogAnswers();
+  }
+  std::string Caption() const {
+    char text[128];
+    GetWindowText(picker.hwnd, text, sizeof text);
+    return text;
+  }
+  std::string ItemText(UINT id) const {
+    char text[128] = "";
+    GetMenuString(menu, id, text, sizeof text, MF_BYCOMMAND);
+    return text;
+  }
+  ColourPicker picker;
+  HMENU menu = nullptr;
+};
+
+TEST_F(ClrPicker, SystemMenuSwitchesPalettesAndReadout) {
+  EXPECT_EQ(Caption(), PalGetBuiltinName(0));
+  EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), UINT(-1));
+  EXPECT_EQ(ItemText(1008), "Greys");
+  EXPECT_EQ(ItemText(1009), "External file...");
+  EXPECT_TRUE(GetMenuState(menu, 1000, MF_BYCOMMAND) & MF_CHECKED);
+
+  SendMessage(picker.hwnd, WM_SYSCOMMAND, 1004, 0);
+  EXPECT_EQ(Caption(), "Blues");
+  EXPECT_FALSE(GetMenuState(menu, 1000, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(menu, 1004, MF_BYCOMMAND) & MF_CHECKED);
+
+  SendMessage(picker.hwnd, WM_SYSCOMMAND, 999, 0);
+  EXPECT_EQ(ItemText(999), "Display RGB(r,g,b)");
+  EXPECT_FALSE(picker.rgbReadout);
+}
+
+TEST_F(ClrPicker, ExternalFileAndAFailedReadThenCancelKeepsThePalette) {
+  std::string path = std::string(::testing::TempDir()) + "/warm.RGB";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("255 0 0\n0 255 0\n0 0 255\n", f);
+  std::fclose(f);
+  TestAnswerFileDialog({path});
+  SendMessage(picker.hwnd, WM_SYSCOMMAND, 1009, 0);
+  EXPECT_EQ(Caption(), "warm.RGB");
+  EXPECT_EQ(ItemText(1009), "External file (warm.RGB)");
+  EXPECT_EQ(PalGetCount(picker.palette), 3);
+
+  std::string bad = std::string(::testing::TempDir()) + "/bad.RGB";
+  f = std::fopen(bad.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("red green blue\n", f);
+  std::fclose(f);
+  TestAnswerMessageBox(IDOK);  // the unreadable file's message
+  TestAnswerFileDialog({bad});
+  TestAnswerFileDialog({});
+  SendMessage(picker.hwnd, WM_SYSCOMMAND, 1009, 0);
+  EXPECT_EQ(PalGetCount(picker.palette), 3);
+  EXPECT_EQ(TestPendingCommonDialogAnswers(), 0);
+
+  SendMessage(picker.hwnd, WM_SYSCOMMAND, 1001, 0);
+  EXPECT_EQ(ItemText(1009), "External file...");
 }
 
 }  // namespace
