@@ -273,6 +273,15 @@ TEST_F(ClrPicker, SystemMenuSwitchesPalettesAndReadout) {
   EXPECT_FALSE(picker.rgbReadout);
 }
 
+TEST_F(ClrPicker, ResizingDropsTheColumnHint) {
+  ColourPalette first;
+  PalMakeBuiltin(&first, 0);
+  ASSERT_GT(PalGetColumns(&first), 0);
+  EXPECT_EQ(picker.columnHint, PalGetColumns(&first));
+  MoveWindow(picker.hwnd, 0, 0, 300, 150, FALSE);
+  EXPECT_EQ(picker.columnHint, -1);
+}
+
 TEST_F(ClrPicker, ExternalFileAndAFailedReadThenCancelKeepsThePalette) {
   std::string path = std::string(::testing::TempDir()) + "/warm.RGB";
   FILE* f = std::fopen(path.c_str(), "w");
