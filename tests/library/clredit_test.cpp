@@ -9,6 +9,7 @@
 #include "platform/menu.h"
 #include "platform/testing/answers.h"
 #include "platform/testing/commdlg.h"
+#include "platform/testing/driver.h"
 #include <cstdio>
 #include <string>
 #include "platform/controls.h"
@@ -271,6 +272,42 @@ TEST_F(ClrPicker, SystemMenuSwitchesPalettesAndReadout) {
   SendMessage(picker.hwnd, WM_SYSCOMMAND, 999, 0);
   EXPECT_EQ(ItemText(999), "Display RGB(r,g,b)");
   EXPECT_FALSE(picker.rgbReadout);
+}
+
+TEST_F(ClrPicker, GridShowsPaletteColoursSelectionAndHatchedRest) {
+  std::string path = std::string(::testing::TempDir()) + "/three.RGB";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("255 0 0\n0 255 0\n0 0 255\n", f);
+  std::fclose(f);
+  TestAnswerFileDialog({path});
+  SendMessage(picker.hwnd, WM_SYSCOMMAND, 1009, 0);
+  ClrPickerShow(&picker, TRUE);
+  RECT r;
+  GetClientRect(picker.hwnd, &r);
+  ClrGrid g = ClrPickerGrid(3, picker.columnHint, r.right, r.bottom);
+  RECT cell1 = ClrPickerCell(g, 1, r.right, r.bottom);
+  TestInjectMouse(picker.hwnd, WM_LBUTTONDOWN, (cell1.left + cell1.right) / 2, (cell1.top + cell1.bottom) / 2);
+  TestPumpMessages();
+  EXPECT_EQ(picker.selected, 1);
+  EXPECT_EQ(Caption().rfind("three.RGB: ", 0), 0u) << Caption();
+  TestImage image = TestCaptureWindow(picker.hwnd);
+  COLORREF expected[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  for (int k = 0; k < 3; ++k) {
+    RECT c = ClrPickerCell(g, k, r.right, r.bottom);
+    EXPECT_EQ(image.ColourAt((c.left + c.right) / 2, (c.top + c.bottom) / 2), expected[k]) << k;
+  }
+  EXPECT_EQ(image.ColourAt(cell1.left, cell1.top + 3), RGB(0, 0, 0));
+  EXPECT_EQ(image.ColourAt(cell1.right - 1, cell1.bottom - 4), RGB(255, 255, 255));
+  RECT tail = ClrPickerTail(g, 3, r.right, r.bottom);
+  ASSERT_GT(tail.right, tail.left);
+  bool hatched = false;
+  for (int x = tail.left; x < tail.right; ++x) {
+    COLORREF c = image.ColourAt(x, (tail.top + tail.bottom) / 2);
+    EXPECT_TRUE(c == GetSysColor(COLOR_BTNTEXT) || c == GetSysColor(COLOR_BTNFACE)) << x;
+    hatched |= c == GetSysColor(COLOR_BTNTEXT);
+  }
+  EXPECT_TRUE(hatched);
 }
 
 TEST_F(ClrPicker, ResizingDropsTheColumnHint) {
