@@ -12,7 +12,10 @@
 #include "platform/testing/driver.h"
 #include <cstdio>
 #include <string>
+#include "library/colour.h"
+#include "platform/clipboard.h"
 #include "platform/controls.h"
+#include "platform/globalmem.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/testing/dialogs.h"
@@ -183,6 +186,30 @@ TEST_F(ClrEditDialog, TwoSelectedTakeThePickedColourAndSwap) {
                                     .Press(IDOK));
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
   EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(9, 8, 7), RGB(9, 8, 7), RGB(1, 1, 1), COLORREF(-1)}));
+}
+
+TEST_F(ClrEditDialog, CopyPutsTheTitleAndTheListedColours) {
+  std::string copied;
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Press(105)
+                                    .Call([&copied](HWND dlg) {
+                                      ASSERT_TRUE(OpenClipboard(dlg));
+                                      HANDLE data = GetClipboardData(CF_TEXT);
+                                      if (data) {
+                                        copied = static_cast<const char*>(GlobalLock(HGLOBAL(data)));
+                                        GlobalUnlock(HGLOBAL(data));
+                                      }
+                                      CloseClipboard();
+                                    })
+                                    .Press(IDCANCEL));
+  EXPECT_FALSE(ClrEditColourTable(nullptr, "Themes", 4, entries));
+  std::string expected = "Themes\r\n";
+  for (int i : {0, 1, 3}) {
+    char colour[kClrTextSize];
+    ClrFormatColour(entries[i].colour, colour, TRUE);
+    expected += std::string(colour) + "\t\t" + entries[i].name + "\r\n";
+  }
+  EXPECT_EQ(copied, expected);
 }
 
 TEST_F(ClrEditDialog, CancelKeepsTheEntriesAndAllActiveHidesTheToggle) {
