@@ -2,6 +2,7 @@
 #include "library/clredit.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -208,12 +209,13 @@ void DrawItemText(const DRAWITEMSTRUCT* item, int left) {
   bool selected = item->itemState & ODS_SELECTED;
   RECT r = item->rcItem;
   r.left = left;
-  char text[512] = "";
-  if (SendMessage(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0) < LRESULT(sizeof text))
-    SendMessage(item->hwndItem, LB_GETTEXT, item->itemID, LPARAM(text));
+  LRESULT length = SendMessage(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0);
+  std::string text(length > 0 ? size_t(length) + 1 : 1, '\0');
+  if (length > 0) SendMessage(item->hwndItem, LB_GETTEXT, item->itemID, LPARAM(text.data()));
+  text.resize(std::strlen(text.c_str()));
   COLORREF oldText = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   COLORREF oldBk = SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  ExtTextOut(dc, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text, UINT(std::string(text).size()), nullptr);
+  ExtTextOut(dc, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(), UINT(text.size()), nullptr);
   SetBkColor(dc, oldBk);
   SetTextColor(dc, oldText);
 }

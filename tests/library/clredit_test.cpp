@@ -298,7 +298,14 @@ TEST_F(ClrPicker, SystemMenuSwitchesPalettesAndReadout) {
 
   SendMessage(picker.hwnd, WM_SYSCOMMAND, 999, 0);
   EXPECT_EQ(ItemText(999), "Display RGB(r,g,b)");
-  EXPECT_FALSE(picker.rgbReadout);
+  char cmy[kClrTextSize];
+  ClrFormatColour(PalGetColour(picker.palette, 0), cmy, FALSE);
+  SendMessage(picker.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+  EXPECT_EQ(Caption(), std::string("Blues: ") + cmy);
+  SendMessage(picker.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(5000, 5000));
+  EXPECT_EQ(Caption(), "Blues");
+  SendMessage(picker.hwnd, WM_SYSCOMMAND, 999, 0);
+  EXPECT_EQ(ItemText(999), "Display CMY(c,m,y)");
 }
 
 TEST_F(ClrPicker, GridShowsPaletteColoursSelectionAndHatchedRest) {
