@@ -103,6 +103,7 @@ void FillList(HWND dlg, ColourEditState* st) {
 void PaintSwatch(HWND dlg, ColourEditState* st, int id, COLORREF colour) {
   HWND ctl = GetDlgItem(dlg, id);
   if (!ctl) return;
+  UpdateWindow(ctl);  // its own pending paint first, so that it does not cover the swatch
   HDC dc = GetDC(ctl);
   HPALETTE old = st->palette ? SelectPalette(dc, st->palette, FALSE) : nullptr;
   RealizePalette(dc);
@@ -174,6 +175,7 @@ void ToggleShowAll(HWND dlg, ColourEditState* st) {
   st->showAll = !st->showAll;
   SetDlgItemText(dlg, kIdShowAll, st->showAll ? "&Active Colours" : "&All Colours");
   FillList(dlg, st);
+  PaintSwatches(dlg, st);
 }
 
 // The picker stands beside the dialog; without it the ramp and swap tools still work.
@@ -255,8 +257,9 @@ void Command(HWND dlg, ColourEditState* st, int id, int code) {
   switch (id) {
     case IDOK: TakeColours(dlg, st); EndDialog(dlg, TRUE); break;
     case IDCANCEL: EndDialog(dlg, FALSE); break;
-    case kIdList: if (code == LBN_SELCHANGE) UpdateEnabling(dlg); break;
-    case kIdRamp: UpdateEnabling(dlg); break;
+    // Enabling a swatch repaints its frame over the colour, so the swatches follow.
+    case kIdList: if (code == LBN_SELCHANGE) { UpdateEnabling(dlg); PaintSwatches(dlg, st); } break;
+    case kIdRamp: UpdateEnabling(dlg); PaintSwatches(dlg, st); break;
     case kIdShowAll: ToggleShowAll(dlg, st); break;
     case kIdSwap: Swap(dlg, st); break;
     case kIdCopy: ClipCopyListBoxText(dlg, GetDlgItem(dlg, kIdList), st->title, 0, -1, FALSE, TRUE); break;

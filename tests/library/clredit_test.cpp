@@ -156,12 +156,25 @@ TEST_F(ClrEditDialog, RampOverThreeSelectedItemsThenOk) {
 }
 
 TEST_F(ClrEditDialog, PickedColoursSetRampEndsWhenTheRampIsOn) {
+  auto swatch = [](HWND dlg, int id) {
+    TestPumpMessages();
+    TestImage image = TestCaptureWindow(GetDlgItem(dlg, id));
+    return image.width > 0 ? image.ColourAt(image.width / 2, image.height / 2) : COLORREF(-1);
+  };
   TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Call([&](HWND dlg) {
+                                      EXPECT_EQ(swatch(dlg, 109), RGB(255, 0, 0));
+                                      EXPECT_EQ(swatch(dlg, 110), RGB(255, 255, 0));
+                                    })
                                     .Select(101, 0).Select(101, 1).Select(101, 2)
                                     .Press(107)
+                                    .Call([&](HWND dlg) { EXPECT_EQ(swatch(dlg, 109), RGB(255, 0, 0)); })
                                     .Call([](HWND dlg) { Pick(dlg, RGB(0, 0, 0)); })
                                     .Press(112)
-                                    .Call([](HWND dlg) { Pick(dlg, RGB(0, 0, 200)); })
+                                    .Call([&](HWND dlg) {
+                                      Pick(dlg, RGB(0, 0, 200));
+                                      EXPECT_EQ(swatch(dlg, 110), RGB(0, 0, 200));
+                                    })
                                     .Press(113)
                                     .Press(IDOK));
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
