@@ -184,7 +184,12 @@ TEST_F(ClrEditDialog, PickedColoursSetRampEndsWhenTheRampIsOn) {
 TEST_F(ClrEditDialog, TwoSelectedTakeThePickedColourAndSwap) {
   TestScriptDialog("tovdlgclr", TestDialogScript()
                                     .Press(103)  // all entries
-                                    .Call([](HWND dlg) { EXPECT_EQ(Items(dlg), 4); })
+                                    .Call([](HWND dlg) {
+                                      EXPECT_EQ(Items(dlg), 4);
+                                      char text[32];
+                                      GetDlgItemText(dlg, 103, text, sizeof text);
+                                      EXPECT_STREQ(text, "&Active Colours");
+                                    })
                                     .Select(101, 1).Select(101, 2)
                                     .Call([](HWND dlg) {
                                       EXPECT_FALSE(Enabled(dlg, 107));
