@@ -143,7 +143,9 @@ TEST_F(PrintJobTest, FailuresAreReportedInWords) {
     bool starts = std::string(c.step).rfind("Start", 0) != 0;
     int started = PrintStartJob(owner, dc, "Doc");
     EXPECT_EQ(started, starts ? 1 : 0);
-    if (started) EXPECT_EQ(PrintEndJob(owner, dc), 0);
+    if (started) {
+      EXPECT_EQ(PrintEndJob(owner, dc), 0);
+    }
     ExpectIdle();
     ASSERT_EQ(TestLastMessageBoxes().size(), c.text ? 1u : 0u);
     if (c.text) {
