@@ -16,35 +16,15 @@
 #include "library/msg.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "tests/temp_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Files : public ::testing::Test {
+class Files : public TempTreeTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("kestrov-files-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    TestClearAnswers();
-  }
-  void TearDown() override {
-    fs::remove_all(root_);
-    EXPECT_EQ(TestPendingAnswers(), 0);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = (root_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path root_;
+  Files() : TempTreeTest("files") {}
 };
 
 TEST_F(Files, DataLinesSkipCommentsAndBlanksAndDropLineEnds) {

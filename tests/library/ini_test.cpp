@@ -19,36 +19,21 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/testing/answers.h"
+#include "tests/temp_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Ini : public ::testing::Test {
+class Ini : public TempTreeTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("kestrov-ini-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    TestClearAnswers();
-  }
-  void TearDown() override {
-    fs::remove_all(root_);
-    EXPECT_EQ(TestPendingAnswers(), 0);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = (root_ / name).string();
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  Ini() : TempTreeTest("ini") {}
   // The value, or "<none>" when IniReadString finds none (the buffer must then be empty).
   static std::string ReadString(LPCSTR section, LPCSTR key, const std::string& file, int size = 64) {
     char buffer[128] = "stale";
     if (IniReadString(section, key, buffer, size, file.c_str())) return buffer;
     return *buffer ? "<not emptied>" : "<none>";
   }
-  fs::path root_;
 };
 
 TEST_F(Ini, HasValueWhenTheTextDiffersFromTheDefault) {

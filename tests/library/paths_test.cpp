@@ -13,6 +13,7 @@
 #include "library/shell.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "tests/temp_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -36,20 +37,10 @@ void Touch(const fs::path& path) {
 }
 
 // A fresh directory tree for one test, removed afterwards.
-class PathTree : public ::testing::Test {
+class PathTree : public TempTreeTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("kestrov-paths-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    TestClearAnswers();
-  }
-  void TearDown() override {
-    fs::remove_all(root_);
-    EXPECT_EQ(TestPendingAnswers(), 0);
-  }
+  PathTree() : TempTreeTest("paths") {}
   std::string At(const std::string& relative) const { return (root_ / relative).string(); }
-  fs::path root_;
 };
 
 TEST(Paths, SplitAndJoin) {

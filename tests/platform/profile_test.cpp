@@ -13,30 +13,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/temp_tree.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class Profile : public ::testing::Test {
+class Profile : public TempTreeTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("kestrov-profile-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = (root_ / name).string();
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  Profile() : TempTreeTest("profile", false) {}
   static std::string Get(LPCSTR section, LPCSTR key, const std::string& file, LPCSTR def = "?") {
     char buffer[256];
     GetPrivateProfileString(section, key, def, buffer, sizeof buffer, file.c_str());
@@ -51,7 +36,6 @@ class Profile : public ::testing::Test {
       out += std::string(&buffer[i]) + "|";
     return out;
   }
-  fs::path root_;
 };
 
 const char kSample[] =
