@@ -1,6 +1,5 @@
 // The paths that meet the file system: directories, the current directory, the native form of
 // a stored name and its look-up without regard to case.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,29 +10,12 @@
 #include "library/disks.h"
 #include "library/paths.h"
 #include "library/strings.h"
+#include "platform/findfile.h"
 
 namespace {
 
 std::string g_savedDirectory;
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-// The entry of directory whose name equals step ignoring case; the first in byte order when
-// several do, so that the choice does not depend on the directory's order.
-bool FindEntryNoCase(const std::string& directory, const std::string& step, std::string* entry) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return false;
-  std::vector<std::string> matches;
-  while (dirent* e = readdir(dir))
-    if (StrCompareNoCase(e->d_name, step.c_str()) == 0) matches.push_back(e->d_name);
-  closedir(dir);
-  if (matches.empty()) return false;
-  *entry = *std::min_element(matches.begin(), matches.end());
-  return true;
-}
 
 }  // namespace
 
@@ -99,28 +81,5 @@ std::string PathToNative(LPCSTR path) {
 }
 
 bool PathFindExisting(LPCSTR path, std::string* found) {
-  std::string native = PathToNative(path);
-  if (native.empty()) return false;
-  if (Exists(native)) {
-    *found = native;
-    return true;
-  }
-  std::string out = native[0] == '/' ? "/" : "";
-  size_t i = 0;
-  while (i < native.size()) {
-    size_t end = native.find('/', i);
-    if (end == std::string::npos) end = native.size();
-    std::string step = native.substr(i, end - i);
-    i = end + 1;
-    if (step.empty()) continue;
-    std::string entry = step;
-    if (step != "." && step != ".." && !Exists(out + step) && !FindEntryNoCase(out, step, &entry))
-      return false;
-    out += entry;
-    if (i <= native.size()) out += '/';
-  }
-  if (out.size() > 1 && out.back() == '/' && native.back() != '/') out.pop_back();
-  if (!Exists(out)) return false;
-  *found = out;
-  return true;
+  return PlatformFindExisting(PathToNative(path), found);
 }

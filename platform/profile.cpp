@@ -3,7 +3,6 @@
 // old one, which a rename then replaces.
 #include "platform/profile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -11,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/findfile.h"
 
 namespace {
 
@@ -71,50 +73,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// The entry of directory whose name matches step ignoring case; the first one the folder lists.
-bool FindEntryNoCase(const std::string& directory, const std::string& step, std::string* entry) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return false;
-  bool found = false;
-  while (dirent* item = readdir(dir)) {
-    if (strcasecmp(item->d_name, step.c_str()) == 0) {
-      *entry = item->d_name;
-      found = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-
-// The existing file or folder a name stands for: as given, else one component at a time
-// without regard to case, "\" also separating.
-bool FindExisting(const std::string& name, std::string* found) {
-  if (name.empty()) return false;
-  if (Exists(name)) {
-    *found = name;
-    return true;
-  }
-  std::string path = name;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  std::string out = path[0] == '/' ? "/" : "";
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t end = path.find('/', i);
-    if (end == std::string::npos) end = path.size();
-    std::string step = path.substr(i, end - i), entry = step;
-    i = end + 1;
-    if (step.empty()) continue;
-    if (step != "." && step != ".." && !Exists(out + step) && !FindEntryNoCase(out, step, &entry))
-      return false;
-    out += entry;
-    if (i < path.size()) out += '/';
-  }
-  if (!Exists(out)) return false;
-  *found = out;
-  return true;
-}
 
 std::string ConfigFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -159,7 +117,7 @@ bool ReadLines(const std::string& path, std::vector<Line>* lines) {
 
 bool LoadFile(LPCSTR file, std::vector<Line>* lines) {
   std::string found;
-  return FindExisting(ProfilePath(file), &found) && ReadLines(found, lines);
+  return PlatformFindExisting(ProfilePath(file), &found) && ReadLines(found, lines);
 }
 
 // The header line of the first section of that name, or kNone; the section ends at the next
@@ -276,7 +234,7 @@ bool Edit(std::vector<Line>* lines, LPCSTR section, LPCSTR key, LPCSTR value) {
 bool WritePath(LPCSTR file, std::string* path) {
   std::string name = ProfilePath(file), found;
   if (name.empty()) return false;
-  if (FindExisting(name, &found)) {
+  if (PlatformFindExisting(name, &found)) {
     char real[PATH_MAX];
     *path = realpath(found.c_str(), real) ? real : found;
     return true;
@@ -288,7 +246,7 @@ bool WritePath(LPCSTR file, std::string* path) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
   }
-  if (!FindExisting(folder, &found)) return false;
+  if (!PlatformFindExisting(folder, &found)) return false;
   *path = found + (found.back() == '/' ? "" : "/") + name.substr(slash + 1);
   return true;
 }
