@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <unordered_map>
 
+#include "platform/qt/gdi_internal.h"
 #include "platform/window_private.h"
 
 namespace {
@@ -52,7 +53,7 @@ void PaintChildFrame(QPainter& p, const WndRecord* w) {
     p.fillRect(cap, SysQColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     p.setPen(SysQColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     p.drawText(cap.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QString::fromUtf8(w->text.c_str()));
+               GdiDecodeText(w->text.data(), int(w->text.size())));
   }
 }
 
@@ -487,7 +488,7 @@ void WndApplyEnabled(WndRecord* w) {
 
 void WndSetCaption(WndRecord* w) {
   if (!w->peer) return;
-  if (!w->parent && w->ownPeer) w->peer->setWindowTitle(QString::fromUtf8(w->text.c_str()));
+  if (!w->parent && w->ownPeer) w->peer->setWindowTitle(GdiDecodeText(w->text.data(), int(w->text.size())));
   if (w->parent && w->ownPeer) w->peer->update();
 }
 
