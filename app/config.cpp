@@ -86,53 +86,43 @@ void ConfigSetDefaults(ConfigBlock* block) {
 }
 
 void ConfigEncode(const ConfigBlock& b, BYTE* out) {
-  std::memset(out, 0, kConfigBlockSize);
-  PutLeFloat(out + 0, b.monitorScaleX);
-  PutLeFloat(out + 4, b.monitorScaleY);
-  PutLe16(out + 8, std::uint16_t(b.mapChanged));
-  PutLe32(out + 10, b.mapBackground);
-  PutLe16(out + 14, std::uint16_t(b.referenceGrid));
-  PenRecordEncode(b.gridLine, out + 16);
-  PenRecordEncode(b.gridCentralMeridian, out + 28);
-  BrushRecordEncode(b.unusedBrush, out + 40);
-  PenRecordEncode(b.mapZoomCursor, out + 52);
-  PenRecordEncode(b.mapPanCursor, out + 64);
-  PutLe16(out + 76, std::uint16_t(b.profileChanged));
-  PutLe32(out + 78, b.profileBackground);
-  PenRecordEncode(b.axisLine, out + 82);
-  PenRecordEncode(b.axisZeroLine, out + 94);
-  BrushRecordEncode(b.axisTitles, out + 106);
-  BrushRecordEncode(b.axisNumbers, out + 118);
-  BrushRecordEncode(b.topTitles, out + 130);
-  BrushRecordEncode(b.bottomTitles, out + 142);
-  BrushRecordEncode(b.directionArrow, out + 154);
-  PenRecordEncode(b.profileZoomCursor, out + 166);
-  PenRecordEncode(b.profilePanCursor, out + 178);
+  ByteWriter w(out, kConfigBlockSize);
+  w.F32(b.monitorScaleX).F32(b.monitorScaleY).I16(b.mapChanged).U32(b.mapBackground).I16(b.referenceGrid);
+  PenRecordEncode(b.gridLine, w);
+  PenRecordEncode(b.gridCentralMeridian, w);
+  BrushRecordEncode(b.unusedBrush, w);
+  PenRecordEncode(b.mapZoomCursor, w);
+  PenRecordEncode(b.mapPanCursor, w);
+  w.I16(b.profileChanged).U32(b.profileBackground);
+  PenRecordEncode(b.axisLine, w);
+  PenRecordEncode(b.axisZeroLine, w);
+  for (const BrushRecord* text : {&b.axisTitles, &b.axisNumbers, &b.topTitles, &b.bottomTitles, &b.directionArrow})
+    BrushRecordEncode(*text, w);
+  PenRecordEncode(b.profileZoomCursor, w);
+  PenRecordEncode(b.profilePanCursor, w);
 }
 
 bool ConfigDecode(const BYTE* in, ConfigBlock* block, std::string* problem) {
   ConfigBlock b;
-  b.monitorScaleX = GetLeFloat(in + 0);
-  b.monitorScaleY = GetLeFloat(in + 4);
-  b.mapChanged = std::int16_t(GetLe16(in + 8));
-  b.mapBackground = GetLe32(in + 10);
-  b.referenceGrid = std::int16_t(GetLe16(in + 14));
-  b.gridLine = PenRecordDecode(in + 16);
-  b.gridCentralMeridian = PenRecordDecode(in + 28);
-  b.unusedBrush = BrushRecordDecode(in + 40);
-  b.mapZoomCursor = PenRecordDecode(in + 52);
-  b.mapPanCursor = PenRecordDecode(in + 64);
-  b.profileChanged = std::int16_t(GetLe16(in + 76));
-  b.profileBackground = GetLe32(in + 78);
-  b.axisLine = PenRecordDecode(in + 82);
-  b.axisZeroLine = PenRecordDecode(in + 94);
-  b.axisTitles = BrushRecordDecode(in + 106);
-  b.axisNumbers = BrushRecordDecode(in + 118);
-  b.topTitles = BrushRecordDecode(in + 130);
-  b.bottomTitles = BrushRecordDecode(in + 142);
-  b.directionArrow = BrushRecordDecode(in + 154);
-  b.profileZoomCursor = PenRecordDecode(in + 166);
-  b.profilePanCursor = PenRecordDecode(in + 178);
+  ByteReader r(in, kConfigBlockSize);
+  b.monitorScaleX = r.F32();
+  b.monitorScaleY = r.F32();
+  b.mapChanged = r.I16();
+  b.mapBackground = r.U32();
+  b.referenceGrid = r.I16();
+  b.gridLine = PenRecordDecode(r);
+  b.gridCentralMeridian = PenRecordDecode(r);
+  b.unusedBrush = BrushRecordDecode(r);
+  b.mapZoomCursor = PenRecordDecode(r);
+  b.mapPanCursor = PenRecordDecode(r);
+  b.profileChanged = r.I16();
+  b.profileBackground = r.U32();
+  b.axisLine = PenRecordDecode(r);
+  b.axisZeroLine = PenRecordDecode(r);
+  for (BrushRecord* text : {&b.axisTitles, &b.axisNumbers, &b.topTitles, &b.bottomTitles, &b.directionArrow})
+    *text = BrushRecordDecode(r);
+  b.profileZoomCursor = PenRecordDecode(r);
+  b.profilePanCursor = PenRecordDecode(r);
   std::string bad;
   char text[80];
   if (!ValidFactor(b.monitorScaleX) || !ValidFactor(b.monitorScaleY)) {

@@ -2,6 +2,9 @@
 // device bitmaps drawn at a point or stretched, and colour gradients.
 #pragma once
 
+#include <string>
+
+#include "library/bytes.h"
 #include "platform/gdi.h"
 #include "platform/types.h"
 
@@ -32,8 +35,13 @@ void DibDeletePalette(DibImage* image);
 LPBITMAPINFOHEADER DibLock(DibImage* image);
 void DibUnlock(DibImage* image);
 
-// TRUE on success; on failure the image is empty. A damaged file is refused, never trusted.
-BOOL DibLoadFile(DibImage* image, LPCSTR path, COLORREF transparent);
+// TRUE on success; on failure the image is empty. A damaged file is refused, never trusted:
+// these readers show nothing themselves but hand the reason ("pixel count 100000000 exceeds
+// 67108864", "the rows need 48 bytes at offset 54, the file has 74") to the caller, whose
+// message names the file.
+BOOL DibLoadFile(DibImage* image, LPCSTR path, COLORREF transparent, std::string* reason = nullptr);
+// The same from any byte source (a BMP file's bytes in memory, say).
+BOOL DibLoadSource(DibImage* image, ByteSource& source, COLORREF transparent, std::string* reason);
 BOOL DibLoadResource(DibImage* image, HINSTANCE inst, LPCSTR name, COLORREF transparent);
 BOOL DibLoadResourceId(DibImage* image, HINSTANCE inst, int id, COLORREF transparent);
 
@@ -41,7 +49,7 @@ BOOL DibLoadResourceId(DibImage* image, HINSTANCE inst, int id, COLORREF transpa
 // sides, a colour count beyond the depth); completes the colour count and image size and
 // records width and height.
 BOOL DibCheckHeader(DibImage* image, LPBITMAPINFOHEADER header);
-DWORD DibRowBytes(LONG width, int bits);
+// DibRowBytes is the platform's (platform/gdi.h), so that both count rows alike.
 DWORD DibImageBytes(LONG width, LONG height, int bits);  // the height's sign is ignored
 BOOL DibMakePalette(DibImage* image, COLORREF transparent);
 BOOL DibCreateBitmap(DibImage* image, HWND hwnd, BOOL freeMemory);

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "library/bitmaps.h"
+#include "library/bytes.h"
 #include "library/files.h"
 #include "library/palbuild.h"
 #include "platform/globalmem.h"
@@ -18,48 +21,66 @@ constexpr int kInfoHeaderBytes = 40;
 // Far beyond any picture the program shows, and small enough that sizes never overflow.
 constexpr unsigned long long kMaxImageBytes = 256ull << 20;
 
-DWORD Le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
-WORD Le16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
-
-void ParseInfoHeader(const BYTE* p, BITMAPINFOHEADER* h) {
-  h->biSize = Le32(p);
-  h->biWidth = LONG(Le32(p + 4));
-  h->biHeight = LONG(Le32(p + 8));
-  h->biPlanes = Le16(p + 12);
-  h->biBitCount = Le16(p + 14);
-  h->biCompression = Le32(p + 16);
-  h->biSizeImage = Le32(p + 20);
-  h->biXPelsPerMeter = LONG(Le32(p + 24));
-  h->biYPelsPerMeter = LONG(Le32(p + 28));
-  h->biClrUsed = Le32(p + 32);
-  h->biClrImportant = Le32(p + 36);
+// Why the header cannot be completed safely, or empty: the platform's check of every DIB,
+// then this program's narrower limits.
+std::string HeaderProblem(const BITMAPINFOHEADER& h) {
+  std::string problem = RangeCheck("header size", h.biSize, kInfoHeaderBytes, kInfoHeaderBytes);
+  if (problem.empty()) problem = DibHeaderProblem(h);
+  if (problem.empty()) problem = RangeCheck("width", h.biWidth, 1, kDibMaxSide);
+  if (problem.empty()) problem = RangeCheck("height", std::labs(h.biHeight), 1, kDibMaxSide);
+  // Depths above 8 have no colour table unless the header gives one.
+  if (problem.empty() && h.biBitCount > 8) problem = RangeCheck("colour count", h.biClrUsed, 0, 256);
+  if (problem.empty()) problem = RangeCheck("image size", h.biSizeImage, 0, kMaxImageBytes);
+  return problem;
 }
 
-bool ReadExactly(FILE* f, void* buffer, size_t bytes) { return std::fread(buffer, 1, bytes, f) == bytes; }
+// Completes colour count and image size; the reason when the header is refused.
+std::string FixHeader(LPBITMAPINFOHEADER h) {
+  std::string problem = HeaderProblem(*h);
+  if (!problem.empty()) return problem;
+  if (h->biClrUsed == 0 && h->biBitCount <= 8) h->biClrUsed = 1u << h->biBitCount;
+  const unsigned long long needed = DibImageBytes(h->biWidth, h->biHeight, h->biBitCount);
+  // A size smaller than the rows would let the rows be read past the block.
+  if (h->biSizeImage < needed) h->biSizeImage = DWORD(needed);
+  return {};
+}
 
-// Reads the file into the image's memory; false on any failure, with nothing freed here.
-bool LoadFromStream(DibImage* image, FILE* f) {
-  BYTE fileHeader[kFileHeaderBytes], info[kInfoHeaderBytes];
-  if (!ReadExactly(f, fileHeader, sizeof fileHeader) || fileHeader[0] != 'B' || fileHeader[1] != 'M')
-    return false;
-  const DWORD bitsOffset = Le32(fileHeader + 10);
-  if (!ReadExactly(f, info, sizeof info)) return false;
-  BITMAPINFOHEADER header;
-  ParseInfoHeader(info, &header);
-  if (!DibCheckHeader(image, &header)) return false;
+// Reads the BMP into the image's memory; the reason on any failure, with nothing freed here.
+std::string LoadFromSource(DibImage* image, ByteSource& source) {
+  std::vector<std::uint8_t> head;
+  std::string reason;
+  if (!source.Read(0, kFileHeaderBytes + kInfoHeaderBytes, &head, "the BMP header", &reason))
+    return reason;
+  ByteReader in(head.data(), head.size());
+  if (in.U8() != 'B' || in.U8() != 'M') return "not a BMP file (it does not begin with \"BM\")";
+  in.Skip(8);
+  const DWORD bitsOffset = in.U32();
+  BITMAPINFOHEADER header = DibReadInfoHeader(in);
+  reason = FixHeader(&header);
+  if (!reason.empty()) return reason;
+  DibCheckHeader(image, &header);
   const DWORD tableBytes = image->colourCount * 4;
+  const std::uint64_t tableAt = kFileHeaderBytes + kInfoHeaderBytes;
+  const std::uint64_t rowsAt = bitsOffset != 0 ? bitsOffset : tableAt + tableBytes;
+  // Both parts must be in the file before the memory for them is allocated.
+  if (tableAt + tableBytes > source.Size())
+    return "the colour table needs " + std::to_string(tableBytes) + " bytes at offset " +
+           std::to_string(tableAt) + ", the file has " + std::to_string(source.Size());
+  if (rowsAt + header.biSizeImage > source.Size())
+    return "the rows need " + std::to_string(header.biSizeImage) + " bytes at offset " +
+           std::to_string(rowsAt) + ", the file has " + std::to_string(source.Size());
   const DWORD total = kInfoHeaderBytes + tableBytes + header.biSizeImage;
   image->memory = GlobalAlloc(GMEM_MOVEABLE, total);
   auto* block = static_cast<BYTE*>(image->memory ? GlobalLock(image->memory) : nullptr);
-  if (!block) return false;
+  if (!block) return "not enough memory for " + std::to_string(total) + " bytes";
   image->locked = TRUE;
   image->header = reinterpret_cast<LPBITMAPINFOHEADER>(block);
   *image->header = header;
-  if (tableBytes && !ReadExactly(f, block + kInfoHeaderBytes, tableBytes)) return false;
-  if (bitsOffset != 0 && std::fseek(f, long(bitsOffset), SEEK_SET) != 0) return false;
-  if (!ReadExactly(f, block + kInfoHeaderBytes + tableBytes, header.biSizeImage)) return false;
+  if (!source.ReadAt(tableAt, block + kInfoHeaderBytes, tableBytes, "the colour table", &reason) ||
+      !source.ReadAt(rowsAt, block + kInfoHeaderBytes + tableBytes, header.biSizeImage, "the rows", &reason))
+    return reason;
   DibUnlock(image);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -124,29 +145,11 @@ void DibUnlock(DibImage* image) {
   image->header = nullptr;
 }
 
-DWORD DibRowBytes(LONG width, int bits) { return DWORD(((long long)width * bits + 31) / 32 * 4); }
-
 DWORD DibImageBytes(LONG width, LONG height, int bits) {
   return DWORD(DibRowBytes(width, bits) * (unsigned long long)std::llabs(height));
 }
 
-DWORD PackedDibFixHeader(LPBITMAPINFOHEADER h) {
-  const int bits = h->biBitCount;
-  if (h->biSize != DWORD(kInfoHeaderBytes) || h->biPlanes != 1 || h->biCompression != BI_RGB) return 0;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return 0;
-  if (h->biWidth <= 0 || h->biWidth > kDibMaxSide || h->biHeight == 0 || h->biHeight < -kDibMaxSide ||
-      h->biHeight > kDibMaxSide)
-    return 0;
-  // Depths above 8 have no colour table unless the header gives one.
-  const DWORD limit = bits <= 8 ? 1u << bits : 256u;
-  if (h->biClrUsed == 0 && bits <= 8) h->biClrUsed = limit;
-  if (h->biClrUsed > limit) return 0;
-  const unsigned long long needed = (unsigned long long)DibRowBytes(h->biWidth, bits) * std::llabs(h->biHeight);
-  if (needed > kMaxImageBytes || h->biSizeImage > kMaxImageBytes) return 0;
-  // A size smaller than the rows would let the rows be read past the block.
-  if (h->biSizeImage < needed) h->biSizeImage = DWORD(needed);
-  return h->biSizeImage;
-}
+DWORD PackedDibFixHeader(LPBITMAPINFOHEADER h) { return FixHeader(h).empty() ? h->biSizeImage : 0; }
 
 BOOL DibCheckHeader(DibImage* image, LPBITMAPINFOHEADER header) {
   if (!PackedDibFixHeader(header)) return FALSE;
@@ -156,13 +159,21 @@ BOOL DibCheckHeader(DibImage* image, LPBITMAPINFOHEADER header) {
   return TRUE;
 }
 
-BOOL DibLoadFile(DibImage* image, LPCSTR path, COLORREF transparent) {
+BOOL DibLoadSource(DibImage* image, ByteSource& source, COLORREF transparent, std::string* reason) {
   DibFree(image);
-  FILE* f = path ? FileOpen(path, "rb") : nullptr;
-  bool ok = f && LoadFromStream(image, f);
-  if (f) std::fclose(f);
-  if (ok && DibMakePalette(image, transparent)) return TRUE;
+  std::string why = LoadFromSource(image, source);
+  if (why.empty() && !DibMakePalette(image, transparent)) why = "its colour table cannot be made a palette";
+  if (reason) *reason = why;
+  if (why.empty()) return TRUE;
   DibFree(image);
+  return FALSE;
+}
+
+BOOL DibLoadFile(DibImage* image, LPCSTR path, COLORREF transparent, std::string* reason) {
+  FileByteSource file(path);
+  if (file.IsOpen()) return DibLoadSource(image, file, transparent, reason);
+  DibFree(image);
+  if (reason) *reason = file.OpenError();
   return FALSE;
 }
 

@@ -8,18 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "library/bytes.h"
 #include "library/files.h"
 #include "library/msg.h"
 #include "library/shell.h"
 #include "library/strings.h"
 
 namespace {
-
-long GetLe16(const unsigned char* p) { return long(p[0]) | long(p[1]) << 8; }
-unsigned long GetLe32(const unsigned char* p) {
-  return (unsigned long)p[0] | (unsigned long)p[1] << 8 | (unsigned long)p[2] << 16 |
-         (unsigned long)p[3] << 24;
-}
 
 // "can't open" with the reason on a second line when the file is damaged or foreign.
 BOOL ReportOpenFailure(DbfFile* table, LPCSTR path, const std::string& reason) {
@@ -41,16 +36,19 @@ std::string Describe(LPCSTR format, long a, long b) {
 std::string ReadDescriptors(DbfFile* table, const std::vector<unsigned char>& bytes) {
   long count = (table->headerLength - 33) / 32;
   long offset = 0;
+  ByteReader in(bytes.data(), bytes.size());
   for (long i = 0; i < count; ++i) {
-    const unsigned char* d = bytes.data() + 32 * i;
-    if (d[0] == 0x0D) break;  // some writers pad the header after the descriptors
+    std::span<const std::uint8_t> name = in.Bytes(11, "a field descriptor");
+    if (name.empty() || name[0] == 0x0D) break;  // some writers pad the header after the descriptors
     DbfFieldDesc field;
     int n = 0;
-    while (n < kDbfMaxNameLength && d[n]) ++n;
-    std::memcpy(field.name, d, size_t(n));
-    field.type = char(d[11]);
-    field.length = d[16];
-    field.decimals = d[17];
+    while (n < kDbfMaxNameLength && name[size_t(n)]) ++n;
+    std::memcpy(field.name, name.data(), size_t(n));
+    field.type = char(in.U8());
+    in.Skip(4);
+    field.length = in.U8();
+    field.decimals = in.U8();
+    in.Skip(14);
     field.offset = int(offset);
     offset += field.length;
     if (1 + offset > table->recordLength)
@@ -75,9 +73,11 @@ std::string ReadHeader(DbfFile* table, int* version) {
     std::snprintf(text, sizeof text, "unsupported table version byte 0x%02X", table->header[0]);
     return text;
   }
-  unsigned long count = GetLe32(table->header + 4);
-  table->headerLength = GetLe16(table->header + 8);
-  table->recordLength = GetLe16(table->header + 10);
+  ByteReader in(table->header, 32);
+  in.Skip(4);  // version and date of the last update
+  unsigned long count = in.U32();
+  table->headerLength = in.U16();
+  table->recordLength = in.U16();
   if (table->headerLength < 33 || table->headerLength > size)
     return Describe("header length %ld does not fit a file of %ld bytes", table->headerLength,
                     long(size));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "library/bytes.h"
 #include "library/files.h"
 #include "library/paths.h"
 #include "library/strings.h"
@@ -31,7 +32,9 @@ long BlockSize(FILE* stream) {
   unsigned char first[22];
   if (fseeko(stream, 0, SEEK_SET) != 0 || std::fread(first, 1, sizeof first, stream) != sizeof first)
     return kDefaultBlockSize;
-  long size = long(first[20]) | long(first[21]) << 8;
+  ByteReader in(first, sizeof first);
+  in.Skip(20);
+  long size = in.U16();
   return size > 0 && size % 512 == 0 ? size : kDefaultBlockSize;
 }
 
@@ -43,9 +46,9 @@ bool LocateText(FILE* stream, long long* start, long long* length) {
   if (at < 0 || size < 0 || at >= size) return false;
   unsigned char head[8] = {};
   size_t got = std::fread(head, 1, sizeof head, stream);
-  if (got == sizeof head && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0) {
-    unsigned long total = (unsigned long)head[4] | (unsigned long)head[5] << 8 |
-                          (unsigned long)head[6] << 16 | (unsigned long)head[7] << 24;
+  ByteReader in(head, got);
+  if (got == sizeof head && in.U32() == 0x0008FFFFu) {
+    unsigned long total = in.U32();
     if (total < 8 || at + (long long)total > size) return false;
     *start = at + 8;
     *length = (long long)total - 8;

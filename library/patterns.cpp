@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "library/bytes.h"
 #include "library/files.h"
 #include "library/strings.h"
 
@@ -26,10 +27,8 @@ void UseStorage(PatternTable* table) {
 void AppendRecord(PatternTable* table, const WORD rows[kPatRows], const std::string* name) {
   size_t at = table->storage.size();
   table->storage.resize(at + kPatRecordSize, 0);
-  for (int r = 0; r < kPatRows; ++r) {
-    table->storage[at + 2 * r] = BYTE(rows[r] & 0xFF);
-    table->storage[at + 2 * r + 1] = BYTE(rows[r] >> 8);
-  }
+  ByteWriter w(table->storage.data() + at, kPatRecordSize);
+  for (int r = 0; r < kPatRows; ++r) w.U16(rows[r]);
   int index = int(at / kPatRecordSize);
   if (name && !name->empty()) {
     table->names.resize(index + 1);

@@ -1,4 +1,4 @@
-// Pen and brush records and the little-endian field helpers of their file form.
+// Pen and brush records and their file form.
 #include "library/penbrush.h"
 
 #include <cstring>
@@ -16,59 +16,27 @@ BrushRecord* SetBrushRecord(BrushRecord* record, COLORREF colour) {
   return record;
 }
 
-void PutLe16(BYTE* out, std::uint16_t value) {
-  out[0] = BYTE(value);
-  out[1] = BYTE(value >> 8);
+void PenRecordEncode(const PenRecord& record, ByteWriter& out) {
+  out.U32(record.colour).I32(record.style).I16(record.reserved1).I16(record.reserved2);
 }
 
-void PutLe32(BYTE* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = BYTE(value >> (8 * i));
-}
-
-void PutLeFloat(BYTE* out, float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  PutLe32(out, bits);
-}
-
-std::uint16_t GetLe16(const BYTE* in) { return std::uint16_t(in[0] | (in[1] << 8)); }
-
-std::uint32_t GetLe32(const BYTE* in) {
-  return std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 |
-         std::uint32_t(in[3]) << 24;
-}
-
-float GetLeFloat(const BYTE* in) {
-  std::uint32_t bits = GetLe32(in);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
-
-void PenRecordEncode(const PenRecord& record, BYTE* out) {
-  PutLe32(out, record.colour);
-  PutLe32(out + 4, std::uint32_t(record.style));
-  PutLe16(out + 8, std::uint16_t(record.reserved1));
-  PutLe16(out + 10, std::uint16_t(record.reserved2));
-}
-
-PenRecord PenRecordDecode(const BYTE* in) {
+PenRecord PenRecordDecode(ByteReader& in) {
   PenRecord record;
-  record.colour = GetLe32(in);
-  record.style = std::int32_t(GetLe32(in + 4));
-  record.reserved1 = std::int16_t(GetLe16(in + 8));
-  record.reserved2 = std::int16_t(GetLe16(in + 10));
+  record.colour = in.U32();
+  record.style = in.I32();
+  record.reserved1 = in.I16();
+  record.reserved2 = in.I16();
   return record;
 }
 
-void BrushRecordEncode(const BrushRecord& record, BYTE* out) {
-  PutLe32(out, record.colour);
-  std::memcpy(out + 4, record.reserved, sizeof record.reserved);
+void BrushRecordEncode(const BrushRecord& record, ByteWriter& out) {
+  out.U32(record.colour).Bytes(record.reserved, sizeof record.reserved);
 }
 
-BrushRecord BrushRecordDecode(const BYTE* in) {
+BrushRecord BrushRecordDecode(ByteReader& in) {
   BrushRecord record;
-  record.colour = GetLe32(in);
-  std::memcpy(record.reserved, in + 4, sizeof record.reserved);
+  record.colour = in.U32();
+  std::span<const std::uint8_t> reserved = in.Bytes(sizeof record.reserved);
+  if (!reserved.empty()) std::memcpy(record.reserved, reserved.data(), sizeof record.reserved);
   return record;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "library/bytes.h"
 #include "platform/types.h"
 
 constexpr int kPenRecordSize = 12;
@@ -25,16 +26,9 @@ struct BrushRecord {
 PenRecord* SetPenRecord(PenRecord* record, COLORREF colour, int style);
 BrushRecord* SetBrushRecord(BrushRecord* record, COLORREF colour);
 
-// The file form: 12 bytes each; reserved fields are kept as read (Set... clears them).
-void PenRecordEncode(const PenRecord& record, BYTE* out);
-PenRecord PenRecordDecode(const BYTE* in);
-void BrushRecordEncode(const BrushRecord& record, BYTE* out);
-BrushRecord BrushRecordDecode(const BYTE* in);
-
-// Little-endian fields of file records.
-void PutLe16(BYTE* out, std::uint16_t value);
-void PutLe32(BYTE* out, std::uint32_t value);
-void PutLeFloat(BYTE* out, float value);
-std::uint16_t GetLe16(const BYTE* in);
-std::uint32_t GetLe32(const BYTE* in);
-float GetLeFloat(const BYTE* in);
+// The file form: 12 bytes each, written or read at the position of the writer or reader;
+// reserved fields are kept as read (Set... clears them).
+void PenRecordEncode(const PenRecord& record, ByteWriter& out);
+PenRecord PenRecordDecode(ByteReader& in);
+void BrushRecordEncode(const BrushRecord& record, ByteWriter& out);
+BrushRecord BrushRecordDecode(ByteReader& in);

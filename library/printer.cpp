@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "library/bytes.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
@@ -16,8 +17,9 @@ bool ReadDevNames(HGLOBAL names, std::string out[3]) {
   auto* p = static_cast<const char*>(GlobalLock(names));
   DWORD size = GlobalSize(names);
   bool ok = p && size >= sizeof(DEVNAMES);
+  ByteReader offsets(p, ok ? size : 0);
   for (int i = 0; ok && i < 3; ++i) {
-    WORD off = WORD(static_cast<unsigned char>(p[2 * i]) | static_cast<unsigned char>(p[2 * i + 1]) << 8);
+    WORD off = offsets.U16();
     if (off < sizeof(DEVNAMES) || off >= size) ok = false;
     else out[i].assign(p + off, strnlen(p + off, size - off));
   }

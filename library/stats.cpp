@@ -2,9 +2,10 @@
 #include "library/stats.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
+
+#include "library/bytes.h"
 
 const float kStatLevels[kStatClassCount] = {1.0f, 0.999f, 0.99f, 0.98f, 0.95f, 0.9f, 0.8f,
                                             0.75f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.25f,
@@ -81,53 +82,26 @@ void StatSetPercentiles(std::int32_t n, const float* values, StatSummary* summar
   summary->classCount = kStatClassCount;
 }
 
-namespace {
-
-void Put32(std::uint8_t*& p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) *p++ = std::uint8_t(v >> (8 * i));
-}
-void PutFloat(std::uint8_t*& p, float v) { Put32(p, std::bit_cast<std::uint32_t>(v)); }
-
-std::uint32_t Get32(const std::uint8_t*& p) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= std::uint32_t(*p++) << (8 * i);
-  return v;
-}
-float GetFloat(const std::uint8_t*& p) { return std::bit_cast<float>(Get32(p)); }
-
-}  // namespace
-
 void StatSummaryWrite(const StatSummary& s, std::uint8_t* out) {
-  std::uint8_t* p = out;
-  Put32(p, std::uint32_t(s.count));
-  PutFloat(p, s.range.min);
-  PutFloat(p, s.range.max);
-  PutFloat(p, s.mean);
-  PutFloat(p, s.deviation);
-  PutFloat(p, s.variance);
-  *p++ = std::uint8_t(s.classCount);
-  *p++ = std::uint8_t(std::uint16_t(s.classCount) >> 8);
-  for (const StatClass& c : s.classes) {
-    PutFloat(p, c.value);
-    PutFloat(p, c.level);
-  }
+  ByteWriter w(out, kStatSummaryBytes);
+  w.I32(s.count).F32(s.range.min).F32(s.range.max).F32(s.mean).F32(s.deviation).F32(s.variance);
+  w.I16(s.classCount);
+  for (const StatClass& c : s.classes) w.F32(c.value).F32(c.level);
 }
 
 // A class count out of 0..20 from a damaged record is held to that range.
 void StatSummaryRead(const std::uint8_t* in, StatSummary* s) {
-  const std::uint8_t* p = in;
-  s->count = std::int32_t(Get32(p));
-  s->range.min = GetFloat(p);
-  s->range.max = GetFloat(p);
-  s->mean = GetFloat(p);
-  s->deviation = GetFloat(p);
-  s->variance = GetFloat(p);
-  std::int16_t classes = std::int16_t(p[0] | (p[1] << 8));
-  p += 2;
-  s->classCount = std::int16_t(std::clamp<int>(classes, 0, kStatClassCount));
+  ByteReader r(in, kStatSummaryBytes);
+  s->count = r.I32();
+  s->range.min = r.F32();
+  s->range.max = r.F32();
+  s->mean = r.F32();
+  s->deviation = r.F32();
+  s->variance = r.F32();
+  s->classCount = std::int16_t(std::clamp<int>(r.I16(), 0, kStatClassCount));
   for (StatClass& c : s->classes) {
-    c.value = GetFloat(p);
-    c.level = GetFloat(p);
+    c.value = r.F32();
+    c.level = r.F32();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/bytes.h"
 #include "platform/gdi.h"
 #include "platform/resource.h"
 #include "platform/user.h"
@@ -15,9 +16,6 @@ constexpr int kIconRows = 4;
 constexpr int kColumnCollapsed = 0;
 constexpr int kColumnExpanded = 1;
 constexpr int kColumnLeaf = 2;
-
-DWORD Le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
-WORD Le16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
 
 int RowCount(const TreeListBox* t) { return int(SendMessage(t->list, LB_GETCOUNT, 0, 0)); }
 
@@ -101,8 +99,10 @@ void FreeIcons(TreeListBox* t) {
 // Puts the window colour in the colour-table entry of the bottom-left pixel, so that the icons'
 // background matches the list. False when the bitmap is not a 4-bit one that fits its size.
 bool SetBackground(BYTE* dib, DWORD size) {
-  if (size < 40 || Le32(dib) != 40 || Le16(dib + 14) != 4) return false;
-  DWORD colours = Le32(dib + 32) ? Le32(dib + 32) : 16;
+  ByteReader in(dib, size);
+  BITMAPINFOHEADER h = DibReadInfoHeader(in);
+  if (!in.Ok() || h.biSize != 40 || h.biBitCount != 4) return false;
+  DWORD colours = h.biClrUsed ? h.biClrUsed : 16;
   if (colours > 16 || 40 + 4 * colours >= size) return false;
   int index = dib[40 + 4 * colours] >> 4;
   if (DWORD(index) >= colours) return false;

@@ -17,6 +17,9 @@
 // - Texts are byte strings, shown as UTF-8 when valid UTF-8, else as Windows-1252.
 #pragma once
 
+#include <string>
+
+#include "platform/bytes.h"
 #include "platform/rect.h"
 #include "platform/types.h"
 
@@ -480,6 +483,17 @@ HBITMAP LoadBitmap(HINSTANCE inst, LPCSTR name);
 // A colour bitmap from a packed DIB in memory (header, colour table, rows) of `size`
 // bytes; null when the header, table or rows do not fit or are not understood.
 HBITMAP CreateBitmapFromPackedDib(const BYTE* data, DWORD size);
+// The one check of a DIB header, for this layer and for readers of BMP files: empty when a
+// bitmap can be made from it, else why not ("pixel count 100000000 exceeds 67108864").
+// Accepts header sizes from 40, one plane, 1, 4, 8, 24 or 32 bits uncompressed, a positive
+// width, a height other than 0 (negative: top-down), at most 64 Mi pixels, and no more table
+// colours than the depth holds.
+std::string DibHeaderProblem(const BITMAPINFOHEADER& header);
+// The 40 bytes of a BITMAPINFOHEADER as stored in files and resources; the reader fails when
+// they are not all there.
+BITMAPINFOHEADER DibReadInfoHeader(ByteReader& in);
+// Bytes of one row of pixels, padded to 32 bits: ((width x bits + 31) / 32) x 4.
+DWORD DibRowBytes(LONG width, int bits);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCVOID bits);
 HBITMAP CreateBitmapIndirect(const BITMAP* bm);
 // Compatible with what the DC holds: a new memory DC holds a 1x1 monochrome bitmap, so a

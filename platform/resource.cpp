@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
+
 namespace {
 
 // A loaded resource: the caller's private, writable copy.
@@ -46,7 +48,14 @@ const ResourceEntry* FindEntry(LPCSTR name, LPCSTR type) {
   return nullptr;
 }
 
-WORD ReadWord(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
+// A .cur file: the hot spot of its first image is in the directory entry.
+void ReadCursorHotspot(const ResourceEntry* e, ResourceImage* slot) {
+  ByteReader in(e->data, e->size);
+  WORD reserved = in.U16(), kind = in.U16(), count = in.U16();
+  if (!in.Ok() || reserved != 0 || kind != 2 || count < 1 || !in.Skip(4)) return;
+  LONG x = in.U16(), y = in.U16();
+  if (in.Ok() && e->size >= 22) slot->hotspot = {x, y};
+}
 
 }  // namespace
 
@@ -128,12 +137,7 @@ const ResourceImage* CachedImage(LPCSTR nameOrId, LPCSTR type) {
     slot = std::make_unique<ResourceImage>();
     slot->data = e->data;
     slot->size = e->size;
-    // A .cur file: the hot spot of its first image is in the directory entry.
-    if (type == RT_CURSOR && e->size >= 22 && ReadWord(e->data) == 0 && ReadWord(e->data + 2) == 2 &&
-        ReadWord(e->data + 4) >= 1) {
-      slot->hotspot.x = ReadWord(e->data + 10);
-      slot->hotspot.y = ReadWord(e->data + 12);
-    }
+    if (type == RT_CURSOR) ReadCursorHotspot(e, slot.get());
   }
   return slot.get();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/bytes.h"
 #include "platform/gdi.h"
 #include "platform/resource.h"
 #include "platform/qt/control_internal.h"
@@ -117,29 +118,28 @@ void EnsureBuffer(HWND hwnd, QSize size) {
   PaintNonText(hwnd, r->buffer);
 }
 
-std::uint32_t Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-
 // A bitmap resource is a DIB without its file header: the header is put back for the reader.
 QImage FromPackedDib(const BYTE* dib, DWORD size) {
-  if (size < 16) return QImage();
-  std::uint32_t headerSize = Le32(dib);
-  if (headerSize < 12 || headerSize > size) return QImage();
-  std::uint32_t bits = headerSize >= 16 ? (dib[14] | (dib[15] << 8)) : (dib[10] | (dib[11] << 8));
-  std::uint32_t used = headerSize >= 36 ? Le32(dib + 32) : 0;
+  ByteReader in(dib, size);
+  std::uint32_t headerSize = in.U32();
+  if (!in.Ok() || headerSize < 12 || headerSize > size) return QImage();
+  // The core header (12 bytes) has 16-bit sides, so its depth sits at 10.
+  in.Seek(headerSize >= 16 ? 14 : 10);
+  std::uint32_t bits = in.U16();
+  std::uint32_t compression = headerSize >= 20 ? in.U32() : 0;
+  std::uint32_t used = 0;
+  if (headerSize >= 36 && in.Seek(32)) used = in.U32();
+  if (!in.Ok()) return QImage();
   std::uint32_t entry = headerSize == 12 ? 3 : 4;
   std::uint64_t palette = bits <= 8 ? std::uint64_t(used ? used : (1u << bits)) * entry : 0;
-  if (headerSize == 40 && size >= 20 && Le32(dib + 16) == 3) palette += 12;  // bit-field masks
+  if (headerSize == 40 && compression == 3) palette += 12;  // bit-field masks
   std::uint64_t offset = 14 + std::uint64_t(headerSize) + palette;
   if (offset > 14 + std::uint64_t(size)) return QImage();
+  BYTE fileHeader[14];
+  ByteWriter(fileHeader, sizeof fileHeader).U8('B').U8('M').U32(14 + size).U32(0).U32(std::uint32_t(offset));
   QByteArray file;
   file.reserve(int(14 + size));
-  auto put32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) file.append(char((v >> (8 * i)) & 0xFF));
-  };
-  file.append("BM", 2);
-  put32(14 + size);
-  put32(0);
-  put32(std::uint32_t(offset));
+  file.append(reinterpret_cast<const char*>(fileHeader), sizeof fileHeader);
   file.append(reinterpret_cast<const char*>(dib), int(size));
   return QImage::fromData(file, "BMP");
 }

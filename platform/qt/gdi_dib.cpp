@@ -1,9 +1,13 @@
 // Device-independent bitmaps: BITMAPINFO layouts to and from images.
 #include "platform/qt/gdi_dib.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// Beyond any picture the program shows; keeps every size below 2^31.
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
 
 bool DepthOk(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32; }
 
@@ -44,18 +48,45 @@ int Nearest(const std::vector<QRgb>& table, QRgb v) {
 
 }  // namespace
 
-int DibColourCount(const BITMAPINFOHEADER& h) {
-  if (h.biSize < 40 || h.biPlanes != 1 || !DepthOk(h.biBitCount) || h.biCompression != BI_RGB)
-    return -1;
-  if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return -1;
-  if ((long long)h.biWidth * std::abs(h.biHeight) > 64LL * 1024 * 1024) return -1;
-  if (h.biBitCount > 8) return 0;
-  int full = 1 << h.biBitCount;
-  if (h.biClrUsed == 0) return full;
-  return h.biClrUsed > DWORD(full) ? -1 : int(h.biClrUsed);
+std::string DibHeaderProblem(const BITMAPINFOHEADER& h) {
+  if (h.biSize < 40) return RangeCheck("header size", h.biSize, 40, UINT32_MAX);
+  if (h.biPlanes != 1) return "plane count " + std::to_string(h.biPlanes) + " is not 1";
+  if (!DepthOk(h.biBitCount))
+    return "depth " + std::to_string(h.biBitCount) + " is not 1, 4, 8, 24 or 32 bits";
+  if (h.biCompression != BI_RGB) return "compression " + std::to_string(h.biCompression) + " is not read";
+  std::string problem = RangeCheck("width", h.biWidth, 1, INT32_MAX);
+  if (problem.empty() && h.biHeight == 0) problem = "height 0";
+  long long rows = std::llabs((long long)h.biHeight);
+  if (problem.empty()) problem = RangeCheck("pixel count", h.biWidth * rows, 1, kMaxPixels);
+  if (problem.empty() && h.biBitCount <= 8)
+    problem = RangeCheck("colour count", h.biClrUsed, 0, 1 << h.biBitCount);
+  return problem;
 }
 
-long DibRowBytes(const BITMAPINFOHEADER& h) { return ((long(h.biWidth) * h.biBitCount + 31) / 32) * 4; }
+BITMAPINFOHEADER DibReadInfoHeader(ByteReader& in) {
+  BITMAPINFOHEADER h;
+  if (!in.Need(40, "bitmap header")) return h;
+  h.biSize = in.U32();
+  h.biWidth = in.I32();
+  h.biHeight = in.I32();
+  h.biPlanes = in.U16();
+  h.biBitCount = in.U16();
+  h.biCompression = in.U32();
+  h.biSizeImage = in.U32();
+  h.biXPelsPerMeter = in.I32();
+  h.biYPelsPerMeter = in.I32();
+  h.biClrUsed = in.U32();
+  h.biClrImportant = in.U32();
+  return h;
+}
+
+int DibColourCount(const BITMAPINFOHEADER& h) {
+  if (!DibHeaderProblem(h).empty()) return -1;
+  if (h.biBitCount > 8) return 0;
+  return h.biClrUsed ? int(h.biClrUsed) : 1 << h.biBitCount;
+}
+
+DWORD DibRowBytes(LONG width, int bits) { return DWORD(((long long)width * bits + 31) / 32 * 4); }
 
 bool DibDecode(Dc* d, const BITMAPINFO* info, UINT usage, LPCVOID bits, UINT start, UINT lines,
                QImage* out) {
@@ -70,7 +101,7 @@ bool DibDecode(Dc* d, const BITMAPINFO* info, UINT usage, LPCVOID bits, UINT sta
   for (int i = 0; i < colours; ++i) table[size_t(i)] = TableColour(d, info, usage, i);
   *out = QImage(w, height, QImage::Format_RGB32);
   out->fill(0xFF000000u);
-  long row = DibRowBytes(h);
+  long row = long(DibRowBytes(h.biWidth, h.biBitCount));
   const BYTE* base = static_cast<const BYTE*>(bits);
   for (UINT s = 0; s < lines; ++s) {
     const BYTE* r = base + long(s) * row;
@@ -105,7 +136,7 @@ int DibEncode(Dc* d, const QImage& image, UINT start, UINT lines, LPVOID bits, B
   h.biPlanes = 1;
   h.biCompression = BI_RGB;
   h.biClrUsed = 0;
-  h.biSizeImage = DWORD(DibRowBytes(h) * height);
+  h.biSizeImage = DibRowBytes(h.biWidth, bpp) * DWORD(height);
   int colours = bpp <= 8 ? 1 << bpp : 0;
   std::vector<QRgb> table = colours ? PaletteColours(d, colours) : std::vector<QRgb>{};
   for (int i = 0; i < colours; ++i) {
@@ -119,7 +150,7 @@ int DibEncode(Dc* d, const QImage& image, UINT start, UINT lines, LPVOID bits, B
   if (start >= UINT(height)) return 0;
   lines = std::min<UINT>(lines, UINT(height) - start);
   if (!bits) return int(lines);
-  long row = DibRowBytes(h);
+  long row = long(DibRowBytes(h.biWidth, h.biBitCount));
   auto* base = static_cast<BYTE*>(bits);
   for (UINT s = 0; s < lines; ++s) {
     BYTE* r = base + long(s) * row;

@@ -4,10 +4,9 @@
 
 #include "platform/qt/gdi_internal.h"
 
-// The colours in a DIB's colour table (0 for 24 and 32 bits), or -1 when the header is
-// not one this layer reads (size, planes, depth, compression, dimensions).
+// The colours in a DIB's colour table (0 for 24 and 32 bits), or -1 when DibHeaderProblem
+// refuses the header.
 int DibColourCount(const BITMAPINFOHEADER& h);
-long DibRowBytes(const BITMAPINFOHEADER& h);
 // A top-down RGB32 image of the whole DIB with `lines` scans from `start` (counted from the
 // DIB's first stored row) filled from `bits`; other rows black. The DC (may be null) gives
 // the palette for DIB_PAL_COLORS.

@@ -1,15 +1,13 @@
 // Bitmaps from resources (packed DIBs checked against their size) and the system bitmaps.
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/qt/gdi_dib.h"
 #include "platform/resource.h"
 
 namespace {
 
 constexpr int kCell = 13;
-
-DWORD Le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
-WORD Le16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
 
 void DrawCell(HDC dc, int col, int row) {
   int x = col * kCell, y = row * kCell;
@@ -53,19 +51,14 @@ HBITMAP CheckBoxes() {
 }  // namespace
 
 HBITMAP CreateBitmapFromPackedDib(const BYTE* data, DWORD size) {
-  if (!data || size < 40 || Le32(data) != 40) return nullptr;
-  BITMAPINFOHEADER h;
-  h.biSize = 40;
-  h.biWidth = LONG(Le32(data + 4));
-  h.biHeight = LONG(Le32(data + 8));
-  h.biPlanes = Le16(data + 12);
-  h.biBitCount = Le16(data + 14);
-  h.biCompression = Le32(data + 16);
-  h.biClrUsed = Le32(data + 32);
+  ByteReader in(data, size);
+  BITMAPINFOHEADER h = DibReadInfoHeader(in);
+  // Only the 40-byte form: the colour table follows at 40.
+  if (!in.Ok() || h.biSize != 40) return nullptr;
   int colours = DibColourCount(h);
   if (colours < 0) return nullptr;
   unsigned long long need = 40ull + 4ull * unsigned(colours) +
-                            (unsigned long long)DibRowBytes(h) * unsigned(std::abs(h.biHeight));
+                            (unsigned long long)DibRowBytes(h.biWidth, h.biBitCount) * unsigned(std::abs(h.biHeight));
   if (need > size) return nullptr;
   // The header is copied field by field; the table and rows are read in place.
   std::vector<BYTE> info(40 + 4 * size_t(colours));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/globalmem.h"
 #include "platform/gdi.h"
 #include "platform/print.h"
@@ -38,8 +39,9 @@ std::string RecordDevice(const PRINTDLG& pd) {
   auto* p = static_cast<const char*>(GlobalLock(pd.hDevNames));
   DWORD size = GlobalSize(pd.hDevNames);
   if (p && size >= sizeof(DEVNAMES)) {
-    WORD off;
-    std::memcpy(&off, p + 2, 2);
+    ByteReader in(p, size);
+    in.Skip(2);
+    WORD off = in.U16();
     if (off < size) name.assign(p + off, strnlen(p + off, size - off));
   }
   if (p) GlobalUnlock(pd.hDevNames);
@@ -63,8 +65,7 @@ HGLOBAL MakeDevNames(const Chosen& c) {
     off = WORD(off + texts[i].size() + 1);
   }
   dn.wDefault = c.isDefault ? DN_DEFAULTPRN : 0;
-  const WORD words[4] = {dn.wDriverOffset, dn.wDeviceOffset, dn.wOutputOffset, dn.wDefault};
-  std::memcpy(p, words, sizeof words);
+  ByteWriter(p, size).U16(dn.wDriverOffset).U16(dn.wDeviceOffset).U16(dn.wOutputOffset).U16(dn.wDefault);
   GlobalUnlock(h);
   return h;
 }
