@@ -110,6 +110,8 @@ void DbfDumpRecord(DbfFile* table);
 
 // Blank-fills the field in the buffer and copies at most its length of text, left-aligned.
 BOOL DbfSetFieldText(DbfFile* table, int field, LPCSTR text);
+// The same on a record buffer (deletion byte first), for open tables and new ones alike.
+void DbfPutFieldText(char* record, const DbfFieldDesc& desc, LPCSTR text);
 void DbfBlankRecord(DbfFile* table);
 // Without append, writes the buffer over the record last read (FALSE when none was: after a
 // rewind, a seek or DbfReadRecord(-1)); with append, after the last record, and the header's

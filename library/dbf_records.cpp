@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/bytes.h"
 #include "library/strings.h"
 
 namespace {
@@ -122,12 +123,15 @@ BOOL DbfGetFieldBool(DbfFile* table, int field) {
 
 BOOL DbfSetFieldText(DbfFile* table, int field, LPCSTR text) {
   if (field < 0 || field >= table->fieldCount) return FALSE;
-  const DbfFieldDesc& desc = table->fields[size_t(field)];
-  char* at = table->record.data() + 1 + desc.offset;
+  DbfPutFieldText(table->record.data(), table->fields[size_t(field)], text);
+  return TRUE;
+}
+
+void DbfPutFieldText(char* record, const DbfFieldDesc& desc, LPCSTR text) {
+  char* at = record + 1 + desc.offset;
   std::memset(at, ' ', size_t(desc.length));
   size_t n = text ? strnlen(text, size_t(desc.length)) : 0;
   std::memcpy(at, text, n);
-  return TRUE;
 }
 
 void DbfBlankRecord(DbfFile* table) { std::fill(table->record.begin(), table->record.end(), ' '); }
@@ -135,8 +139,7 @@ void DbfBlankRecord(DbfFile* table) { std::fill(table->record.begin(), table->re
 namespace {
 
 bool PutHeaderCount(DbfFile* table, LONG count) {
-  unsigned char* p = table->header + 4;
-  for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(std::uint32_t(count) >> (8 * i));
+  ByteWriter(table->header, sizeof table->header).Seek(4).U32(std::uint32_t(count));
   return fseeko(table->stream, 0, SEEK_SET) == 0 &&
          std::fwrite(table->header, 1, 32, table->stream) == 32;
 }

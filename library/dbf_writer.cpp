@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library/bytes.h"
 #include "library/datetime.h"
 #include "library/files.h"
 
@@ -14,21 +15,14 @@ namespace {
 
 constexpr char kFieldTypes[] = "CDFGLMNP";
 
-void PutLe16(unsigned char* p, unsigned v) {
-  p[0] = (unsigned char)v;
-  p[1] = (unsigned char)(v >> 8);
-}
-
-void PutLe32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(v >> (8 * i));
+void PutRecordCount(DbfWriter* writer) {
+  ByteWriter(writer->header, sizeof writer->header).Seek(4).U32(std::uint32_t(writer->recordCount));
 }
 
 bool WriteDescriptors(DbfWriter* writer, FILE* out) {
   for (const DbfFieldDesc& f : writer->fields) {
     unsigned char d[32] = {};
-    std::memcpy(d, f.name, std::strlen(f.name));
-    d[11] = (unsigned char)f.type;
-    d[16] = (unsigned char)f.length;
+    ByteWriter(d, sizeof d).Bytes(f.name, std::strlen(f.name)).Seek(11).U8(std::uint8_t(f.type)).Seek(16).U8(std::uint8_t(f.length));
     if (std::fwrite(d, 1, sizeof d, out) != sizeof d) return false;
   }
   return std::fputc(0x0D, out) != EOF;
@@ -78,12 +72,14 @@ BOOL DbfWriterCreate(DbfWriter* writer, LPCSTR path, int n, const DbfFieldSpec* 
   writer->fieldCount = SHORT(n);
   DateTime now;
   DateTimeNow(&now);
-  writer->header[0] = 3;
-  writer->header[1] = (unsigned char)(now.date.year - 1900);
-  writer->header[2] = (unsigned char)now.date.month;
-  writer->header[3] = (unsigned char)now.date.day;
-  PutLe16(writer->header + 8, unsigned(32 * n + 33));
-  PutLe16(writer->header + 10, unsigned(offset + 1));
+  ByteWriter(writer->header, sizeof writer->header)
+      .U8(3)
+      .U8(std::uint8_t(now.date.year - 1900))
+      .U8(std::uint8_t(now.date.month))
+      .U8(std::uint8_t(now.date.day))
+      .Seek(8)
+      .U16(std::uint16_t(32 * n + 33))
+      .U16(std::uint16_t(offset + 1));
   writer->record.assign(size_t(offset + 1), ' ');
   return TRUE;
 }
@@ -94,11 +90,7 @@ void DbfWriterBlankRecord(DbfWriter* writer) {
 
 BOOL DbfWriterSetField(DbfWriter* writer, int field, LPCSTR text) {
   if (field < 0 || field >= writer->fieldCount) return FALSE;
-  const DbfFieldDesc& desc = writer->fields[size_t(field)];
-  char* at = writer->record.data() + 1 + desc.offset;
-  std::memset(at, ' ', size_t(desc.length));
-  size_t n = text ? strnlen(text, size_t(desc.length)) : 0;
-  std::memcpy(at, text, n);
+  DbfPutFieldText(writer->record.data(), writer->fields[size_t(field)], text);
   return TRUE;
 }
 
@@ -108,7 +100,7 @@ BOOL DbfWriterWriteHeader(DbfWriter* writer) {
   writer->output = new FileSafeWriter(writer->path.c_str());
   FILE* out = writer->output->stream();
   if (out) FileSetLargeBuffer(out);
-  PutLe32(writer->header + 4, std::uint32_t(writer->recordCount));
+  PutRecordCount(writer);
   bool ok = out && std::fwrite(writer->header, 1, 32, out) == 32 && WriteDescriptors(writer, out);
   if (!ok) writer->failed = TRUE;
   return ok;
@@ -131,7 +123,7 @@ BOOL DbfWriterClose(DbfWriter* writer) {
   BOOL ok = !writer->failed;
   if (writer->output) {
     FILE* out = writer->output->stream();
-    PutLe32(writer->header + 4, std::uint32_t(writer->recordCount));
+    PutRecordCount(writer);
     ok = ok && out && std::fseek(out, 0, SEEK_SET) == 0 &&
          std::fwrite(writer->header, 1, 32, out) == 32 && writer->output->Commit();
     delete writer->output;  // discards the file beside when it was not committed
