@@ -50,18 +50,12 @@ void PaintOwner(HWND hwnd) {
   COLORREF face = GetSysColor(COLOR_BTNFACE);
   r->buffer.fill(QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
   HDC dc = DcCreateForImage(&r->buffer, hwnd);
-  DRAWITEMSTRUCT dis;
-  dis.CtlType = ODT_BUTTON;
-  dis.CtlID = UINT(CtlId(hwnd));
-  dis.itemAction = ODA_DRAWENTIRE;
-  if (s->pushed) dis.itemState |= ODS_SELECTED;
-  if (s->focus) dis.itemState |= ODS_FOCUS;
-  if (!IsWindowEnabled(hwnd)) dis.itemState |= ODS_DISABLED;
-  dis.hwndItem = hwnd;
-  dis.hDC = dc;
-  SetRect(&dis.rcItem, 0, 0, r->buffer.width(), r->buffer.height());
-  if (HWND parent = CtlParent(hwnd))
-    SendMessage(parent, WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+  CtlDrawItem item;
+  item.type = ODT_BUTTON;
+  item.state = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0);
+  item.dc = dc;
+  SetRect(&item.rect, 0, 0, r->buffer.width(), r->buffer.height());
+  CtlSendDrawItem(hwnd, item);
   DcDestroyInternal(dc);
   s->widget->update();
 }

@@ -57,18 +57,14 @@ QImage OwnerDrawn(CbState* s, int i, QSize size, bool selected, bool field) {
   COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
   img.fill(QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
   HDC dc = DcCreateForImage(&img, s->hwnd);
-  DRAWITEMSTRUCT dis;
-  dis.CtlType = ODT_COMBOBOX;
-  dis.CtlID = UINT(CtlId(s->hwnd));
-  dis.itemID = UINT(i);
-  dis.itemAction = ODA_DRAWENTIRE;
-  dis.itemState = (selected ? ODS_SELECTED : 0) | (field ? ODS_COMBOBOXEDIT : 0) |
-                  (IsWindowEnabled(s->hwnd) ? 0 : ODS_DISABLED);
-  dis.hwndItem = s->hwnd;
-  dis.hDC = dc;
-  SetRect(&dis.rcItem, 0, 0, img.width(), img.height());
-  dis.itemData = i >= 0 && i < Count(s) ? s->items[size_t(i)].data : 0;
-  SendMessage(CtlParent(s->hwnd), WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+  CtlDrawItem item;
+  item.type = ODT_COMBOBOX;
+  item.item = UINT(i);
+  item.state = (selected ? ODS_SELECTED : 0) | (field ? ODS_COMBOBOXEDIT : 0);
+  item.dc = dc;
+  SetRect(&item.rect, 0, 0, img.width(), img.height());
+  item.data = i >= 0 && i < Count(s) ? s->items[size_t(i)].data : 0;
+  CtlSendDrawItem(s->hwnd, item);
   DcDestroyInternal(dc);
   return img;
 }

@@ -66,6 +66,22 @@ void CtlNotify(HWND ctl, WORD code) {
               reinterpret_cast<LPARAM>(ctl));
 }
 
+void CtlSendDrawItem(HWND ctl, const CtlDrawItem& item) {
+  HWND parent = CtlParent(ctl);
+  if (!parent) return;
+  DRAWITEMSTRUCT dis;
+  dis.CtlType = item.type;
+  dis.CtlID = UINT(CtlId(ctl));
+  dis.itemID = item.item;
+  dis.itemAction = item.action;
+  dis.itemState = item.state | (IsWindowEnabled(ctl) ? 0 : ODS_DISABLED);
+  dis.hwndItem = ctl;
+  dis.hDC = item.dc;
+  dis.rcItem = item.rect;
+  dis.itemData = item.data;
+  SendMessage(parent, WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+}
+
 QWidget* CtlWidget(HWND hwnd) {
   WndRecord* r = WndFind(hwnd);
   return r ? r->peer.data() : nullptr;

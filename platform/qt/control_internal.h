@@ -26,6 +26,20 @@ int CtlCopyOut(const std::string& text, LPSTR buffer, int size);
 
 // WM_COMMAND to the parent: the control's id and `code`.
 void CtlNotify(HWND ctl, WORD code);
+// What an owner-drawn control asks its parent to draw.
+struct CtlDrawItem {
+  UINT type = 0;  // ODT_BUTTON, ...
+  UINT item = 0;  // (UINT)-1 when there is none
+  UINT action = ODA_DRAWENTIRE;
+  UINT state = 0;  // without ODS_DISABLED, which follows the control
+  HDC dc = nullptr;
+  RECT rect{};
+  DWORD_PTR data = 0;
+};
+// Fills the DRAWITEMSTRUCT and sends WM_DRAWITEM to the control's parent (if it has one):
+// every owner-drawn control draws through here.
+void CtlSendDrawItem(HWND ctl, const CtlDrawItem& item);
+
 // The control's id and parent.
 int CtlId(HWND ctl);
 HWND CtlParent(HWND ctl);

@@ -80,18 +80,15 @@ void DrawItem(LbState* s, HDC dc, int i, UINT action) {
   bool focus = s->focus && s->caret == i;
   if (s->ownerDraw()) {
     DcSetBaseClip(dc, &rc);
-    DRAWITEMSTRUCT dis;
-    dis.CtlType = ODT_LISTBOX;
-    dis.CtlID = UINT(CtlId(s->hwnd));
-    dis.itemID = UINT(i);
-    dis.itemAction = action;
-    dis.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) |
-                    (IsWindowEnabled(s->hwnd) ? 0 : ODS_DISABLED);
-    dis.hwndItem = s->hwnd;
-    dis.hDC = dc;
-    dis.rcItem = rc;
-    dis.itemData = i >= 0 ? s->items[size_t(i)].data : 0;
-    SendMessage(CtlParent(s->hwnd), WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+    CtlDrawItem item;
+    item.type = ODT_LISTBOX;
+    item.item = UINT(i);
+    item.action = action;
+    item.state = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0);
+    item.dc = dc;
+    item.rect = rc;
+    item.data = i >= 0 ? s->items[size_t(i)].data : 0;
+    CtlSendDrawItem(s->hwnd, item);
     DcSetBaseClip(dc, nullptr);
     return;
   }
@@ -126,16 +123,14 @@ void LbPaintAll(LbState* s) {
     // An empty owner-drawn list still shows where the focus is.
     RECT rc = {0, 0, LbViewWidth(s), s->itemHeight};
     DcSetBaseClip(dc, &rc);
-    DRAWITEMSTRUCT dis;
-    dis.CtlType = ODT_LISTBOX;
-    dis.CtlID = UINT(CtlId(s->hwnd));
-    dis.itemID = UINT(-1);
-    dis.itemAction = ODA_FOCUS;
-    dis.itemState = ODS_FOCUS;
-    dis.hwndItem = s->hwnd;
-    dis.hDC = dc;
-    dis.rcItem = rc;
-    SendMessage(CtlParent(s->hwnd), WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+    CtlDrawItem item;
+    item.type = ODT_LISTBOX;
+    item.item = UINT(-1);
+    item.action = ODA_FOCUS;
+    item.state = ODS_FOCUS;
+    item.dc = dc;
+    item.rect = rc;
+    CtlSendDrawItem(s->hwnd, item);
   }
   DcDestroyInternal(dc);
 }

@@ -95,15 +95,11 @@ void PaintNonText(HWND hwnd, QImage& img) {
   p.end();
   if (kind == SS_OWNERDRAW) {
     HDC dc = DcCreateForImage(&img, hwnd);
-    DRAWITEMSTRUCT dis;
-    dis.CtlType = ODT_STATIC;
-    dis.CtlID = UINT(CtlId(hwnd));
-    dis.itemAction = ODA_DRAWENTIRE;
-    if (!IsWindowEnabled(hwnd)) dis.itemState |= ODS_DISABLED;
-    dis.hwndItem = hwnd;
-    dis.hDC = dc;
-    SetRect(&dis.rcItem, 0, 0, img.width(), img.height());
-    SendMessage(CtlParent(hwnd), WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+    CtlDrawItem item;
+    item.type = ODT_STATIC;
+    item.dc = dc;
+    SetRect(&item.rect, 0, 0, img.width(), img.height());
+    CtlSendDrawItem(hwnd, item);
     DcDestroyInternal(dc);
   }
 }
