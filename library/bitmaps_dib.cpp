@@ -47,14 +47,20 @@ std::string FixHeader(LPBITMAPINFOHEADER h) {
 
 // Reads the BMP into the image's memory; the reason on any failure, with nothing freed here.
 std::string LoadFromSource(DibImage* image, ByteSource& source) {
-  std::vector<std::uint8_t> head;
+  std::vector<std::uint8_t> head, info;
   std::string reason;
-  if (!source.Read(0, kFileHeaderBytes + kInfoHeaderBytes, &head, "the BMP header", &reason))
-    return reason;
-  ByteReader in(head.data(), head.size());
-  if (in.U8() != 'B' || in.U8() != 'M') return "not a BMP file (it does not begin with \"BM\")";
-  in.Skip(8);
-  const DWORD bitsOffset = in.U32();
+  if (!source.Read(0, kFileHeaderBytes, &head, "the file header", &reason)) return reason;
+  ByteReader file(head.data(), head.size());
+  if (file.U8() != 'B' || file.U8() != 'M') return "not a BMP file (it does not begin with \"BM\")";
+  file.Skip(8);
+  const DWORD bitsOffset = file.U32();
+  // The header's size first, so that an older, shorter header is named as such.
+  if (!source.Read(kFileHeaderBytes, 4, &info, "the bitmap header", &reason)) return reason;
+  const DWORD headerSize = ByteReader(info.data(), info.size()).U32();
+  reason = RangeCheck("header size", headerSize, kInfoHeaderBytes, kInfoHeaderBytes);
+  if (!reason.empty()) return reason;
+  if (!source.Read(kFileHeaderBytes, kInfoHeaderBytes, &info, "the bitmap header", &reason)) return reason;
+  ByteReader in(info.data(), info.size());
   BITMAPINFOHEADER header = DibReadInfoHeader(in);
   reason = FixHeader(&header);
   if (!reason.empty()) return reason;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/bitmaps.h"
+#include "library/bytes.h"
 #include "library/colour.h"
 #include "library/palbuild.h"
 #include "platform/globalmem.h"
@@ -88,21 +89,79 @@ TEST(DibImage, LoadsEveryDepthWithItsPaletteAndDrawsTheRightWayUp) {
   }
 }
 
-TEST(DibImage, DamagedOrForeignFilesAreRefusedAndLeaveTheImageEmpty) {
-  const char* files[] = {"header-12-bytes.bmp", "not-bm.bmp", "truncated-colour-table.bmp",
-                         "truncated-rows.bmp", "colour-count-huge.bmp", "colour-count-above-depth.bmp",
-                         "zero-height.bmp", "width-huge.bmp", "depth16.bmp", "compressed.bmp",
-                         "bit-offset-past-end.bmp", "file-header-short.bmp", "no-such-file.bmp"};
+TEST(DibImage, DamagedOrForeignFilesAreRefusedWithTheirReasonAndLeaveTheImageEmpty) {
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"header-12-bytes.bmp", "header size 12 is below 40"},
+      {"not-bm.bmp", "not a BMP file (it does not begin with \"BM\")"},
+      {"truncated-colour-table.bmp", "the colour table needs 16 bytes at offset 54, the file has 62"},
+      {"truncated-rows.bmp", "the rows need 48 bytes at offset 54, the file has 74"},
+      {"colour-count-huge.bmp", "colour count 1073741825 exceeds 256"},
+      {"colour-count-above-depth.bmp", "colour count 17 exceeds 16"},
+      {"zero-height.bmp", "height 0"},
+      {"width-huge.bmp", "pixel count 2147483647 exceeds 67108864"},
+      {"depth16.bmp", "depth 16 is not 1, 4, 8, 24 or 32 bits"},
+      {"compressed.bmp", "compression 1 is not read"},
+      {"bit-offset-past-end.bmp", "the rows need 4 bytes at offset 5000, the file has 58"},
+      {"file-header-short.bmp", "the file header needs 14 bytes at offset 0, 4 remain"},
+      {"no-such-file.bmp", "No such file or directory"},
+  };
   DibImage image;
   ASSERT_TRUE(DibLoadFile(&image, Fixture("depth8.bmp").c_str(), RGB(1, 1, 1)));
-  for (const char* file : files) {
-    SCOPED_TRACE(file);
-    EXPECT_FALSE(DibLoadFile(&image, Fixture(file).c_str(), RGB(0, 0, 0)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string reason;
+    EXPECT_FALSE(DibLoadFile(&image, Fixture(c.file).c_str(), RGB(0, 0, 0), &reason));
+    EXPECT_EQ(reason, c.reason);
     EXPECT_EQ(image.memory, nullptr);
     EXPECT_EQ(image.palette, nullptr);
     EXPECT_EQ(image.transparent, CLR_INVALID);
     EXPECT_FALSE(DibCreateBitmap(&image, nullptr, FALSE));
   }
+}
+
+// The header of an 8-bit 10,000 x 10,000 BMP, its colour table and two rows: the library's
+// limits let it through, the platform cannot draw it, so the one check refuses it at load.
+std::vector<BYTE> HugeBmpStart() {
+  std::vector<BYTE> bytes(14 + 40 + 1024 + 2 * 10000);
+  BITMAPINFOHEADER h;
+  h.biWidth = h.biHeight = 10000;
+  h.biBitCount = 8;
+  ByteWriter w(bytes.data(), bytes.size());
+  w.U8('B').U8('M').U32(DWORD(bytes.size())).U32(0).U32(14 + 40 + 1024);
+  w.U32(h.biSize).I32(h.biWidth).I32(h.biHeight).U16(h.biPlanes).U16(h.biBitCount).U32(h.biCompression);
+  w.Fill(20, 0);
+  EXPECT_TRUE(w.Ok());
+  return bytes;
+}
+
+TEST(DibImage, AHeaderThePlatformCannotDrawIsRefusedAtLoadWithThePlatformsReason) {
+  std::vector<BYTE> bytes = HugeBmpStart();
+  const char* reason = "pixel count 100000000 exceeds 67108864";
+  MemoryByteSource source(bytes.data(), bytes.size());
+  DibImage image;
+  std::string why;
+  EXPECT_FALSE(DibLoadSource(&image, source, CLR_INVALID, &why));
+  EXPECT_EQ(why, reason);
+  EXPECT_EQ(image.memory, nullptr);
+  ByteReader in(bytes.data() + 14, 40);
+  BITMAPINFOHEADER h = DibReadInfoHeader(in);
+  ASSERT_TRUE(in.Ok());
+  EXPECT_EQ(DibHeaderProblem(h), reason);
+  EXPECT_EQ(PackedDibFixHeader(&h), 0u);
+  EXPECT_EQ(CreateBitmapFromPackedDib(bytes.data() + 14, DWORD(bytes.size() - 14)), nullptr);
+  // Two rows high, the same bytes load in both.
+  ByteWriter(bytes.data() + 22, 4).I32(2);
+  EXPECT_TRUE(DibLoadSource(&image, source, CLR_INVALID, &why)) << why;
+  EXPECT_EQ(image.width, 10000);
+  EXPECT_EQ(image.height, 2);
+  HBITMAP bitmap = CreateBitmapFromPackedDib(bytes.data() + 14, DWORD(bytes.size() - 14));
+  EXPECT_NE(bitmap, nullptr);
+  DeleteObject(bitmap);
+  DibFree(&image);
 }
 
 TEST(DibImage, HeadersAreCompletedOnlyWhenSafe) {
