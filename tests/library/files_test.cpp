@@ -16,7 +16,7 @@
 #include "library/msg.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
-#include "tests/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace fs = std::filesystem;
 

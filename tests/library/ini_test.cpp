@@ -19,7 +19,7 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/testing/answers.h"
-#include "tests/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace fs = std::filesystem;
 

@@ -15,47 +15,25 @@
 #include "library/msg.h"
 #include "platform/gdi.h"
 #include "platform/testing/recorder.h"
+#include "tests/support/memory_dc.h"
 
 namespace {
 
 constexpr double kPixelsPerUnit = 96.0 / 254.0;  // 0.1 mm at 96 dpi
 
 // A white 32-bit bitmap; y-up mode puts the logical origin at the bottom left.
-struct MemDc {
-  HDC dc;
-  HBITMAP bm;
-  int w, h;
-  MemDc(int width, int height, bool yUp) : w(width), h(height) {
-    dc = CreateCompatibleDC(nullptr);
-    bm = CreateBitmap(w, h, 1, 32, nullptr);
-    SelectObject(dc, bm);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
+struct MemDc : MemoryDc {
+  MemDc(int width, int height, bool yUp) : MemoryDc(width, height) {
     SetBkMode(dc, TRANSPARENT);
     if (yUp) {
       SetMapMode(dc, MM_LOMETRIC);
       SetViewportOrgEx(dc, 0, h, nullptr);
     }
   }
-  ~MemDc() {
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
   POINT ToLogical(int x, int y) const {
     POINT p{x, y};
     DPtoLP(dc, &p, 1);
     return p;
-  }
-  // Device pixels that are not white.
-  std::vector<POINT> Ink() const {
-    int s = SaveDC(dc);
-    SetMapMode(dc, MM_TEXT);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    std::vector<POINT> ink;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF) ink.push_back({x, y});
-    RestoreDC(dc, s);
-    return ink;
   }
 };
 
@@ -110,7 +88,7 @@ TEST(RotText, CapitalsFollowTheCapHeightInMetricMapping) {
   for (int cap : {40, 200}) {
     MemDc m(400, 300, true);
     TextDrawAt(m.dc, 50, 100, "HHH", FW_NORMAL, cap, 0, 0);
-    Box b = BoxOf(m.Ink());
+    Box b = BoxOf(m.InkPoints());
     double expected = cap * ratio * kPixelsPerUnit;
     EXPECT_NEAR(b.bottom - b.top + 1, expected, 1.5) << "cap " << cap;
     // The baseline is at the point.
@@ -152,7 +130,7 @@ TEST(RotText, AnglesReadTheSameOnDeviceInBothMappings) {
       POINT at = m.ToLogical(200, 200);
       int cap = yUp ? 40 : 15;  // about the same size on the device
       TextDrawAt(m.dc, int(at.x), int(at.y), "HHHHHHHHHH", FW_BOLD, cap, angle, 0);
-      auto ink = m.Ink();
+      auto ink = m.InkPoints();
       ASSERT_FALSE(ink.empty());
       double axis = AxisDegrees(ink), want = std::remainder(double(angle), 180.0);
       EXPECT_NEAR(std::remainder(axis - want, 180.0), 0, 3) << yUp << " " << angle;
@@ -202,7 +180,7 @@ TEST(RotText, CentreMiddleAt90DegreesOnPixels) {
   TextDrawAnchored(m.dc, int(at.x), int(at.y), "HHHH", 4);
   TextReleaseFont(m.dc);
   EXPECT_EQ(GetTextAlign(m.dc), TA_BOTTOM);
-  Box b = BoxOf(m.Ink());
+  Box b = BoxOf(m.InkPoints());
   // The text runs upwards, its baseline half a cap height right of the point.
   EXPECT_NEAR(b.right + 1, 200 + 0.5 * cap * kPixelsPerUnit, 1.5);
   EXPECT_NEAR((b.top + b.bottom + 1) / 2, 200, 1.5);

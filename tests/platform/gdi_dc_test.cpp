@@ -7,29 +7,14 @@
 
 #include "platform/gdi.h"
 #include "platform/qt/dc_internal.h"
+#include "tests/support/memory_dc.h"
 
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0);
 
-struct MemDc {
-  HDC dc;
-  HBITMAP bm;
-  MemDc(int w, int h) {
-    dc = CreateCompatibleDC(nullptr);
-    bm = CreateBitmap(w, h, 1, 32, nullptr);
-    SelectObject(dc, bm);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~MemDc() {
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
-};
-
 TEST(GdiDc, RestoreDcBringsBackEverySavedAttribute) {
-  MemDc m(20, 20);
+  MemoryDc m(20, 20);
   HPEN pen = CreatePen(PS_SOLID, 0, kRed);
   SelectObject(m.dc, pen);
   SetTextColor(m.dc, RGB(1, 2, 3));
@@ -64,7 +49,7 @@ TEST(GdiDc, RestoreDcBringsBackEverySavedAttribute) {
 }
 
 TEST(GdiDc, AnObjectDeletedWhileSelectedLivesUntilReleased) {
-  MemDc m(10, 10);
+  MemoryDc m(10, 10);
   HPEN pen = CreatePen(PS_SOLID, 0, kRed);
   HGDIOBJ first = SelectObject(m.dc, pen);
   EXPECT_EQ(first, GetStockObject(BLACK_PEN));
@@ -149,7 +134,7 @@ TEST(GdiDc, RegionsCombineAndClip) {
   }
   EXPECT_EQ(CombineRgn(r, a, CreateRectRgn(20, 20, 30, 30), RGN_AND), NULLREGION);
 
-  MemDc m(20, 20);
+  MemoryDc m(20, 20);
   CombineRgn(r, a, b, RGN_OR);
   EXPECT_EQ(SelectClipRgn(m.dc, r), COMPLEXREGION);
   DeleteObject(r);  // the DC keeps its own copy
@@ -188,7 +173,7 @@ TEST(GdiDc, PaletteIndexesResolveThroughTheSelectedPalette) {
   lp->palPalEntry[2] = {0, 255, 0, 0};
   HPALETTE pal = CreatePalette(lp);
   ASSERT_NE(pal, nullptr);
-  MemDc m(10, 10);
+  MemoryDc m(10, 10);
   HPALETTE old = SelectPalette(m.dc, pal, FALSE);
   EXPECT_EQ(old, GetStockObject(DEFAULT_PALETTE));
   EXPECT_EQ(RealizePalette(m.dc), 3u);
@@ -241,7 +226,7 @@ namespace {
 
 TEST(GdiDc, ScreenDcDrawsIntoTheWindowsBeneathEachPixel) {
   // Two windows' back buffers: a at screen (10,10)-(30,30) on top of b at (20,20)-(40,40).
-  MemDc a(20, 20), b(20, 20);
+  MemoryDc a(20, 20), b(20, 20);
   QImage* top = DcGetImage(a.dc);
   QImage* below = DcGetImage(b.dc);
   int drawn = 0;
@@ -275,7 +260,7 @@ namespace {
 TEST(GdiDc, PrinterDcsComeFromThePrintModulesFactory) {
   HDC page = nullptr;
   int deleted = 0;
-  MemDc surface(100, 140);  // stands for a page image
+  MemoryDc surface(100, 140);  // stands for a page image
   DcSetPrinterFactory([&](LPCSTR, LPCSTR device, LPCSTR, const void*) -> HDC {
     if (std::string(device) != "PDF") return nullptr;
     page = DcCreateForImage(DcGetImage(surface.dc), nullptr);

@@ -5,38 +5,13 @@
 
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "tests/support/memory_dc.h"
 
 namespace {
 
-struct MemDc {
-  HDC dc;
-  HBITMAP bm;
-  MemDc(int w, int h) {
-    dc = CreateCompatibleDC(nullptr);
-    bm = CreateCompatibleBitmap(dc, 1, 1);  // monochrome: compatible with the new DC
-    DeleteObject(bm);
-    bm = CreateBitmap(w, h, 1, 32, nullptr);
-    SelectObject(dc, bm);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~MemDc() {
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-  COLORREF DevicePixel(int x, int y) {
-    int saved = SaveDC(dc);
-    SetMapMode(dc, MM_TEXT);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    COLORREF c = GetPixel(dc, x, y);
-    RestoreDC(dc, saved);
-    return c & 0xFFFFFF;
-  }
-};
-
 TEST(GdiMapping, LoMetricWithOriginAtBottomPutsOriginBottomLeftAndYUp) {
   const int h = 200;
-  MemDc m(200, h);
+  MemoryDc m(200, h);
   SetMapMode(m.dc, MM_LOMETRIC);
   SetViewportOrgEx(m.dc, 0, h, nullptr);
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
@@ -61,8 +36,8 @@ TEST(GdiMapping, LoMetricWithOriginAtBottomPutsOriginBottomLeftAndYUp) {
 }
 
 TEST(GdiMapping, PatBltUpwardsCoversWhatFillRectCovers) {
-  MemDc a(60, 60), b(60, 60);
-  for (MemDc* m : {&a, &b}) {
+  MemoryDc a(60, 60), b(60, 60);
+  for (MemoryDc* m : {&a, &b}) {
     SetMapMode(m->dc, MM_LOMETRIC);
     SetViewportOrgEx(m->dc, 0, 60, nullptr);
   }
@@ -82,7 +57,7 @@ TEST(GdiMapping, PatBltUpwardsCoversWhatFillRectCovers) {
 }
 
 TEST(GdiMapping, ConversionsRoundToNearestHalvesAwayFromZero) {
-  MemDc m(10, 10);
+  MemoryDc m(10, 10);
   SetMapMode(m.dc, MM_LOMETRIC);  // 254 units are 96 pixels
   struct Case {
     POINT lp, dp;
@@ -103,7 +78,7 @@ TEST(GdiMapping, ConversionsRoundToNearestHalvesAwayFromZero) {
 }
 
 TEST(GdiMapping, DeviceToLogicalAndBackIsExactWhenLogicalUnitsAreFiner) {
-  MemDc m(10, 10);
+  MemoryDc m(10, 10);
   for (int mode : {MM_TEXT, MM_LOMETRIC, MM_HIMETRIC, MM_LOENGLISH, MM_HIENGLISH, MM_TWIPS}) {
     SetMapMode(m.dc, mode);
     SetViewportOrgEx(m.dc, 13, 700, nullptr);
@@ -119,7 +94,7 @@ TEST(GdiMapping, DeviceToLogicalAndBackIsExactWhenLogicalUnitsAreFiner) {
 }
 
 TEST(GdiMapping, ScalableModesUseTheExtents) {
-  MemDc m(10, 10);
+  MemoryDc m(10, 10);
   SetMapMode(m.dc, MM_ANISOTROPIC);
   SetWindowExtEx(m.dc, 10, 10, nullptr);
   SetViewportExtEx(m.dc, 100, -50, nullptr);
@@ -148,7 +123,7 @@ TEST(GdiMapping, ScalableModesUseTheExtents) {
 }
 
 TEST(GdiMapping, OriginsMoveAndOffset) {
-  MemDc m(10, 10);
+  MemoryDc m(10, 10);
   POINT old;
   SetViewportOrgEx(m.dc, 10, 20, nullptr);
   OffsetViewportOrgEx(m.dc, 5, -5, &old);
@@ -164,7 +139,7 @@ TEST(GdiMapping, OriginsMoveAndOffset) {
 }
 
 TEST(GdiMapping, DeviceCapsAreFixed) {
-  MemDc m(10, 10);
+  MemoryDc m(10, 10);
   EXPECT_EQ(GetDeviceCaps(m.dc, LOGPIXELSX), 96);
   EXPECT_EQ(GetDeviceCaps(m.dc, LOGPIXELSY), 96);
   int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);

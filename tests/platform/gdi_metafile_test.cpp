@@ -8,35 +8,9 @@
 
 #include "platform/gdi.h"
 #include "platform/testing/recorder.h"
+#include "tests/support/memory_dc.h"
 
 namespace {
-
-struct MemDc {
-  HDC dc;
-  HBITMAP bm;
-  int w, h;
-  MemDc(int width, int height) : w(width), h(height) {
-    dc = CreateCompatibleDC(nullptr);
-    bm = CreateBitmap(w, h, 1, 32, nullptr);
-    SelectObject(dc, bm);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~MemDc() {
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-  std::vector<COLORREF> Pixels() const {
-    int s = SaveDC(dc);
-    SetMapMode(dc, MM_TEXT);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    std::vector<COLORREF> v;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) v.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
-    RestoreDC(dc, s);
-    return v;
-  }
-};
 
 // A drawing that makes and deletes its own objects, so nothing outlives the recording.
 void Scene(HDC dc, HDC picture) {
@@ -71,9 +45,9 @@ void Scene(HDC dc, HDC picture) {
 }
 
 TEST(GdiMetaFile, ReplayGivesTheSamePixelsAsDrawingDirectly) {
-  MemDc picture(8, 8);
+  MemoryDc picture(8, 8);
   for (int i = 0; i < 8; ++i) SetPixel(picture.dc, i, i, RGB(10, 200, 30));
-  MemDc direct(100, 100), played(100, 100);
+  MemoryDc direct(100, 100), played(100, 100);
   Scene(direct.dc, picture.dc);
 
   HDC meta = CreateMetaFile(nullptr);
@@ -99,7 +73,7 @@ TEST(GdiMetaFile, PlaysThroughThePlayersMappingAndLeavesItsState) {
   HMETAFILE mf = CloseMetaFile(meta);
   DeleteObject(red);
 
-  MemDc m(40, 40);
+  MemoryDc m(40, 40);
   SetMapMode(m.dc, MM_ANISOTROPIC);
   SetWindowExtEx(m.dc, 1, 1, nullptr);
   SetViewportExtEx(m.dc, 2, 2, nullptr);
@@ -129,7 +103,7 @@ TEST(GdiMetaFile, PlaysThroughThePlayersMappingAndLeavesItsState) {
 }
 
 TEST(GdiMetaFile, RecorderSeesTheCallsMadeOnAnyDc) {
-  MemDc m(20, 20);
+  MemoryDc m(20, 20);
   GdiRecorder rec(m.dc);
   MoveToEx(m.dc, 1, 2, nullptr);
   LineTo(m.dc, 5, 6);

@@ -6,44 +6,9 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "tests/support/memory_dc.h"
 
 namespace {
-
-// A memory DC over a colour (or monochrome) bitmap.
-struct MemDc {
-  HDC dc;
-  HBITMAP bm;
-  HGDIOBJ old;
-  int w, h;
-  MemDc(int width, int height, bool mono = false) : w(width), h(height) {
-    dc = CreateCompatibleDC(nullptr);
-    bm = CreateBitmap(w, h, 1, mono ? 1 : 32, nullptr);
-    old = SelectObject(dc, bm);
-    Fill(RGB(255, 255, 255));
-  }
-  ~MemDc() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-  void Fill(COLORREF c) {
-    HBRUSH b = CreateSolidBrush(c);
-    RECT r{0, 0, w, h};
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-  }
-  // A background where every pixel differs from its neighbours.
-  void Noise() {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) SetPixel(dc, x, y, RGB(x * 37 % 256, y * 53 % 256, (x * y * 11) % 256));
-  }
-  std::vector<COLORREF> Pixels() const {
-    std::vector<COLORREF> v;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) v.push_back(GetPixel(dc, x, y));
-    return v;
-  }
-};
 
 COLORREF Bits(COLORREF c) { return c & 0xFFFFFF; }
 
@@ -62,7 +27,7 @@ TEST(GdiRaster, EveryBinaryOperationCombinesPenAndPixelBitwise) {
       {R2_WHITE, 0xFFFFFF},
   };
   for (const Case& c : cases) {
-    MemDc m(8, 3);
+    MemoryDc m(8, 3);
     m.Fill(dst);
     HPEN p = CreatePen(PS_SOLID, 0, pen);
     HGDIOBJ old = SelectObject(m.dc, p);
@@ -87,7 +52,7 @@ TEST(GdiRaster, MarkDrawnTwiceWithNotOrXorLeavesPixelsAsTheyWere) {
   for (int rop : {R2_NOT, R2_XORPEN}) {
     for (int width : {0, 5}) {
       for (auto& mark : marks) {
-        MemDc m(48, 48);
+        MemoryDc m(48, 48);
         m.Noise();
         auto before = m.Pixels();
         HPEN pen = CreatePen(PS_SOLID, width, RGB(200, 100, 50));
@@ -120,7 +85,7 @@ TEST(GdiRaster, TernaryOperationsFollowTheirTruthTables) {
       {PATINVERT, P ^ D},   {DSTINVERT, ~D},        {BLACKNESS, 0},    {WHITENESS, 0xFFFFFF},
   };
   for (const Case& c : cases) {
-    MemDc src(4, 4), dst(4, 4);
+    MemoryDc src(4, 4), dst(4, 4);
     src.Fill(S);
     dst.Fill(D);
     HBRUSH b = CreateSolidBrush(P);
@@ -134,7 +99,7 @@ TEST(GdiRaster, TernaryOperationsFollowTheirTruthTables) {
 }
 
 TEST(GdiRaster, InvertingTwiceIsIdentity) {
-  MemDc src(20, 20), dst(20, 20);
+  MemoryDc src(20, 20), dst(20, 20);
   src.Noise();
   dst.Noise();
   for (int y = 0; y < 20; ++y) SetPixel(dst.dc, y, y, RGB(1, 2, 3));
@@ -162,7 +127,7 @@ TEST(GdiRaster, InvertingTwiceIsIdentity) {
 // transparent) ORed over it.
 TEST(GdiRaster, MaskAndPaintDrawPictureWithTransparentHoles) {
   const COLORREF bg = RGB(40, 80, 120), ink = RGB(250, 20, 20);
-  MemDc screen(6, 6), picture(6, 6), mask(6, 6, true);
+  MemoryDc screen(6, 6), picture(6, 6), mask(6, 6, true);
   screen.Fill(bg);
   picture.Fill(RGB(0, 0, 0));
   mask.Fill(RGB(255, 255, 255));  // 1 = transparent
@@ -183,7 +148,7 @@ TEST(GdiRaster, MaskAndPaintDrawPictureWithTransparentHoles) {
 
 TEST(GdiRaster, ColourToMonochromeMakesTheSourceBackgroundWhite) {
   const COLORREF key = RGB(0, 128, 0);
-  MemDc colour(4, 1), mono(4, 1, true);
+  MemoryDc colour(4, 1), mono(4, 1, true);
   SetPixel(colour.dc, 0, 0, key);
   SetPixel(colour.dc, 1, 0, RGB(255, 255, 255));
   SetPixel(colour.dc, 2, 0, RGB(0, 129, 0));
@@ -193,7 +158,7 @@ TEST(GdiRaster, ColourToMonochromeMakesTheSourceBackgroundWhite) {
   const COLORREF want[] = {RGB(255, 255, 255), 0, 0, RGB(255, 255, 255)};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(Bits(GetPixel(mono.dc, x, 0)), want[x]) << x;
   // And back: black takes the destination's text colour, white its background colour.
-  MemDc back(4, 1);
+  MemoryDc back(4, 1);
   SetTextColor(back.dc, RGB(255, 0, 0));
   SetBkColor(back.dc, RGB(0, 0, 255));
   BitBlt(back.dc, 0, 0, 4, 1, mono.dc, 0, 0, SRCCOPY);
@@ -202,7 +167,7 @@ TEST(GdiRaster, ColourToMonochromeMakesTheSourceBackgroundWhite) {
 }
 
 TEST(GdiRaster, StretchBltScalesAndMirrors) {
-  MemDc src(2, 1), dst(8, 2);
+  MemoryDc src(2, 1), dst(8, 2);
   SetPixel(src.dc, 0, 0, RGB(255, 0, 0));
   SetPixel(src.dc, 1, 0, RGB(0, 0, 255));
   SetStretchBltMode(dst.dc, COLORONCOLOR);
@@ -215,7 +180,7 @@ TEST(GdiRaster, StretchBltScalesAndMirrors) {
 }
 
 TEST(GdiRaster, ShrinkingMergesPixelsPerStretchMode) {
-  MemDc src(4, 1), dst(1, 1);
+  MemoryDc src(4, 1), dst(1, 1);
   SetPixel(src.dc, 0, 0, RGB(0, 0, 0));
   struct Case {
     int mode;
@@ -229,7 +194,7 @@ TEST(GdiRaster, ShrinkingMergesPixelsPerStretchMode) {
 }
 
 TEST(GdiRaster, BlitOntoItselfMovesPixelsWithoutSmearing) {
-  MemDc m(10, 1);
+  MemoryDc m(10, 1);
   for (int x = 0; x < 10; ++x) SetPixel(m.dc, x, 0, RGB(x * 20, 0, 0));
   BitBlt(m.dc, 2, 0, 8, 1, m.dc, 0, 0, SRCCOPY);
   for (int x = 2; x < 10; ++x) EXPECT_EQ(Bits(GetPixel(m.dc, x, 0)), RGB((x - 2) * 20, 0, 0)) << x;

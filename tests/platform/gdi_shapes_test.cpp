@@ -6,37 +6,12 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "tests/support/memory_dc.h"
 
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
                    kBlue = RGB(0, 0, 255);
-
-struct MemDc {
-  HDC dc;
-  HBITMAP bm;
-  int w, h;
-  MemDc(int width, int height) : w(width), h(height) {
-    dc = CreateCompatibleDC(nullptr);
-    bm = CreateBitmap(w, h, 1, 32, nullptr);
-    SelectObject(dc, bm);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~MemDc() {
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
-  // One row as characters: '#' for `ink`, '.' for white, '?' for anything else.
-  std::string Row(int y, COLORREF ink = kBlack, int x0 = 0, int n = -1) const {
-    std::string s;
-    for (int x = x0; x < (n < 0 ? w : x0 + n); ++x) {
-      COLORREF c = At(x, y);
-      s += c == ink ? '#' : c == kWhite ? '.' : '?';
-    }
-    return s;
-  }
-};
 
 struct Selected {
   HDC dc;
@@ -49,7 +24,7 @@ struct Selected {
 };
 
 TEST(GdiShapes, RectanglesExcludeTheirRightAndBottomEdges) {
-  MemDc m(10, 8);
+  MemoryDc m(10, 8);
   Selected brush(m.dc, CreateSolidBrush(kRed));
   Rectangle(m.dc, 2, 2, 8, 6);
   EXPECT_EQ(m.Row(1), "..........");
@@ -59,7 +34,7 @@ TEST(GdiShapes, RectanglesExcludeTheirRightAndBottomEdges) {
   EXPECT_EQ(m.Row(6), "..........");
 
   // Without a pen the fill stops one pixel short on the right and at the bottom.
-  MemDc n(10, 8);
+  MemoryDc n(10, 8);
   Selected brush2(n.dc, CreateSolidBrush(kRed));
   SelectObject(n.dc, GetStockObject(NULL_PEN));
   Rectangle(n.dc, 2, 2, 8, 6);
@@ -68,7 +43,7 @@ TEST(GdiShapes, RectanglesExcludeTheirRightAndBottomEdges) {
   EXPECT_EQ(n.Row(5, kRed), "..........");
 
   // FillRect covers left..right-1, top..bottom-1.
-  MemDc f(10, 8);
+  MemoryDc f(10, 8);
   HBRUSH b = CreateSolidBrush(kBlue);
   RECT r{2, 2, 8, 6};
   FillRect(f.dc, &r, b);
@@ -77,7 +52,7 @@ TEST(GdiShapes, RectanglesExcludeTheirRightAndBottomEdges) {
   EXPECT_EQ(f.Row(5, kBlue), "..######..");
   EXPECT_EQ(f.Row(6, kBlue), "..........");
   // Framed: one pixel, the same rectangle.
-  MemDc g(10, 8);
+  MemoryDc g(10, 8);
   FrameRect(g.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(g.Row(2), "..######..");
   EXPECT_EQ(g.Row(3), "..#....#..");
@@ -85,7 +60,7 @@ TEST(GdiShapes, RectanglesExcludeTheirRightAndBottomEdges) {
 }
 
 TEST(GdiShapes, LinesLeaveOutTheirLastPixel) {
-  MemDc m(8, 3);
+  MemoryDc m(8, 3);
   MoveToEx(m.dc, 1, 1, nullptr);
   LineTo(m.dc, 6, 1);
   EXPECT_EQ(m.Row(1), ".#####..");
@@ -93,7 +68,7 @@ TEST(GdiShapes, LinesLeaveOutTheirLastPixel) {
   GetCurrentPositionEx(m.dc, &cur);
   EXPECT_EQ(cur.x, 6);
   const POINT pts[] = {{0, 0}, {3, 0}, {3, 2}};
-  MemDc p(5, 3);
+  MemoryDc p(5, 3);
   Polyline(p.dc, pts, 3);
   EXPECT_EQ(p.Row(0), "####.");
   EXPECT_EQ(p.Row(1), "...#.");
@@ -112,7 +87,7 @@ TEST(GdiShapes, PenStylesDrawTheirDashesOnePixelWide) {
   };
   for (const Case& c : cases) {
     for (int width : {0, 1, 6}) {
-      MemDc m(40, 9);
+      MemoryDc m(40, 9);
       SetBkMode(m.dc, TRANSPARENT);
       Selected pen(m.dc, CreatePen(c.style, width, kBlack));
       MoveToEx(m.dc, 0, 4, nullptr);
@@ -123,7 +98,7 @@ TEST(GdiShapes, PenStylesDrawTheirDashesOnePixelWide) {
     }
   }
   // Opaque mode fills the gaps with the background colour.
-  MemDc m(12, 1);
+  MemoryDc m(12, 1);
   SetBkColor(m.dc, kRed);
   Selected pen(m.dc, CreatePen(PS_DOT, 0, kBlack));
   MoveToEx(m.dc, 0, 0, nullptr);
@@ -133,7 +108,7 @@ TEST(GdiShapes, PenStylesDrawTheirDashesOnePixelWide) {
 }
 
 TEST(GdiShapes, PenWidthZeroIsOnePixelInAnyMappingAndSolidPensScale) {
-  MemDc m(60, 60);
+  MemoryDc m(60, 60);
   SetMapMode(m.dc, MM_LOMETRIC);
   SetViewportOrgEx(m.dc, 0, 60, nullptr);
   {
@@ -175,7 +150,7 @@ bool Hatch(int hatch, int x, int y) {
 TEST(GdiShapes, HatchesUseTheBrushColourOverTheBackgroundPerMode) {
   for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch) {
     for (int mode : {OPAQUE, TRANSPARENT}) {
-      MemDc m(16, 16);
+      MemoryDc m(16, 16);
       SetBkMode(m.dc, mode);
       SetBkColor(m.dc, kBlue);
       HBRUSH b = CreateHatchBrush(hatch, kRed);
@@ -198,7 +173,7 @@ TEST(GdiShapes, MonochromePatternBrushUsesTextAndBackgroundColours) {
   HBRUSH b = CreatePatternBrush(pattern);
   DeleteObject(pattern);  // the brush keeps its own copy
   ASSERT_NE(b, nullptr);
-  MemDc m(16, 16);
+  MemoryDc m(16, 16);
   SetTextColor(m.dc, kRed);
   SetBkColor(m.dc, kBlue);
   Selected brush(m.dc, b);
@@ -213,10 +188,10 @@ TEST(GdiShapes, MonochromePatternBrushUsesTextAndBackgroundColours) {
 }
 
 TEST(GdiShapes, ColourPatternBrushRepeatsItsPixels) {
-  MemDc cell(8, 8);
+  MemoryDc cell(8, 8);
   for (int i = 0; i < 8; ++i) SetPixel(cell.dc, i, 7 - i, kRed);
   HBRUSH b = CreatePatternBrush(cell.bm);
-  MemDc m(24, 8);
+  MemoryDc m(24, 8);
   Selected brush(m.dc, b);
   SelectObject(m.dc, GetStockObject(NULL_PEN));
   Rectangle(m.dc, 0, 0, 25, 9);
@@ -229,7 +204,7 @@ TEST(GdiShapes, PolyPolygonFillModes) {
   const POINT pts[] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {5, 5}, {15, 5}, {15, 15}, {5, 15}};
   const INT counts[] = {4, 4};
   for (int mode : {ALTERNATE, WINDING}) {
-    MemDc m(22, 22);
+    MemoryDc m(22, 22);
     SetPolyFillMode(m.dc, mode);
     SelectObject(m.dc, GetStockObject(NULL_PEN));
     Selected brush(m.dc, CreateSolidBrush(kRed));
@@ -239,12 +214,12 @@ TEST(GdiShapes, PolyPolygonFillModes) {
     EXPECT_EQ(m.At(20, 10), kWhite);  // right edge excluded
   }
   const INT bad[] = {4, 0};
-  MemDc m(4, 4);
+  MemoryDc m(4, 4);
   EXPECT_FALSE(PolyPolygon(m.dc, pts, bad, 2));
 }
 
 TEST(GdiShapes, EllipseStaysInsideItsBox) {
-  MemDc m(30, 20);
+  MemoryDc m(30, 20);
   Selected brush(m.dc, CreateSolidBrush(kRed));
   Ellipse(m.dc, 5, 4, 25, 16);
   int left = 30, right = -1, top = 20, bottom = -1;
@@ -265,7 +240,7 @@ TEST(GdiShapes, EllipseStaysInsideItsBox) {
 namespace {
 
 TEST(GdiShapes, FarAwayCoordinatesDrawOnlyWhatShows) {
-  MemDc m(40, 20);
+  MemoryDc m(40, 20);
   {
     Selected pen(m.dc, CreatePen(PS_DOT, 0, kBlack));
     SetBkMode(m.dc, TRANSPARENT);
@@ -299,7 +274,7 @@ TEST(GdiShapes, FarAwayCoordinatesDrawOnlyWhatShows) {
 namespace {
 
 TEST(GdiShapes, FloodFillStopsAtTheBorderColour) {
-  MemDc m(12, 8);
+  MemoryDc m(12, 8);
   SelectObject(m.dc, GetStockObject(NULL_BRUSH));
   Rectangle(m.dc, 2, 1, 9, 7);
   Selected brush(m.dc, CreateSolidBrush(kRed));
@@ -315,7 +290,7 @@ namespace {
 
 TEST(GdiShapes, PieRunsCounterClockwiseFromStartToEnd) {
   for (bool yUp : {false, true}) {
-    MemDc m(40, 40);
+    MemoryDc m(40, 40);
     if (yUp) {
       // Anisotropic at one pixel a unit, y up, origin at the bottom: logical (x, y) is
       // device (x, 40 - y), so the pie must look the same.

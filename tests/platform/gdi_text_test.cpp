@@ -11,52 +11,15 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "tests/support/memory_dc.h"
 
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
 
-struct MemDc {
-  HDC dc;
-  HBITMAP bm;
-  int w, h;
-  MemDc(int width, int height) : w(width), h(height) {
-    dc = CreateCompatibleDC(nullptr);
-    bm = CreateBitmap(w, h, 1, 32, nullptr);
-    SelectObject(dc, bm);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-    SetBkMode(dc, TRANSPARENT);
-  }
-  ~MemDc() {
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-  // Device pixels whatever the mapping.
-  std::vector<COLORREF> Pixels() const {
-    int s = SaveDC(dc);
-    SetMapMode(dc, MM_TEXT);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    std::vector<COLORREF> v;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) v.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
-    RestoreDC(dc, s);
-    return v;
-  }
-  struct Box {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
-  };
-  Box Ink(COLORREF bg = kWhite) const {
-    Box b;
-    auto px = Pixels();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (px[size_t(y * w + x)] != bg) {
-          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
-          ++b.count;
-        }
-    return b;
-  }
+// Text is drawn without its background.
+struct MemDc : MemoryDc {
+  MemDc(int width, int height) : MemoryDc(width, height) { SetBkMode(dc, TRANSPARENT); }
 };
 
 HFONT Arial(int height, int escapement, BYTE clip = CLIP_DEFAULT_PRECIS) {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace fs = std::filesystem;
 

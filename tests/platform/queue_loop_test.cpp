@@ -1,6 +1,6 @@
 // The message queue and loop: order, filters, WM_QUIT, timers, sent messages, registered
 // messages and MulDiv.
-#include "tests/platform/window_test_support.h"
+#include "tests/support/window_log.h"
 
 namespace {
 

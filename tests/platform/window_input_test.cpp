@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 #include "platform/qt/window_internal.h"
-#include "tests/platform/window_test_support.h"
+#include "tests/support/window_log.h"
 
 namespace {
 

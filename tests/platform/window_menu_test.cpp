@@ -2,7 +2,7 @@
 #include "platform/menu.h"
 #include "platform/rect.h"
 #include "platform/testing/answers.h"
-#include "tests/platform/window_test_support.h"
+#include "tests/support/window_log.h"
 
 namespace {
 

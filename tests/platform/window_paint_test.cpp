@@ -1,6 +1,6 @@
 // Painting: update regions, one WM_PAINT per window, erasing, and the back buffer's pixels.
 #include "platform/gdi.h"
-#include "tests/platform/window_test_support.h"
+#include "tests/support/window_log.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// A recording window class for the window-manager tests.
+// A window class that logs every message it receives (a test may answer some itself), and a
+// fixture with top-level and child windows of it.
 #pragma once
 
 #include <gtest/gtest.h>
