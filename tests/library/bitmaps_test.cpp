@@ -15,31 +15,15 @@
 #include "platform/globalmem.h"
 #include "platform/messages.h"
 #include "platform/user.h"
+#include "tests/support/memory_dc.h"
 
 namespace {
 
 std::string Fixture(const char* name) { return std::string(KESTROV_TEST_DATA) + "/bmp/" + name; }
 
 // A colour memory DC of w x h filled with `fill`.
-struct Canvas {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  Canvas(int w, int h, COLORREF fill) {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateBitmap(w, h, 1, 32, nullptr);
-    old = SelectObject(dc, bitmap);
-    RECT r{0, 0, w, h};
-    HBRUSH brush = CreateSolidBrush(fill);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
+struct Canvas : MemoryDc {
+  Canvas(int w, int h, COLORREF fill) : MemoryDc(w, h) { Fill(fill); }
 };
 
 UINT PaletteSize(HPALETTE palette) { return palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0; }
@@ -227,8 +211,8 @@ TEST(PackedDib, DibFromBitmapRoundTripsThePixels) {
   SetPixel(canvas.dc, 0, 0, RGB(1, 2, 3));
   SetPixel(canvas.dc, 4, 2, RGB(250, 128, 7));
   SelectObject(canvas.dc, canvas.old);
-  HGLOBAL dib = DibFromBitmap(canvas.bitmap, nullptr);
-  SelectObject(canvas.dc, canvas.bitmap);
+  HGLOBAL dib = DibFromBitmap(canvas.bm, nullptr);
+  SelectObject(canvas.dc, canvas.bm);
   ASSERT_NE(dib, nullptr);
   auto* h = static_cast<LPBITMAPINFOHEADER>(GlobalLock(dib));
   EXPECT_EQ(h->biBitCount, 24);
@@ -336,9 +320,9 @@ HBITMAP TwoRows() {
   FillRect(c.dc, &bottom, blue);
   DeleteObject(blue);
   SelectObject(c.dc, c.old);
-  HBITMAP b = c.bitmap;
-  c.bitmap = CreateBitmap(1, 1, 1, 32, nullptr);  // the canvas frees this one instead
-  c.old = SelectObject(c.dc, c.bitmap);
+  HBITMAP b = c.bm;
+  c.bm = CreateBitmap(1, 1, 1, 32, nullptr);  // the canvas frees this one instead
+  c.old = SelectObject(c.dc, c.bm);
   return b;
 }
 

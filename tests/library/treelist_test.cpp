@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "tests/support/control_parent.h"
 
 namespace {
 
@@ -47,37 +49,25 @@ TEST(TreeItemQueries, LineMasksAndRelations) {
   EXPECT_TRUE(TreeItemIsLastChild(t.data(), 4, 3, 1));
 }
 
-TreeListBox* g_tree = nullptr;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DRAWITEM && g_tree) {
-    TreeListDrawItem(g_tree, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    return TRUE;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
+// The owner draws the rows through the tree list, as its users do.
 class TreeList : public ::testing::Test {
  protected:
   void SetUp() override {
     TestResetWindows();
-    ControlsRegisterClasses();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "TreeListTestParent";
-    RegisterClass(&wc);
-    owner = CreateWindow("TreeListTestParent", "Tree", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400,
-                         nullptr, nullptr, nullptr, nullptr);
-    list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
-                        LBS_NOINTEGRALHEIGHT, 10, 10, 200, 200, owner, reinterpret_cast<HMENU>(std::intptr_t(7)),
-                        nullptr, nullptr);
+    parent.emplace("Tree", 400, 400);
+    parent->answers[WM_DRAWITEM] = [this](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+      TreeListDrawItem(&tree, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    };
+    owner = parent->hwnd;
+    list = parent->Child("LISTBOX", WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 7, 10,
+                         10, 200, 200);
     TreeListNew(&tree);
-    g_tree = &tree;
   }
   void TearDown() override {
-    g_tree = nullptr;
     TreeListDelete(&tree, 0);
     TestResetWindows();
+    parent.reset();
   }
   // Attaches and sizes the list to show exactly `rows` rows, then attaches again.
   void Attach(std::vector<TreeItem> v, int mode, int rows = 0) {
@@ -102,6 +92,7 @@ class TreeList : public ::testing::Test {
     SendMessage(list, LB_SETCURSEL, WPARAM(row), 0);
     return TreeListToggleSelected(&tree);
   }
+  std::optional<ControlParent> parent;
   HWND owner = nullptr;
   HWND list = nullptr;
   TreeListBox tree;

@@ -10,62 +10,26 @@
 #include "platform/qt/window_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "tests/support/control_parent.h"
 
 namespace {
-
-struct Heard {
-  std::vector<std::pair<int, int>> commands;
-  std::vector<DRAWITEMSTRUCT> draws;
-  std::vector<std::pair<UINT, WPARAM>> scrolls;
-  int measures = 0;
-};
-Heard* g_heard = nullptr;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_COMMAND:
-      g_heard->commands.push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
-      return 0;
-    case WM_MEASUREITEM: {
-      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      mis->itemHeight = mis->itemID == UINT(-1) ? 18 : 24;
-      ++g_heard->measures;
-      return TRUE;
-    }
-    case WM_DRAWITEM: g_heard->draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
-    case WM_HSCROLL:
-    case WM_VSCROLL: g_heard->scrolls.push_back({msg, wParam}); return 0;
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-}
 
 class Controls : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_heard = &heard;
-    ControlsRegisterClasses();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "ControlsTestParent";
-    RegisterClass(&wc);
-    owner = CreateWindow("ControlsTestParent", "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
-                         300, nullptr, nullptr, nullptr, nullptr);
+    heard.answers[WM_MEASUREITEM] = [](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      mis->itemHeight = mis->itemID == UINT(-1) ? 18 : 24;
+      return TRUE;
+    };
   }
-  void TearDown() override {
-    TestResetWindows();
-    g_heard = nullptr;
-  }
+  void TearDown() override { TestResetWindows(); }
   HWND Make(const char* cls, DWORD style, int id, const char* text = "") {
-    return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, 10, 10 + 25 * (id % 8), 100, 20, owner,
-                        reinterpret_cast<HMENU>(std::intptr_t(id)), nullptr, nullptr);
+    return heard.Child(cls, style, id, 10, 10 + 25 * (id % 8), 100, 20, text);
   }
-  int Count(int id, int code) const {
-    int n = 0;
-    for (auto& c : heard.commands) n += c.first == id && c.second == code;
-    return n;
-  }
-  Heard heard;
-  HWND owner = nullptr;
+  int Count(int id, int code) const { return heard.Count(id, code); }
+  ControlParent heard;
+  HWND owner = heard.hwnd;
 };
 
 TEST_F(Controls, CheckBoxesKeepTheirStateAsTheirKindSays) {

@@ -9,36 +9,15 @@
 #include "platform/controls.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "tests/support/control_parent.h"
 
 namespace {
 
-std::vector<std::pair<int, int>>* g_commands = nullptr;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND && g_commands)
-    g_commands->push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 class Edit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_commands = &commands;
-    ControlsRegisterClasses();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "EditTestParent";
-    RegisterClass(&wc);
-    owner = CreateWindow("EditTestParent", "Edits", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                         nullptr, nullptr, nullptr, nullptr);
-  }
-  void TearDown() override {
-    TestResetWindows();
-    g_commands = nullptr;
-  }
+  void TearDown() override { TestResetWindows(); }
   HWND Make(DWORD style, int width = 150, int height = 20, int id = 3) {
-    return CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | style, 5, 5, width, height, owner,
-                        reinterpret_cast<HMENU>(std::intptr_t(id)), nullptr, nullptr);
+    return parent.Child("EDIT", WS_BORDER | style, id, 5, 5, width, height);
   }
   static std::string Text(HWND e) {
     int n = GetWindowTextLength(e);
@@ -47,13 +26,10 @@ class Edit : public ::testing::Test {
     s.resize(size_t(n));
     return s;
   }
-  int Count(int code) const {
-    int n = 0;
-    for (auto& c : commands) n += c.second == code;
-    return n;
-  }
-  std::vector<std::pair<int, int>> commands;
-  HWND owner = nullptr;
+  int Count(int code) const { return parent.Count(-1, code); }
+  ControlParent parent{"Edits"};
+  HWND owner = parent.hwnd;
+  std::vector<std::pair<int, int>>& commands = parent.commands;
 };
 
 TEST_F(Edit, TextsReadBackInTheProgramsBytes) {

@@ -11,65 +11,36 @@
 #include "platform/gdi.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "tests/support/control_parent.h"
 
 namespace {
 
-struct Parent {
-  std::vector<std::pair<int, int>> commands;
-  std::vector<DRAWITEMSTRUCT> draws;
-  int measured = 0;
-  UINT itemHeight = 20;
-  std::vector<std::pair<int, int>> keys;  // WM_VKEYTOITEM: key and caret
-};
-Parent* g_parent = nullptr;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_COMMAND:
-      g_parent->commands.push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
-      return 0;
-    case WM_VKEYTOITEM: {
-      g_parent->keys.push_back({LOWORD(wParam), HIWORD(wParam)});
+// The parent paints owner-drawn items red and deletes the item the Delete key names.
+class ListBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    parent.answers[WM_VKEYTOITEM] = [this](HWND, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      keys.push_back({LOWORD(wParam), HIWORD(wParam)});
       if (LOWORD(wParam) != VK_DELETE) return -1;
       SendMessage(reinterpret_cast<HWND>(lParam), LB_DELETESTRING, HIWORD(wParam), 0);
       return -2;
-    }
-    case WM_MEASUREITEM:
-      ++g_parent->measured;
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = g_parent->itemHeight;
+    };
+    parent.answers[WM_MEASUREITEM] = [this](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = itemHeight;
       return TRUE;
-    case WM_DRAWITEM: {
+    };
+    parent.answers[WM_DRAWITEM] = [](HWND, WPARAM, LPARAM lParam) -> LRESULT {
       auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-      g_parent->draws.push_back(*dis);
       HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
       RECT r = dis->rcItem;
       FillRect(dis->hDC, &r, red);
       DeleteObject(red);
       return TRUE;
-    }
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    };
   }
-}
-
-class ListBox : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_parent = &parent;
-    ControlsRegisterClasses();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "ListBoxTestParent";
-    RegisterClass(&wc);
-    owner = CreateWindow("ListBoxTestParent", "Lists", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                         nullptr, nullptr, nullptr, nullptr);
-  }
-  void TearDown() override {
-    TestResetWindows();
-    g_parent = nullptr;
-  }
+  void TearDown() override { TestResetWindows(); }
   HWND Make(DWORD style, int id = 5, int height = 100) {
-    return CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 120, height, owner,
-                        reinterpret_cast<HMENU>(std::intptr_t(id)), nullptr, nullptr);
+    return parent.Child("LISTBOX", style, id, 10, 10, 120, height);
   }
   static LRESULT Add(HWND lb, const char* s) { return SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)); }
   static std::vector<int> SelItems(HWND lb) {
@@ -84,13 +55,11 @@ class ListBox : public ::testing::Test {
     SendMessage(lb, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(WORD(r.left + 5), WORD((r.top + r.bottom) / 2)));
     SendMessage(lb, WM_LBUTTONUP, keys, MAKELPARAM(WORD(r.left + 5), WORD((r.top + r.bottom) / 2)));
   }
-  int Count(int id, int code) const {
-    int n = 0;
-    for (auto& c : parent.commands) n += c.first == id && c.second == code;
-    return n;
-  }
-  Parent parent;
-  HWND owner = nullptr;
+  int Count(int id, int code) const { return parent.Count(id, code); }
+  ControlParent parent{"Lists"};
+  HWND owner = parent.hwnd;
+  UINT itemHeight = 20;
+  std::vector<std::pair<int, int>> keys;  // WM_VKEYTOITEM: key and caret
 };
 
 TEST_F(ListBox, SingleSelectionAndItsErrorCases) {
@@ -207,8 +176,8 @@ TEST_F(ListBox, KeyboardInputGoesToTheParentFirst) {
   SendMessage(lb, WM_KEYDOWN, VK_DOWN, 0);  // answered -1: the list moves on as usual
   SendMessage(lb, WM_KEYDOWN, VK_DOWN, 0);
   SendMessage(lb, WM_KEYDOWN, VK_DELETE, 0);  // answered -2: the parent did it all
-  ASSERT_EQ(parent.keys.size(), 3u);
-  EXPECT_EQ(parent.keys[2], std::make_pair(int(VK_DELETE), 1));
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[2], std::make_pair(int(VK_DELETE), 1));
   EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 2);
   char buf[8];
   SendMessage(lb, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf));
@@ -261,7 +230,7 @@ TEST_F(ListBox, DropDownCombosAreOneFieldHighUntilOpened) {
 
 TEST_F(ListBox, OwnerDrawnItemsAreMeasuredAndDrawnInTheirRectangles) {
   HWND lb = Make(LBS_OWNERDRAWFIXED | WS_VSCROLL | WS_HSCROLL, 7, 50);
-  EXPECT_EQ(parent.measured, 1);
+  EXPECT_EQ(parent.measures, 1);
   EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0), 20);
   for (LPARAM data : {11, 22, 33, 44}) SendMessage(lb, LB_ADDSTRING, 0, data);  // no strings: data
   EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 1, 0), 22);
