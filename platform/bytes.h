@@ -33,8 +33,10 @@ class ByteReader {
   std::uint8_t U8() { return std::uint8_t(Take(1)); }
   std::uint16_t U16() { return std::uint16_t(Take(2)); }
   std::uint32_t U32() { return std::uint32_t(Take(4)); }
+  std::uint64_t U64() { return Take(8); }
   std::int16_t I16() { return std::int16_t(U16()); }
   std::int32_t I32() { return std::int32_t(U32()); }
+  std::int64_t I64() { return std::int64_t(U64()); }
   float F32() {
     std::uint32_t bits = U32();
     float value;
@@ -121,8 +123,10 @@ class ByteWriter {
   ByteWriter& U8(std::uint8_t v) { return Put(v, 1); }
   ByteWriter& U16(std::uint16_t v) { return Put(v, 2); }
   ByteWriter& U32(std::uint32_t v) { return Put(v, 4); }
+  ByteWriter& U64(std::uint64_t v) { return Put(v, 8); }
   ByteWriter& I16(std::int16_t v) { return Put(std::uint16_t(v), 2); }
   ByteWriter& I32(std::int32_t v) { return Put(std::uint32_t(v), 4); }
+  ByteWriter& I64(std::int64_t v) { return Put(std::uint64_t(v), 8); }
   ByteWriter& F32(float v) {
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/types.h"
 
 // Frames are a 32-bit little-endian length and that many bytes; a frame starts with its kind.
@@ -35,22 +36,19 @@ class CopiesWriter {
 // its bound, makes the reader fail and every later read give zero.
 class CopiesReader {
  public:
-  explicit CopiesReader(const std::string& bytes) : bytes_(bytes) {}
-  std::uint8_t U8();
-  std::uint32_t U32();
-  std::uint64_t U64();
-  std::int32_t I32() { return std::int32_t(U32()); }
-  std::int64_t I64() { return std::int64_t(U64()); }
+  explicit CopiesReader(const std::string& bytes) : in_(bytes.data(), bytes.size()) {}
+  std::uint8_t U8() { return in_.U8(); }
+  std::uint32_t U32() { return in_.U32(); }
+  std::uint64_t U64() { return in_.U64(); }
+  std::int32_t I32() { return in_.I32(); }
+  std::int64_t I64() { return in_.I64(); }
   std::string Text();
   std::string Bytes(std::uint32_t maxSize);
-  bool Ok() const { return ok_; }
-  bool AtEnd() const { return ok_ && pos_ == bytes_.size(); }
+  bool Ok() const { return in_.Ok(); }
+  bool AtEnd() const { return in_.Ok() && in_.Remaining() == 0; }
 
  private:
-  bool Take(size_t n);
-  const std::string& bytes_;
-  size_t pos_ = 0;
-  bool ok_ = true;
+  ByteReader in_;
 };
 
 // Splits complete frames off the front of a receive buffer. nullopt: not complete yet;

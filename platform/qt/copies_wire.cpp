@@ -1,14 +1,19 @@
-// The copies' wire format: little-endian fields written and read one by one, lengths checked.
+// The copies' wire format: little-endian fields written and read one by one through the byte
+// reader and writer, lengths checked.
 #include <algorithm>
 
 #include "platform/qt/copies_internal.h"
 
 void CopiesWriter::U32(std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes_.push_back(char((v >> (8 * i)) & 0xFF));
+  char field[4];
+  ByteWriter(field, sizeof field).U32(v);
+  bytes_.append(field, sizeof field);
 }
 
 void CopiesWriter::U64(std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) bytes_.push_back(char((v >> (8 * i)) & 0xFF));
+  char field[8];
+  ByteWriter(field, sizeof field).U64(v);
+  bytes_.append(field, sizeof field);
 }
 
 void CopiesWriter::Text(const std::string& s) {
@@ -21,40 +26,11 @@ void CopiesWriter::Bytes(const void* data, std::uint32_t size) {
   if (size) bytes_.append(static_cast<const char*>(data), size);
 }
 
-bool CopiesReader::Take(size_t n) {
-  if (!ok_ || bytes_.size() - pos_ < n) {
-    ok_ = false;
-    return false;
-  }
-  return true;
-}
-
-std::uint8_t CopiesReader::U8() {
-  if (!Take(1)) return 0;
-  return std::uint8_t(bytes_[pos_++]);
-}
-
-std::uint32_t CopiesReader::U32() {
-  if (!Take(4)) return 0;
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= std::uint32_t(std::uint8_t(bytes_[pos_++])) << (8 * i);
-  return v;
-}
-
-std::uint64_t CopiesReader::U64() {
-  if (!Take(8)) return 0;
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= std::uint64_t(std::uint8_t(bytes_[pos_++])) << (8 * i);
-  return v;
-}
-
 std::string CopiesReader::Bytes(std::uint32_t maxSize) {
   std::uint32_t n = U32();
-  if (n > maxSize) ok_ = false;
-  if (!ok_ || !Take(n)) return {};
-  std::string s = bytes_.substr(pos_, n);
-  pos_ += n;
-  return s;
+  if (!in_.Check("length", n, 0, maxSize)) return {};
+  std::span<const std::uint8_t> bytes = in_.Bytes(n);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 std::string CopiesReader::Text() { return Bytes(kCopiesMaxText); }
@@ -62,8 +38,7 @@ std::string CopiesReader::Text() { return Bytes(kCopiesMaxText); }
 std::optional<std::string> CopiesTakeFrame(std::string& buffer, bool& bad) {
   bad = false;
   if (buffer.size() < 4) return std::nullopt;
-  std::uint32_t n = 0;
-  for (int i = 0; i < 4; ++i) n |= std::uint32_t(std::uint8_t(buffer[size_t(i)])) << (8 * i);
+  std::uint32_t n = ByteReader(buffer.data(), 4).U32();
   if (n == 0 || n > kCopiesMaxFrame) {
     bad = true;
     return std::nullopt;

@@ -120,6 +120,9 @@ TEST(ByteWriter, WritesWhatTheReaderReadsAndNeverPassesTheEnd) {
   std::uint8_t eight[8];
   EXPECT_TRUE(ByteWriter(eight, 8).F64(-0.5).Ok());
   EXPECT_EQ(ByteReader(eight, 8).F64(), -0.5);
+  EXPECT_TRUE(ByteWriter(eight, 8).I64(-0x0102030405060708).Ok());
+  EXPECT_EQ(eight[0], 0xF8);
+  EXPECT_EQ(ByteReader(eight, 8).I64(), -0x0102030405060708);
   EXPECT_FALSE(ByteWriter(eight, 8).Seek(9).Ok());
   EXPECT_FALSE(ByteWriter(eight, 8).Fill(9, 0).Ok());
 }
