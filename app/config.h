@@ -1,5 +1,6 @@
 // The settings file "KESTROV.CFG": the 190-byte block of general drawing settings, read at
 // start, overridden for the run by options, and saved on close when it changed.
+// A damaged settings file is reported in a box naming it (ConfigDecode hands its reason up).
 #pragma once
 
 #include <string>

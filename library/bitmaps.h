@@ -1,5 +1,7 @@
 // Bitmaps: DIB images from BMP files and bitmap resources, packed DIBs in global memory,
 // device bitmaps drawn at a point or stretched, and colour gradients.
+// The readers here show no box: a refused file's reason goes to the caller, whose message
+// names the file.
 #pragma once
 
 #include <string>

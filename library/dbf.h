@@ -1,6 +1,7 @@
 // dBase tables (".dbf") with their memo files (".dbt"): reading, walking, updating and
 // appending records, selecting records by a small expression into a RecordNumberList, and
 // creating new tables with DbfWriter.
+// A table that cannot be opened is refused in a box naming the file, with the reason.
 #pragma once
 
 #include <cstdio>
