@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/bytes.h"
 #include "platform/rc/rc_lexer.h"
 
 bool RcName::operator<(const RcName& o) const {
@@ -607,7 +608,11 @@ void Parser::RawData(RcResource& r) {
       std::int64_t v = KnownValue(e, t.loc, "data");
       int n = e.isLong ? 4 : 2;
       if (!e.isLong && (v < -32768 || v > 65535)) throw RcError(t.loc, "value " + std::to_string(v) + " does not fit in two bytes; write it with L");
-      for (int i = 0; i < n; ++i) r.bytes.push_back(static_cast<unsigned char>((std::uint64_t(v) >> (8 * i)) & 0xFF));
+      unsigned char field[4];
+      ByteWriter w(field, sizeof field);
+      if (n == 4) w.U32(std::uint32_t(v));
+      else w.U16(std::uint16_t(v));
+      r.bytes.insert(r.bytes.end(), field, field + n);
     }
     SkipComma();
   }
@@ -623,7 +628,9 @@ void Parser::CheckImage(RcResource& r) {
     r.bytes.erase(r.bytes.begin(), r.bytes.begin() + 14);
   } else if (r.type.id == kRtIcon || r.type.id == kRtCursor) {
     unsigned want = r.type.id == kRtIcon ? 1 : 2;
-    bool ok = png || (b.size() >= 6 + 16 && b[0] == 0 && b[1] == 0 && b[2] == want && b[3] == 0);
+    ByteReader in(b.data(), b.size());
+    std::uint16_t reserved = in.U16(), kind = in.U16();
+    bool ok = png || (b.size() >= 6 + 16 && reserved == 0 && kind == want);
     if (!ok) throw RcError(r.loc, r.type.id == kRtIcon ? "not an icon (.ico or .png) file" : "not a cursor (.cur or .png) file");
   }
 }
