@@ -2,6 +2,7 @@
 // DC, monochrome compatibility, and a map-sized memory bitmap.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -74,6 +75,41 @@ TEST(GdiBitmap, DibHeadersThisLayerCannotReadAreRefused) {
   EXPECT_EQ(CreateBitmap(-1, 5, 1, 32, nullptr), nullptr);
   EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
   DeleteDC(dc);
+}
+
+// The one header check says why, naming the field, its value and the limit.
+TEST(GdiBitmap, TheDibHeaderCheckNamesWhatItRefuses) {
+  struct Case {
+    const char* what;
+    void (*change)(BITMAPINFOHEADER&);
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"sound", [](BITMAPINFOHEADER&) {}, ""},
+      {"longer header", [](BITMAPINFOHEADER& h) { h.biSize = 124; }, ""},
+      {"top-down", [](BITMAPINFOHEADER& h) { h.biHeight = -2; }, ""},
+      {"core header", [](BITMAPINFOHEADER& h) { h.biSize = 12; }, "header size 12 is below 40"},
+      {"planes", [](BITMAPINFOHEADER& h) { h.biPlanes = 2; }, "plane count 2 is not 1"},
+      {"depth", [](BITMAPINFOHEADER& h) { h.biBitCount = 16; }, "depth 16 is not 1, 4, 8, 24 or 32 bits"},
+      {"compressed", [](BITMAPINFOHEADER& h) { h.biCompression = 1; }, "compression 1 is not read"},
+      {"no width", [](BITMAPINFOHEADER& h) { h.biWidth = 0; }, "width 0 is below 1"},
+      {"negative width", [](BITMAPINFOHEADER& h) { h.biWidth = -4; }, "width -4 is below 1"},
+      {"no height", [](BITMAPINFOHEADER& h) { h.biHeight = 0; }, "height 0"},
+      {"lowest height", [](BITMAPINFOHEADER& h) { h.biHeight = INT32_MIN; }, "pixel count 21474836480000 exceeds 67108864"},
+      {"8 bits, 10,000 x 10,000", [](BITMAPINFOHEADER& h) { h.biHeight = 10000; }, "pixel count 100000000 exceeds 67108864"},
+      {"table beyond the depth", [](BITMAPINFOHEADER& h) { h.biClrUsed = 257; }, "colour count 257 exceeds 256"},
+      {"table at 24 bits", [](BITMAPINFOHEADER& h) { h.biBitCount = 24, h.biClrUsed = 1000; }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BITMAPINFOHEADER h;
+    h.biWidth = 10000, h.biHeight = 2, h.biBitCount = 8;
+    c.change(h);
+    EXPECT_EQ(DibHeaderProblem(h), c.problem);
+  }
+  EXPECT_EQ(DibRowBytes(5, 4), 4u);
+  EXPECT_EQ(DibRowBytes(3, 24), 12u);
+  EXPECT_EQ(DibRowBytes(33, 1), 8u);
 }
 
 TEST(GdiBitmap, DibsDrawnToTheDevicePlaceAndStretch) {
