@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "app/program.h"
+#include "app/startup/options.h"
+#include "app/startup/program.h"
 #include "library/msg.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"

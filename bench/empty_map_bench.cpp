@@ -1,7 +1,7 @@
 // Painting the empty map (gradient and title bitmap) into a 1600x1200 back buffer.
 #include <benchmark/benchmark.h>
 
-#include "app/program.h"
+#include "app/startup/program.h"
 #include "library/bitmaps.h"
 #include "platform/app.h"
 #include "platform/gdi.h"

@@ -1,15 +1,15 @@
 // The program spine: classes, the map window, its menus, the close questions, the pick mode,
 // the accelerator tables and the empty map.
-#include "app/mapwnd.h"
+#include "app/map/mapwnd.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "app/config.h"
+#include "app/startup/config.h"
 #include "app/pending.h"
-#include "app/program.h"
+#include "app/startup/program.h"
 #include "library/patterns.h"
 #include "library/wndutil.h"
 #include "platform/gdi.h"

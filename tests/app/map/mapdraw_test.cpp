@@ -1,15 +1,15 @@
 // Map-space drawing: culling against the view, gap runs, rings and break markers, the even-odd
 // fill of holes, densifying, language texts, texts at world points and output sizes.
-#include "app/mapdraw.h"
+#include "app/map/mapdraw.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <vector>
 
-#include "app/config.h"
-#include "app/mapscale.h"
-#include "app/options.h"
+#include "app/startup/config.h"
+#include "app/map/mapscale.h"
+#include "app/startup/options.h"
 #include "library/msg.h"
 #include "platform/gdi.h"
 #include "platform/testing/recorder.h"

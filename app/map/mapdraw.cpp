@@ -1,5 +1,5 @@
 // Map-space drawing primitives over the map scale transform.
-#include "app/mapdraw.h"
+#include "app/map/mapdraw.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/config.h"
-#include "app/mapscale.h"
-#include "app/options.h"
+#include "app/startup/config.h"
+#include "app/map/mapscale.h"
+#include "app/startup/options.h"
 #include "library/msg.h"
 #include "library/rottext.h"
 #include "platform/gdi.h"

@@ -1,6 +1,6 @@
 // The map scale transform: world to paper to logical units and back, rounding and clamping,
 // break markers, clip counts, the view scale, and the fatal exit without a scale.
-#include "app/mapscale.h"
+#include "app/map/mapscale.h"
 
 #include <gtest/gtest.h>
 

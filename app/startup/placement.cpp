@@ -1,5 +1,5 @@
 // Window placement: the three placement options and the rectangle they give.
-#include "app/placement.h"
+#include "app/startup/placement.h"
 
 #include <cfloat>
 #include <cmath>

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/mapwnd.h"
+#include "app/map/mapwnd.h"
 #include "app/pending.h"
-#include "app/program.h"
+#include "app/startup/program.h"
 #include "library/msg.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"

@@ -1,5 +1,5 @@
 // The map window while no layer is listed: the title bitmap over a two-colour gradient.
-#include "app/program.h"
+#include "app/startup/program.h"
 #include "library/bitmaps.h"
 #include "library/wndutil.h"
 #include "platform/user.h"

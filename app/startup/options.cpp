@@ -1,5 +1,5 @@
 // The option table: each option's name and the handler that applies its argument.
-#include "app/options.h"
+#include "app/startup/options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/config.h"
-#include "app/placement.h"
-#include "app/program.h"
+#include "app/startup/config.h"
+#include "app/startup/placement.h"
+#include "app/startup/program.h"
 #include "library/colour.h"
 #include "library/files.h"
 #include "library/paths.h"

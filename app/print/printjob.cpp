@@ -1,6 +1,6 @@
 // Print-job control: starts and ends each one-page job, runs the cancel dialog, and reports
 // spooler failures in words.
-#include "app/printjob.h"
+#include "app/print/printjob.h"
 
 #include <cstdio>
 

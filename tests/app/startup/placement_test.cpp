@@ -1,5 +1,5 @@
 // Window placement over a given work area: "-ws=", "-wa=", "-aws=" and the pending move.
-#include "app/placement.h"
+#include "app/startup/placement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The option parser: every option's effect, name matching, refused arguments and list files.
-#include "app/options.h"
+#include "app/startup/options.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <fstream>
 #include <functional>
 
-#include "app/config.h"
-#include "app/placement.h"
-#include "app/program.h"
+#include "app/startup/config.h"
+#include "app/startup/placement.h"
+#include "app/startup/program.h"
 #include "library/projection.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"

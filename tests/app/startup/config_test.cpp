@@ -1,6 +1,6 @@
 // The settings block against fixtures packed from its documented layout, and the settings file:
 // wrong sizes, damaged values, saving, run-only overrides and other copies' saves.
-#include "app/config.h"
+#include "app/startup/config.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The settings block: its file form, its file, and the options that override it for a run.
-#include "app/config.h"
+#include "app/startup/config.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // Start-up, the message loop and the program-wide state.
 #include <cstring>
 
-#include "app/config.h"
-#include "app/mapwnd.h"
+#include "app/startup/config.h"
+#include "app/map/mapwnd.h"
 #include "app/pending.h"
-#include "app/options.h"
-#include "app/placement.h"
-#include "app/program.h"
+#include "app/startup/options.h"
+#include "app/startup/placement.h"
+#include "app/startup/program.h"
 #include "library/msg.h"
 #include "library/patterns.h"
 #include "library/projection.h"

@@ -1,9 +1,9 @@
 // The map window's command dispatcher and the list-change path.
 #include <cstdio>
 
-#include "app/mapwnd.h"
+#include "app/map/mapwnd.h"
 #include "app/pending.h"
-#include "app/program.h"
+#include "app/startup/program.h"
 #include "library/msg.h"
 #include "library/shell.h"
 #include "library/wndutil.h"

@@ -1,10 +1,10 @@
 // The map window procedure: every message of the map window handed to its handler.
-#include "app/mapwnd.h"
+#include "app/map/mapwnd.h"
 
-#include "app/config.h"
-#include "app/options.h"
+#include "app/startup/config.h"
+#include "app/startup/options.h"
 #include "app/pending.h"
-#include "app/program.h"
+#include "app/startup/program.h"
 #include "library/msg.h"
 #include "library/shell.h"
 #include "platform/gdi.h"

@@ -1,5 +1,5 @@
 // The program-wide map scale transform.
-#include "app/mapscale.h"
+#include "app/map/mapscale.h"
 
 #include <algorithm>
 #include <cmath>

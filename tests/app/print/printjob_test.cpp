@@ -1,5 +1,5 @@
 // Print-job control: a whole job, Cancel, failures reported in words, and the interrupt check.
-#include "app/printjob.h"
+#include "app/print/printjob.h"
 
 #include <gtest/gtest.h>
 
