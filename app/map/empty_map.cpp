@@ -1,8 +1,11 @@
 // The map window while no layer is listed: the title bitmap over a two-colour gradient.
+#include "app/map/empty_map.h"
+
 #include "app/startup/program.h"
 #include "library/bitmaps.h"
 #include "library/wndutil.h"
 #include "platform/user.h"
+#include "resources/map_ids.h"
 
 namespace {
 
@@ -49,5 +52,5 @@ void PaintEmptyMap(HWND window, HDC dc) {
   RECT client;
   GetClientRect(window, &client);
   FillTitleGradient(dc, client);
-  DibDrawResourceCentred(dc, client, 402, RGB(255, 0, 0));
+  DibDrawResourceCentred(dc, client, IDB_TITLE, RGB(255, 0, 0));
 }

@@ -1,16 +1,27 @@
 // The map window procedure: every message of the map window handed to its handler.
 #include "app/map/mapwnd.h"
 
+#include "app/desktop/help.h"
+#include "app/legends/theme_legend.h"
+#include "app/map/empty_map.h"
+#include "app/pick/pick.h"
 #include "app/startup/config.h"
 #include "app/startup/options.h"
-#include "app/pending.h"
 #include "app/startup/program.h"
+#include "app/view/copies.h"
+#include "app/view/mapview.h"
+#include "app/view/shared_palette.h"
+#include "app/view/xy_readout.h"
+#include "layers/fdl.h"
+#include "layers/grid_registration.h"
 #include "library/msg.h"
 #include "library/shell.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/user.h"
+#include "survey_lines/stp.h"
+#include "tools/point_entry.h"
 
 namespace {
 
@@ -72,7 +83,7 @@ void OnPaint(HWND window) {
 // the settings file, each saved when the user agrees.
 void ReleaseEverything(HWND window) {
   if (PointEntryIsActive()) PointEntryFinish();
-  FdlDestroyFileList();
+  DestroyFileList();
   ConfigSaveIfChanged(window);
 }
 
@@ -116,17 +127,10 @@ void OnKeyDown(HWND window, WPARAM key, LPARAM lParam) {
 }
 
 LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (wParam) {
-    case 10:
-    case 11:
-    case 12:
-    case 9007:
-    case 9008:
-      PostMessage(window, WM_COMMAND, wParam, 0);
-      return 0;
-    default:
-      return DefWindowProc(window, message, wParam, lParam);
-  }
+  const MapCommand* c = wParam <= 0xFFFF ? MapFindCommand(UINT(wParam)) : nullptr;
+  if (!c || !c->systemMenu) return DefWindowProc(window, message, wParam, lParam);
+  PostMessage(window, WM_COMMAND, wParam, 0);
+  return 0;
 }
 
 LRESULT OnMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -256,7 +260,7 @@ LRESULT WNDPROCMAP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PALETTECHANGED:
       if (PaletteRealiseShared(window)) InvalidateRect(window, nullptr, FALSE);
       return 0;
-    case WM_USER + 101:
+    case kThemeLegendSelectMessage:
       ThemeLegendSelectTheme(window, int(wParam), LOWORD(lParam), HIWORD(lParam));
       return 0;
   }

@@ -2,14 +2,23 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/desktop/help.h"
+#include "app/legends/grid_legend.h"
+#include "app/legends/theme_legend.h"
 #include "app/map/mapwnd.h"
-#include "app/pending.h"
+#include "app/pick/pick.h"
 #include "app/startup/program.h"
+#include "app/view/mapview.h"
+#include "app/view/xy_readout.h"
+#include "layers/fdl.h"
 #include "library/msg.h"
 #include "platform/menu.h"
-#include "platform/msgbox.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
 #include "platform/user.h"
+#include "resources/map_ids.h"
+#include "survey_lines/stp.h"
+#include "tools/point_entry.h"
 
 namespace {
 
@@ -21,18 +30,11 @@ void SetEnabled(HMENU menu, UINT id, bool on) {
   EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
 }
 
-// Map windows of every running copy.
 BOOL CALLBACK CountMapWindow(HWND window, LPARAM count) {
   char name[16];
-  if (GetClassName(window, name, sizeof name) && std::string_view(name) == "KRmap")
+  if (GetClassName(window, name, sizeof name) && std::string_view(name) == kMapClass)
     ++*reinterpret_cast<int*>(count);
   return TRUE;
-}
-
-int MapWindowCount() {
-  int count = 0;
-  EnumWindows(CountMapWindow, reinterpret_cast<LPARAM>(&count));
-  return count;
 }
 
 const char* PickModeName(int mode) {
@@ -47,23 +49,29 @@ const char* PickModeName(int mode) {
 
 }  // namespace
 
+int MapWindowCount() {
+  int count = 0;
+  EnumWindows(CountMapWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
 void AddSystemMenuItems(HWND window, BOOL isMap) {
   HMENU menu = GetSystemMenu(window, FALSE);
   if (!menu) return;
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenu(menu, MF_STRING, 9007, StrLoadResource(1000));
-  AppendMenu(menu, MF_STRING, 9008, StrLoadResource(1002));
+  AppendMenu(menu, MF_STRING, IDM_ABOUT, StrLoadResource(IDS_ABOUT));
+  AppendMenu(menu, MF_STRING, IDM_SYSTEM_INFO, StrLoadResource(IDS_SYSTEM_INFO));
   char idText[96];
   const char* id = Program().copyId[0] ? Program().copyId : "<none>";
-  std::snprintf(idText, sizeof idText, "%s%s", StrLoadResource(1003), id);
+  std::snprintf(idText, sizeof idText, "%s%s", StrLoadResource(IDS_COPY_ID), id);
   AppendMenu(menu, MF_STRING | MF_GRAYED, 0, idText);
   if (isMap) {
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING, 11, StrLoadResource(1004));
-    AppendMenu(menu, MF_STRING, 12, "&File association...");
+    AppendMenu(menu, MF_STRING, IDM_CALIBRATE_MONITOR, StrLoadResource(IDS_CALIBRATE_MONITOR));
+    AppendMenu(menu, MF_STRING, IDM_FILE_ASSOCIATION, "&File association...");
   }
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenu(menu, MF_STRING, 10, StrLoadResource(1001));
+  AppendMenu(menu, MF_STRING, IDM_LAUNCH_COPY, StrLoadResource(IDS_LAUNCH_COPY));
 }
 
 void InitWindowMenus(HWND window, BOOL isMap) {
@@ -71,54 +79,31 @@ void InitWindowMenus(HWND window, BOOL isMap) {
   HMENU menu = GetMenu(window);
   MapWindowState& s = MapState();
   if (isMap) {
-    SetCheck(menu, 305, s.autoRezoom);
-    SetCheck(menu, 306, s.zoomAllCopies);
-    SetCheck(menu, 502, s.altLanguage);
-    SetCheck(menu, 503, s.altColourTable);
-    SetCheck(menu, 602, s.pickMenuAtPoint);
-    SetCheck(menu, 703, s.mergeSameGridLine);
+    for (const MapCommand& c : MapCommands())
+      if (c.toggle) SetCheck(menu, c.id, s.*c.toggle);
     PointEntryCreate(window);
-    if (!Program().unveil) DeleteMenu(menu, 809, MF_BYCOMMAND);
+    if (!Program().unveil) DeleteMenu(menu, IDM_DECOMPILE_OBJECTS, MF_BYCOMMAND);
   } else {
     StpSetMenuChecks(window);
-    SetCheck(menu, 305, FALSE);
+    SetCheck(menu, IDM_STP_ALWAYS_ON_TOP, FALSE);
   }
-  if (!Program().webSupport || !HelpTutorialAvailable()) SetEnabled(menu, 9005, false);
+  if (!Program().webSupport || !HelpTutorialAvailable()) SetEnabled(menu, IDM_TUTORIAL, false);
   if (!Program().webSupport) {
-    SetEnabled(menu, 9001, false);
-    SetEnabled(menu, 9002, false);
+    SetEnabled(menu, IDM_WEB_LINK1, false);
+    SetEnabled(menu, IDM_WEB_LINK2, false);
   }
 }
 
 void MapInitMenuPopup(HWND window, HMENU popup) {
-  const bool listed = FdlGetCount() > 0;
-  const bool entry = PointEntryIsActive();
-  const bool sld = FdlHasSurveyLines();
-  const bool grid = FdlFindGridLayer() >= 0;
-  const int views = ViewHistoryCount();
   int count = GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i) {
     UINT id = GetMenuItemID(popup, i);
-    switch (id) {
-      case 101: SetEnabled(popup, id, !entry); break;
-      case 102: case 301: case 302: case 313: case 603: SetEnabled(popup, id, listed); break;
-      case 303: SetEnabled(popup, id, listed && views >= 1); break;
-      case 304: SetEnabled(popup, id, listed && views >= 2); break;
-      case 309: case 310: SetEnabled(popup, id, MapWindowCount() > 1); break;
-      case 311: case 312: SetEnabled(popup, id, MapState().stpWindowCount > 1); break;
-      case 314:
-        SetEnabled(popup, id, grid && FdlGridLegendMode() != -1);
-        SetCheck(popup, id, grid && FdlGridHasVisibleLegend());
-        break;
-      case 315: SetEnabled(popup, id, FdlThemeLegendCount() > 0); break;
-      case 501: case 701: case 702: case 703: case 704: case 811: SetEnabled(popup, id, sld); break;
-      case 503: SetEnabled(popup, id, MapAnyThemeHasColour2()); break;
-      case 806: SetEnabled(popup, id, listed && !GridRegistrationIsActive()); break;
-      case 807: SetEnabled(popup, id, grid && !entry); break;
-      case 812: SetEnabled(popup, id, MapGridIsSingleBand() && FdlHasNamedPointStyle()); break;
-      default:
-        if (id >= 318 && id != UINT(-1)) ThemeLegendCheckItem(popup, id);
-        break;
+    const MapCommand* c = MapFindCommand(id);
+    if (c && (c->enabled || c->checked)) {
+      if (c->enabled) SetEnabled(popup, id, c->enabled());
+      if (c->checked) SetCheck(popup, id, c->checked());
+    } else if (id >= IDM_FIRST_THEME_LEGEND && id != UINT(-1)) {
+      ThemeLegendCheckItem(popup, id);
     }
   }
 }
@@ -153,7 +138,7 @@ void MapSetPickModeMenuText(HWND window, BOOL enabled) {
                 PickModeName(mode), mode ? ")" : "");
   HMENU menu = GetMenu(window);
   UINT state = MF_BYCOMMAND | MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED);
-  ModifyMenu(menu, 601, state, 601, text);
+  ModifyMenu(menu, IDM_PICK_OPTIONS, state, IDM_PICK_OPTIONS, text);
 }
 
 void MapPickAtPoint(HWND window, POINT point) {
@@ -186,13 +171,13 @@ void MapRedraw(HWND window) {
 void MapRefreshAfterListChange(HWND window, BOOL resetView) {
   UpdateMapView(window, resetView);
   MapUpdatePickMode(window);
-  if (MapXyIsVisible()) MapOnCommand(window, 313);
+  if (MapXyIsVisible()) MapOnCommand(window, IDM_XY_CURSOR);
   StpRebuildAllWindows(window);
 }
 
 void MapInvalidateGridLegend() { GridLegendInvalidate(); }
 void MapInvalidateThemeLegends() { ThemeLegendInvalidateAll(); }
-void MapSetThemeColourSlots(BOOL alternate) { ThemeSetColourSlots(alternate); }
+void MapSetThemeColourSlots(BOOL alternate) { FdlSetThemeColourSlots(alternate); }
 
 BOOL MapGridIsSingleBand() { return FdlFindGridLayer() >= 0 && FdlGridIsSingleBand(); }
 BOOL MapAnyThemeHasColour2() { return FdlAnyThemeHasColour2(); }

@@ -5,14 +5,7 @@
 #include "platform/dialog.h"
 #include "platform/print.h"
 #include "platform/types.h"
-
-constexpr int IDD_PRINTING = 301;
-constexpr int IDC_PRINT_PRINTER = 101;
-constexpr int IDC_PRINT_PORT = 102;
-constexpr int IDC_PRINT_PAGE = 103;
-constexpr int IDC_PRINT_STATUS1 = 104;
-constexpr int IDC_PRINT_STATUS2 = 105;
-constexpr int IDC_PRINT_STATUS3 = 106;
+#include "resources/printjob_ids.h"
 
 // Starts a one-page document; 1 when the page was started (the owner is then disabled).
 int PrintStartJob(HWND owner, HDC dc, LPCSTR docName);

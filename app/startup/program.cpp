@@ -1,12 +1,20 @@
 // Start-up, the message loop and the program-wide state.
-#include <cstring>
+#include "app/startup/program.h"
 
-#include "app/startup/config.h"
+#include "app/desktop/file_assoc.h"
+#include "app/desktop/user_menu.h"
+#include "app/legends/grid_legend.h"
+#include "app/legends/theme_legend.h"
 #include "app/map/mapwnd.h"
-#include "app/pending.h"
+#include "app/pick/pick.h"
+#include "app/print/map_titles.h"
+#include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "app/startup/placement.h"
-#include "app/startup/program.h"
+#include "app/view/shared_palette.h"
+#include "app/view/view_history.h"
+#include "app/view/xy_readout.h"
+#include "layers/fdl.h"
 #include "library/msg.h"
 #include "library/patterns.h"
 #include "library/projection.h"
@@ -16,6 +24,9 @@
 #include "platform/messages.h"
 #include "platform/resource.h"
 #include "platform/user.h"
+#include "resources/map_ids.h"
+#include "survey_lines/flight_line_options.h"
+#include "survey_lines/stp.h"
 
 namespace {
 
@@ -33,11 +44,11 @@ struct ClassSpec {
 };
 
 const ClassSpec kClasses[] = {
-    {"KRmap", WNDPROCMAP, CS_HREDRAW | CS_VREDRAW, 0, 601, 501, true, 101},
-    {"KRstp", WNDPROCSTP, CS_HREDRAW | CS_VREDRAW, 8, 602, 0, true, 102},
-    {"KRxy", WNDPROCMAPXY, 0, 0, 0, 0, true, 0},
-    {"KRgleg", WNDPROCGRIDLEGEND, CS_HREDRAW | CS_VREDRAW, 0, 0, 0, false, 0},
-    {"KRsleg", WNDPROCSHAPELEGEND, CS_HREDRAW | CS_VREDRAW, 8, 0, 0, false, 0},
+    {kMapClass, WNDPROCMAP, CS_HREDRAW | CS_VREDRAW, 0, IDI_MAP, IDCUR_MAP, true, IDR_MAP_MENU},
+    {kStpClass, WNDPROCSTP, CS_HREDRAW | CS_VREDRAW, 8, IDI_PROFILES, 0, true, IDR_STP_MENU},
+    {kXyClass, WNDPROCMAPXY, 0, 0, 0, 0, true, 0},
+    {kGridLegendClass, WNDPROCGRIDLEGEND, CS_HREDRAW | CS_VREDRAW, 0, 0, 0, false, 0},
+    {kThemeLegendClass, WNDPROCSHAPELEGEND, CS_HREDRAW | CS_VREDRAW, 8, 0, 0, false, 0},
 };
 
 }  // namespace
@@ -92,10 +103,10 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   PlacementInit(&Placement());
   // Without the default table layers simply have no program default fill patterns.
   p.patterns = SymPatternTableNew(nullptr);
-  if (SymPatternTableLoadResource(p.patterns, instance, 101, 1001) <= 0)
+  if (SymPatternTableLoadResource(p.patterns, instance, kPatResourceId, kPatResourceType) <= 0)
     p.patterns = SymPatternTableDelete(p.patterns, 1);
-  p.legendDragCursor = LoadCursor(instance, MAKEINTRESOURCE(503));
-  p.legendDragCursor2 = LoadCursor(instance, MAKEINTRESOURCE(504));
+  p.legendDragCursor = LoadCursor(instance, MAKEINTRESOURCE(IDCUR_LEGEND_MOVE));
+  p.legendDragCursor2 = LoadCursor(instance, MAKEINTRESOURCE(IDCUR_LEGEND_SIZE));
   FlightLineOptionsSetDefaults();
   PickOptionsSetDefaults();
   MapTitlesSetDefaults();
@@ -111,7 +122,7 @@ BOOL CreateMainWindow(HINSTANCE instance) {
   SIZE size;
   int show = SW_SHOWNORMAL;
   GetInitialWindowRect(&Placement(), &position, &size, &show);
-  HWND window = CreateWindow("KRmap", kProgramCaption, WS_OVERLAPPEDWINDOW, position.x, position.y, size.cx,
+  HWND window = CreateWindow(kMapClass, kProgramCaption, WS_OVERLAPPEDWINDOW, position.x, position.y, size.cx,
                              size.cy, nullptr, nullptr, instance, nullptr);
   if (!window) return FALSE;
   g_program.mapWindow = window;
@@ -136,8 +147,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int) {
     return 0;
   }
   g_program.commdlgHelpMessage = RegisterWindowMessage("commdlg_help");
-  HACCEL mapKeys = LoadAccelerators(instance, MAKEINTRESOURCE(701));
-  HACCEL otherKeys = LoadAccelerators(instance, MAKEINTRESOURCE(702));
+  HACCEL mapKeys = LoadAccelerators(instance, MAKEINTRESOURCE(IDR_MAP_KEYS));
+  HACCEL otherKeys = LoadAccelerators(instance, MAKEINTRESOURCE(IDR_OTHER_KEYS));
   MSG msg{};
   while (GetMessage(&msg, nullptr, 0, 0) > 0) {
     if (ProgramTranslateAccelerator(&msg, mapKeys, otherKeys)) continue;
@@ -147,8 +158,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int) {
   return int(msg.wParam);
 }
 
-// Accelerator commands go to the focus window: table 701 serves the map window, table 702
-// every other window.
+// Accelerator commands go to the focus window: the map keys serve the map window, the other
+// table every other window.
 BOOL ProgramTranslateAccelerator(MSG* msg, HACCEL mapKeys, HACCEL otherKeys) {
   HWND focus = GetFocus();
   if (!focus) return FALSE;

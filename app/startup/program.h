@@ -14,6 +14,14 @@ constexpr const char* kProgramCaption = "Kestrov 1.75";
 constexpr const char* kProductName = "Kestrov";
 constexpr int kTitleBufferSize = 101;
 
+// The window classes. Their names are also how running copies find each other's map windows
+// and how this copy finds its stacked-profile windows.
+constexpr const char* kMapClass = "KRmap";
+constexpr const char* kStpClass = "KRstp";
+constexpr const char* kXyClass = "KRxy";
+constexpr const char* kGridLegendClass = "KRgleg";
+constexpr const char* kThemeLegendClass = "KRsleg";
+
 struct ProgramState {
   HWND mapWindow = nullptr;
   UINT commdlgHelpMessage = 0;  // 0 until registered
@@ -22,8 +30,8 @@ struct ProgramState {
   char* mapTitleAlt = nullptr;    // "-title2="
   Projection* projection = nullptr;      // the map's one projection
   PatternTable* patterns = nullptr;      // the default fill patterns, or none
-  HCURSOR legendDragCursor = nullptr;   // resource 503
-  HCURSOR legendDragCursor2 = nullptr;  // resource 504
+  HCURSOR legendDragCursor = nullptr;   // IDCUR_LEGEND_MOVE
+  HCURSOR legendDragCursor2 = nullptr;  // IDCUR_LEGEND_SIZE
   // Command-line switches read by the map window.
   BOOL quitWithoutAsking = FALSE;  // "-fq"
   BOOL unveil = FALSE;             // "-unveil"
@@ -42,8 +50,3 @@ BOOL ProgramTranslateAccelerator(struct MSG* msg, HACCEL mapKeys, HACCEL otherKe
 BOOL RegisterWindowClasses(HINSTANCE instance);
 BOOL CreateMainWindow(HINSTANCE instance);
 void InitProgram(HINSTANCE instance, BOOL starting);
-void PaintEmptyMap(HWND window, HDC dc);
-void FillTitleGradient(HDC dc, const RECT& rect);
-// The gradient colours chosen for this run (all bits set while not chosen); tests reset them.
-void GradientGetColours(COLORREF* first, COLORREF* second);
-void GradientResetColours();

@@ -7,9 +7,10 @@
 #include <set>
 #include <string>
 
+#include "app/map/empty_map.h"
 #include "app/startup/config.h"
-#include "app/pending.h"
 #include "app/startup/program.h"
+#include "layers/fdl.h"
 #include "library/patterns.h"
 #include "library/wndutil.h"
 #include "platform/gdi.h"
@@ -18,6 +19,7 @@
 #include "platform/testing/answers.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "resources/map_ids.h"
 
 namespace {
 
@@ -26,12 +28,14 @@ class MapWindowTest : public testing::Test {
   void SetUp() override {
     TestResetWindows();
     TestClearAnswers();
-    PendingSetListCount(0);
+    FdlRemoveAll();
     Program().quitWithoutAsking = FALSE;
     Program().unveil = FALSE;
     MapState() = MapWindowState{};
     static bool registered = false;
-    if (!registered) ASSERT_TRUE(RegisterWindowClasses(nullptr));
+    if (!registered) {
+      ASSERT_TRUE(RegisterWindowClasses(nullptr));
+    }
     registered = true;
     InitProgram(nullptr, TRUE);
     ASSERT_TRUE(CreateMainWindow(nullptr));
@@ -39,7 +43,7 @@ class MapWindowTest : public testing::Test {
     TestPumpMessages();
   }
   void TearDown() override {
-    PendingSetListCount(0);
+    FdlRemoveAll();
     TestResetWindows();
     EXPECT_EQ(TestPendingAnswers(), 0);
     TestClearAnswers();
@@ -62,17 +66,17 @@ TEST_F(MapWindowTest, OpensWithCaptionMenuBarAndSystemMenu) {
   HMENU bar = GetMenu(map_);
   ASSERT_NE(bar, nullptr);
   EXPECT_GE(GetMenuItemCount(bar), 8);
-  EXPECT_EQ(MenuText(101), "&File Display List...\t^F");
-  EXPECT_EQ(GetMenuState(bar, 809, MF_BYCOMMAND), UINT(-1));  // only with "-unveil"
-  EXPECT_TRUE(GetMenuState(bar, 703, MF_BYCOMMAND) & MF_CHECKED);
-  EXPECT_FALSE(GetMenuState(bar, 305, MF_BYCOMMAND) & MF_CHECKED);
-  EXPECT_TRUE(GetMenuState(bar, 601, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_EQ(MenuText(IDM_FILE_DISPLAY_LIST), "&File Display List...\t^F");
+  EXPECT_EQ(GetMenuState(bar, IDM_DECOMPILE_OBJECTS, MF_BYCOMMAND), UINT(-1));  // only with "-unveil"
+  EXPECT_TRUE(GetMenuState(bar, IDM_MERGE_GRID_LINES, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(bar, IDM_AUTO_REZOOM, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(bar, IDM_PICK_OPTIONS, MF_BYCOMMAND) & MF_GRAYED);
 
   HMENU system = GetSystemMenu(map_, FALSE);
   char text[64] = {};
-  GetMenuString(system, 9007, text, sizeof text, MF_BYCOMMAND);
+  GetMenuString(system, IDM_ABOUT, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "&About this program");
-  GetMenuString(system, 10, text, sizeof text, MF_BYCOMMAND);
+  GetMenuString(system, IDM_LAUNCH_COPY, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "&Launch another copy of Kestrov");
   bool sawId = false;
   for (int i = 0; i < GetMenuItemCount(system); ++i) {
@@ -90,7 +94,7 @@ TEST_F(MapWindowTest, ClosingAnEmptyMapAsksNothing) {
 }
 
 TEST_F(MapWindowTest, ClosingWithLayersAsksAndNoKeepsTheWindow) {
-  PendingSetListCount(2);
+  FdlAddRefGridEntry();
   TestAnswerMessageBox(IDNO, "Are you sure you want to terminate Kestrov ?");
   SendMessage(map_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(map_));
@@ -112,7 +116,7 @@ TEST_F(MapWindowTest, TheEndOfTheSessionSavesChangedSettings) {
 }
 
 TEST_F(MapWindowTest, QuitWithoutAskingClosesAtOnce) {
-  PendingSetListCount(1);
+  FdlAddRefGridEntry();
   Program().quitWithoutAsking = TRUE;
   SendMessage(map_, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(map_));
@@ -126,12 +130,12 @@ TEST_F(MapWindowTest, UnknownCommandsWarnWithTheirId) {
 }
 
 TEST_F(MapWindowTest, TogglesFollowTheirCheckMarks) {
-  SendMessage(map_, WM_COMMAND, 305, 0);
+  SendMessage(map_, WM_COMMAND, IDM_AUTO_REZOOM, 0);
   EXPECT_TRUE(MapState().autoRezoom);
-  EXPECT_TRUE(GetMenuState(GetMenu(map_), 305, MF_BYCOMMAND) & MF_CHECKED);
-  SendMessage(map_, WM_COMMAND, 703, 0);
+  EXPECT_TRUE(GetMenuState(GetMenu(map_), IDM_AUTO_REZOOM, MF_BYCOMMAND) & MF_CHECKED);
+  SendMessage(map_, WM_COMMAND, IDM_MERGE_GRID_LINES, 0);
   EXPECT_FALSE(MapState().mergeSameGridLine);
-  EXPECT_FALSE(GetMenuState(GetMenu(map_), 703, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(GetMenu(map_), IDM_MERGE_GRID_LINES, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 TEST_F(MapWindowTest, EmptyListGivesMouseButtonsToTheDefaultProcedure) {
@@ -147,28 +151,28 @@ TEST_F(MapWindowTest, PopupEnablingFollowsTheList) {
   for (int i = 0; i < GetMenuItemCount(bar); ++i)
     for (HMENU sub = GetSubMenu(bar, i); sub; sub = nullptr)
       for (int j = 0; j < GetMenuItemCount(sub); ++j)
-        if (GetMenuItemID(sub, j) == 301) view = sub;
+        if (GetMenuItemID(sub, j) == IDM_ZOOM_PAN) view = sub;
   ASSERT_NE(view, nullptr);
   SendMessage(map_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 0);
-  EXPECT_TRUE(GetMenuState(view, 301, MF_BYCOMMAND) & MF_GRAYED);
-  PendingSetListCount(1);
+  EXPECT_TRUE(GetMenuState(view, IDM_ZOOM_PAN, MF_BYCOMMAND) & MF_GRAYED);
+  FdlAddRefGridEntry();
   SendMessage(map_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 0);
-  EXPECT_FALSE(GetMenuState(view, 301, MF_BYCOMMAND) & MF_GRAYED);
-  EXPECT_TRUE(GetMenuState(view, 303, MF_BYCOMMAND) & MF_GRAYED);  // no view in the history
+  EXPECT_FALSE(GetMenuState(view, IDM_ZOOM_PAN, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(view, IDM_UNDO_ZOOM, MF_BYCOMMAND) & MF_GRAYED);  // no view in the history
 }
 
 TEST_F(MapWindowTest, PickModeMenuText) {
   MapSetPickModeMenuText(map_, TRUE);
-  EXPECT_EQ(MenuText(601), "Right mouse button pick mode \t^K");
+  EXPECT_EQ(MenuText(IDM_PICK_OPTIONS), "Right mouse button pick mode \t^K");
   MapState().pickMode = 3;
   MapSetPickModeMenuText(map_, TRUE);
-  EXPECT_EQ(MenuText(601), "Right mouse button pick mode  (Current: Polygon)\t^K");
-  EXPECT_FALSE(GetMenuState(GetMenu(map_), 601, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_EQ(MenuText(IDM_PICK_OPTIONS), "Right mouse button pick mode  (Current: Polygon)\t^K");
+  EXPECT_FALSE(GetMenuState(GetMenu(map_), IDM_PICK_OPTIONS, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST_F(MapWindowTest, AcceleratorTablesFollowTheFocusWindow) {
-  HACCEL mapKeys = LoadAccelerators(nullptr, MAKEINTRESOURCE(701));
-  HACCEL otherKeys = LoadAccelerators(nullptr, MAKEINTRESOURCE(702));
+  HACCEL mapKeys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAP_KEYS));
+  HACCEL otherKeys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_OTHER_KEYS));
   ASSERT_NE(mapKeys, nullptr);
   ASSERT_NE(otherKeys, nullptr);
   SetFocus(map_);
@@ -178,7 +182,7 @@ TEST_F(MapWindowTest, AcceleratorTablesFollowTheFocusWindow) {
   TestAnswerMessageBox(IDOK, "File Display List");  // command 101 reached the map window
   EXPECT_TRUE(ProgramTranslateAccelerator(&key, mapKeys, otherKeys));  // Ctrl+F: 101 in 701
 
-  HWND profile = CreateWindow("KRstp", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND profile = CreateWindow(kStpClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(profile, nullptr);
   SetFocus(profile);
   MSG sameKey{profile, WM_KEYDOWN, 'K', 0, 0, {}};  // 601 of table 701 only
@@ -272,7 +276,7 @@ TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
   InitProgram(nullptr, TRUE);
   ASSERT_TRUE(CreateMainWindow(nullptr));
   HWND map = Program().mapWindow;
-  EXPECT_NE(GetMenuState(GetMenu(map), 809, MF_BYCOMMAND), UINT(-1));
+  EXPECT_NE(GetMenuState(GetMenu(map), IDM_DECOMPILE_OBJECTS, MF_BYCOMMAND), UINT(-1));
   EXPECT_STREQ(Program().mapTitle, "Two words");
   EXPECT_EQ(MapState().pickMode, 3);
 
