@@ -18,7 +18,7 @@ struct MapWindowState {
   int helpTopicForCommonDialogs = 0;
   int stpWindowCount = 0;
   HMENU copiesPopup = nullptr;
-  int pickMode = 0;  // 0 none, 1 flight line, 2 point, 3 polygon, 4 polyline
+  int pickMode = 0;  // kPickNone, kPickFlightLine, ... (app/pick/pick.h)
   // Menu switches.
   BOOL autoRezoom = FALSE;          // IDM_AUTO_REZOOM
   BOOL zoomAllCopies = FALSE;       // IDM_ZOOM_ALL_COPIES

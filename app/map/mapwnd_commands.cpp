@@ -1,11 +1,13 @@
 // The map window's commands: one table row per command, the dispatcher that reads it, and the
 // list-change path.
+#include "app/map/mapwnd.h"
+
 #include <algorithm>
+#include <iterator>
 
 #include "app/desktop/help.h"
 #include "app/desktop/user_menu.h"
 #include "app/legends/theme_legend.h"
-#include "app/map/mapwnd.h"
 #include "app/startup/program.h"
 #include "app/view/copies.h"
 #include "app/view/mapview.h"
@@ -175,14 +177,16 @@ const MapCommand kCommands[] = {
     {.id = IDM_TILE_PROFILES_WIDE, .run = TileProfiles, .enabled = SeveralProfiles},
     {.id = IDM_TILE_PROFILES_NARROW, .run = TileProfiles, .enabled = SeveralProfiles},
     {.id = IDM_XY_CURSOR, .enabled = Listed, .notBuilt = "The cursor read-out"},
-    {.id = IDM_GRID_LEGEND, .enabled = GridHasLegend, .checked = GridLegendShown, .notBuilt = "The grid legend"},
+    {.id = IDM_GRID_LEGEND, .enabled = GridHasLegend, .checked = GridLegendShown,
+     .notBuilt = "The grid legend"},
     {.id = IDM_LEGENDS, .enabled = ThemeLegendsExist},  // the Legends submenu's place only
     {.id = IDM_LEGENDS_SHOW_ALL, .notBuilt = "Theme legends"},
     {.id = IDM_LEGENDS_HIDE_ALL, .notBuilt = "Theme legends"},
 
     {.id = IDM_FLIGHT_LINE_OPTIONS, .enabled = SurveyLines, .notBuilt = "Flight-line display options"},
     {.id = IDM_ALT_LANGUAGE, .run = AltLanguageChanged, .toggle = &S::altLanguage},
-    {.id = IDM_ALT_COLOURS, .run = AltColoursChanged, .enabled = MapAnyThemeHasColour2, .toggle = &S::altColourTable},
+    {.id = IDM_ALT_COLOURS, .run = AltColoursChanged, .enabled = MapAnyThemeHasColour2,
+     .toggle = &S::altColourTable},
     {.id = IDM_PICK_OPTIONS, .notBuilt = "Pick options"},
     {.id = IDM_PICK_MENU_AT_POINT, .toggle = &S::pickMenuAtPoint},
     {.id = IDM_MEASURE_INFO, .run = MeasuringInfo, .enabled = Listed, .notBuilt = "Measuring distances"},
@@ -194,7 +198,8 @@ const MapCommand kCommands[] = {
      .notBuilt = "Printing a set of stacked profiles"},
 
     {.id = IDM_COMPILE_OBJECTS, .helpTopic = kHelpTopicObjectCompiler, .notBuilt = "The object compiler"},
-    {.id = IDM_COMPILE_FLIGHT_LINES, .helpTopic = kHelpTopicLineCompiler, .notBuilt = "The flight-line text compiler"},
+    {.id = IDM_COMPILE_FLIGHT_LINES, .helpTopic = kHelpTopicLineCompiler,
+     .notBuilt = "The flight-line text compiler"},
     {.id = IDM_IMPORT_SHAPES, .notBuilt = "The shape-file import"},
     {.id = IDM_IMPORT_DXF, .notBuilt = "The DXF import"},
     {.id = IDM_IMPORT_DBF_POINTS, .notBuilt = "The dBase point import"},
@@ -202,8 +207,10 @@ const MapCommand kCommands[] = {
     {.id = IDM_REGISTER_GRID, .enabled = GridNoEntry, .notBuilt = "Grid registration"},
     {.id = IDM_EXPORT_SLD, .notBuilt = "The survey-line-data export"},
     {.id = IDM_DECOMPILE_OBJECTS, .notBuilt = "The object de-compiler"},
-    {.id = IDM_CROSS_POLYGONS, .helpTopic = kHelpTopicCrossPolygons, .notBuilt = "Intersecting flight lines and polygons"},
-    {.id = IDM_CROSS_MAP_SHEETS, .enabled = SurveyLines, .notBuilt = "Intersecting flight lines and map sheets"},
+    {.id = IDM_CROSS_POLYGONS, .helpTopic = kHelpTopicCrossPolygons,
+     .notBuilt = "Intersecting flight lines and polygons"},
+    {.id = IDM_CROSS_MAP_SHEETS, .enabled = SurveyLines,
+     .notBuilt = "Intersecting flight lines and map sheets"},
     {.id = IDM_GRID_VALUES, .enabled = GridValuesPossible, .helpTopic = kHelpTopicGridValues,
      .notBuilt = "Grid values at points"},
     {.id = IDM_SYMBOL_VIEWER, .notBuilt = "The symbol viewer"},
@@ -246,7 +253,8 @@ void Dispatch(HWND window, UINT id) {
 std::span<const MapCommand> MapCommands() { return kCommands; }
 
 const MapCommand* MapFindCommand(UINT id) {
-  auto row = std::find_if(std::begin(kCommands), std::end(kCommands), [id](const MapCommand& c) { return c.id == id; });
+  auto row = std::find_if(std::begin(kCommands), std::end(kCommands),
+                          [id](const MapCommand& c) { return c.id == id; });
   return row == std::end(kCommands) ? nullptr : row;
 }
 

@@ -1,11 +1,13 @@
-// The map window's menus: set-up, enabling rules, the pick mode and its menu text.
+// The map window's menus: set-up, the enabling that the command table gives, the pick mode and
+// its menu text.
+#include "app/map/mapwnd.h"
+
 #include <cstdio>
 #include <string_view>
 
 #include "app/desktop/help.h"
 #include "app/legends/grid_legend.h"
 #include "app/legends/theme_legend.h"
-#include "app/map/mapwnd.h"
 #include "app/pick/pick.h"
 #include "app/startup/program.h"
 #include "app/view/mapview.h"
@@ -39,10 +41,10 @@ BOOL CALLBACK CountMapWindow(HWND window, LPARAM count) {
 
 const char* PickModeName(int mode) {
   switch (mode) {
-    case 1: return "Flight line";
-    case 2: return "Point";
-    case 3: return "Polygon";
-    case 4: return "Polyline";
+    case kPickFlightLine: return "Flight line";
+    case kPickPoint: return "Point";
+    case kPickPolygon: return "Polygon";
+    case kPickPolyline: return "Polyline";
     default: return "";
   }
 }
@@ -114,14 +116,14 @@ int PickModeAfterListChange(int mode, const PickableCounts& c) {
   const bool points = c.objectPointLayers > 0;
   // A mode ends when nothing of its kind is left; shape layers count with object styles, so a
   // polygon or polyline mode over shapes alone is not switched away on every list change.
-  if ((mode == 1 && c.surveyLineLayers == 0) || (mode == 3 && !polygons) || (mode == 4 && !lines) ||
-      (mode == 2 && !points))
-    mode = 0;
-  if (mode == 0) {
-    if (c.surveyLineLayers > 0) mode = 1;
-    else if (polygons) mode = 3;
-    else if (points) mode = 2;
-    else if (lines) mode = 4;
+  if ((mode == kPickFlightLine && c.surveyLineLayers == 0) || (mode == kPickPolygon && !polygons) ||
+      (mode == kPickPolyline && !lines) || (mode == kPickPoint && !points))
+    mode = kPickNone;
+  if (mode == kPickNone) {
+    if (c.surveyLineLayers > 0) mode = kPickFlightLine;
+    else if (polygons) mode = kPickPolygon;
+    else if (points) mode = kPickPoint;
+    else if (lines) mode = kPickPolyline;
   }
   return mode;
 }
@@ -143,10 +145,10 @@ void MapSetPickModeMenuText(HWND window, BOOL enabled) {
 
 void MapPickAtPoint(HWND window, POINT point) {
   switch (MapState().pickMode) {
-    case 1: MapPickFlightLine(window, point); break;
-    case 2: MapPickPoint(window, point); break;
-    case 3: MapPickPolygon(window, point); break;
-    case 4: MapPickPolyline(window, point); break;
+    case kPickFlightLine: MapPickFlightLine(window, point); break;
+    case kPickPoint: MapPickPoint(window, point); break;
+    case kPickPolygon: MapPickPolygon(window, point); break;
+    case kPickPolyline: MapPickPolyline(window, point); break;
     default: break;
   }
 }

@@ -3,6 +3,13 @@
 
 #include "platform/types.h"
 
+// Right-button pick modes, as "-rmb=" and the pick options give them.
+constexpr int kPickNone = 0;
+constexpr int kPickFlightLine = 1;
+constexpr int kPickPoint = 2;
+constexpr int kPickPolygon = 3;
+constexpr int kPickPolyline = 4;
+
 void PickOptionsSetDefaults();
 void MapPickFlightLine(HWND window, POINT point);
 void MapPickPoint(HWND window, POINT point);
