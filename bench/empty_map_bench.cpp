@@ -1,10 +1,11 @@
 // Painting the empty map (gradient and title bitmap) into a 1600x1200 back buffer.
 #include <benchmark/benchmark.h>
 
-#include "app/program.h"
+#include "app/map/empty_map.h"
 #include "library/bitmaps.h"
 #include "platform/app.h"
 #include "platform/gdi.h"
+#include "resources/map_ids.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void BM_PaintEmptyMap(benchmark::State& state) {
   const RECT client{0, 0, 1600, 1200};
   for (auto _ : state) {
     FillTitleGradient(dc, client);
-    DibDrawResourceCentred(dc, client, 402, RGB(255, 0, 0));
+    DibDrawResourceCentred(dc, client, IDB_TITLE, RGB(255, 0, 0));
     benchmark::ClobberMemory();
   }
   SelectObject(dc, old);

@@ -1,5 +1,5 @@
 // The program's entry: starts the platform and runs WinMain.
-#include "app/program.h"
+#include "app/startup/program.h"
 #include "platform/app.h"
 #include "platform/copies.h"
 

@@ -1,0 +1,4 @@
+// Associating the survey file types with this program on the desktop.
+#pragma once
+
+void FileAssocHousekeeping();

@@ -1,0 +1,272 @@
+// Map-space drawing primitives over the map scale transform.
+#include "app/map/mapdraw.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "app/startup/config.h"
+#include "app/map/mapscale.h"
+#include "app/startup/options.h"
+#include "library/msg.h"
+#include "library/rottext.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+
+namespace {
+
+// A segment is never cut into more steps than this, whatever its length and the step.
+constexpr double kMaxSegmentSteps = 1000000;
+
+POINT ToPoint(float x, float y) { return POINT{LONG(x), LONG(y)}; }
+
+WorldRect ExtentOf(std::int32_t n, const float* x, const float* y) {
+  WorldRect r;
+  WorldRectSetEmpty(&r);
+  for (std::int32_t i = 0; i < n; ++i) WorldRectIncludePoint(&r, x[i], y[i]);
+  return r;
+}
+
+// Logical POINTs for the polygon drawer, kept between calls so that drawing does not allocate
+// each time.
+std::vector<POINT>& Scratch(std::int32_t n) {
+  static std::vector<POINT> points;
+  if (points.size() < std::size_t(n)) points.resize(std::size_t(n));
+  return points;
+}
+
+void DrawOneRing(HDC dc, const POINT* pts, int n, BOOL filled) {
+  if (filled)
+    Polygon(dc, pts, n);
+  else
+    Polyline(dc, pts, n);
+}
+
+void DrawRings(HDC dc, const POINT* pts, const INT* counts, int rings, BOOL filled) {
+  if (filled) {
+    int old = SetPolyFillMode(dc, ALTERNATE);
+    PolyPolygon(dc, pts, counts, rings);
+    SetPolyFillMode(dc, old);
+    return;
+  }
+  for (int r = 0; r < rings; ++r) {
+    Polyline(dc, pts, counts[r]);
+    pts += counts[r];
+  }
+}
+
+void Append(PointBuffer* buffer, const FloatPoint& p) { buffer->points[buffer->count++] = p; }
+
+int Reallocate(PointBuffer* buffer, std::int64_t capacity) {
+  if (capacity > INT32_MAX) MsgFatalExitF("Insufficient memory for points (%lld)", (long long)capacity);
+  buffer->points = static_cast<FloatPoint*>(
+      MemReallocArray(buffer->points, long(capacity), long(sizeof(FloatPoint))));
+  buffer->capacity = std::int32_t(capacity);
+  return buffer->points != nullptr;
+}
+
+void AppendStepped(PointBuffer* buffer, const FloatPoint& from, const FloatPoint& to,
+                   float step) {
+  double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+  double k = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step);
+  if (!(k >= 1)) k = 1;  // also a NaN or a negative step
+  k = std::min(k, kMaxSegmentSteps);
+  auto steps = std::int32_t(k);
+  PointBufferReserve(buffer, steps + 1);
+  for (std::int32_t j = 1; j < steps; ++j)
+    Append(buffer, {float(from.x + j * (dx / k)), float(from.y + j * (dy / k))});
+  Append(buffer, to);
+  Append(buffer, to);
+}
+
+}  // namespace
+
+void MapLineToPoint(HDC dc, float x, float y, SHORT draw) {
+  MapWorldToLogical(1, &x, &y);
+  if (draw)
+    LineTo(dc, int(x), int(y));
+  else
+    MoveToEx(dc, int(x), int(y), nullptr);
+}
+
+void MapDrawPolyline(HDC dc, std::int32_t n, float* x, float* y, POINT* buffer,
+                     std::int32_t bufferSize) {
+  bool always = n < 0;
+  if (n == INT32_MIN || !x || !y) return;
+  if (always) n = -n;
+  if (n == 0) return;
+  // Vertices alone miss a line whose segments cross the view from outside it.
+  WorldRect extent = ExtentOf(n, x, y);
+  std::int32_t inside = MapWorldToLogical(n, x, y);
+  if (!inside && !always && !MapRectInClip(extent)) return;
+  if (buffer && bufferSize >= n) {
+    for (std::int32_t i = 0; i < n; ++i) buffer[i] = ToPoint(x[i], y[i]);
+    Polyline(dc, buffer, int(n));
+    return;
+  }
+  MoveToEx(dc, int(x[0]), int(y[0]), nullptr);
+  for (std::int32_t i = 1; i < n; ++i) LineTo(dc, int(x[i]), int(y[i]));
+}
+
+void MapDrawPolylineGaps(HDC dc, std::int32_t n, float* x, float* y, float dummy,
+                         const float* values, POINT* buffer, std::int32_t bufferSize) {
+  if (!x || !y || !values) return;
+  auto gap = [&](std::int32_t i) { return std::fabs(values[i] - dummy) <= FLT_EPSILON; };
+  std::int32_t i = 0;
+  while (i < n) {
+    while (i < n && gap(i)) ++i;
+    std::int32_t start = i;
+    while (i < n && !gap(i)) ++i;
+    if (i - start >= 2) MapDrawPolyline(dc, i - start, x + start, y + start, buffer, bufferSize);
+  }
+}
+
+std::int32_t MapPointsToRings(std::int32_t n, FloatPoint* points, POINT* out, INT** counts) {
+  *counts = nullptr;
+  if (n <= 0) return 0;
+  const FloatPoint first = points[0], last = points[n - 1];
+  // Markers at both ends are not a closed outline.
+  bool closed = n > 1 && !GeoIsBreak(first) && !GeoIsBreak(last) &&
+                std::fabs(last.x - first.x) <= FLT_EPSILON &&
+                std::fabs(last.y - first.y) <= FLT_EPSILON;
+  std::int32_t breaks = 0;
+  MapPairsToLogical(n, points, &breaks);
+  if (breaks == 0) {
+    for (std::int32_t i = 0; i < n; ++i) out[i] = ToPoint(points[i].x, points[i].y);
+    return n >= 2 ? 1 : 0;
+  }
+  auto* ringCounts = static_cast<INT*>(MemAlloc(long(breaks + 1) * long(sizeof(INT))));
+  std::int32_t rings = 0, written = 0, run = 0;
+  // Leading, trailing and doubled markers leave rings of no or one point: the drawing calls
+  // refuse those, so they are dropped with their point.
+  auto endRing = [&](std::int32_t count) {
+    if (count >= 2)
+      ringCounts[rings++] = INT(count);
+    else
+      written -= count;
+  };
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (GeoIsBreak(points[i])) {
+      endRing(run);
+      run = 0;
+      continue;
+    }
+    out[written++] = ToPoint(points[i].x, points[i].y);
+    ++run;
+  }
+  endRing(closed ? run - 1 : run);
+  if (rings == 0) ringCounts = static_cast<INT*>(MemFree(ringCounts));
+  *counts = ringCounts;
+  return rings;
+}
+
+void MapDrawPolygon(HDC dc, std::int32_t n, FloatPoint* points, BOOL filled) {
+  if (n <= 0 || n > kMapPolygonPointLimit || !points) return;
+  POINT* pts = Scratch(n).data();
+  INT* counts = nullptr;
+  std::int32_t rings = MapPointsToRings(n, points, pts, &counts);
+  if (rings == 0) return;
+  if (!counts)
+    DrawOneRing(dc, pts, int(n), filled);
+  else if (rings == 1)
+    DrawOneRing(dc, pts, counts[0], filled);
+  else
+    DrawRings(dc, pts, counts, int(rings), filled);
+  MemFree(counts);
+}
+
+PointBuffer* PointBufferCreate(PointBuffer* buffer) {
+  if (!buffer) buffer = static_cast<PointBuffer*>(MemAlloc(long(sizeof(PointBuffer))));
+  *buffer = PointBuffer{};
+  return buffer;
+}
+
+void PointBufferDelete(PointBuffer* buffer, int flags) {
+  if (!buffer) return;
+  MemFree(buffer->points);
+  *buffer = PointBuffer{};
+  if (flags & 1) MemFree(buffer);
+}
+
+FloatPoint* PointBufferPoints(PointBuffer* buffer) { return buffer->points; }
+
+int PointBufferReserve(PointBuffer* buffer, std::int32_t extra) {
+  std::int64_t needed = std::int64_t(buffer->count) + std::max<std::int32_t>(extra, 0);
+  if (buffer->capacity < needed) return Reallocate(buffer, needed);
+  return buffer->points != nullptr;
+}
+
+int PointBufferGrow(PointBuffer* buffer, std::int32_t index, std::int32_t total) {
+  if (buffer->count < buffer->capacity) return buffer->points != nullptr;
+  double estimate = (double(buffer->count) + 1) * total * 1.1 / (double(index) + 1);
+  auto capacity = std::int64_t(std::min(estimate, double(INT32_MAX) + 1));
+  return Reallocate(buffer, std::max<std::int64_t>(capacity, std::int64_t(buffer->count) + 1));
+}
+
+std::int32_t PointBufferDensify(PointBuffer* buffer, std::int32_t n, const FloatPoint* points,
+                                float step) {
+  if (step == 0 || n <= 0 || !points) return 0;
+  buffer->count = 0;
+  const FloatPoint* previous = nullptr;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const FloatPoint& p = points[i];
+    if (previous && !GeoIsBreak(p)) {
+      AppendStepped(buffer, *previous, p, step);
+    } else {
+      PointBufferGrow(buffer, i, n);
+      Append(buffer, p);
+    }
+    previous = GeoIsBreak(p) ? nullptr : &p;
+  }
+  return buffer->count;
+}
+
+LPCSTR ViewChooseLanguageText(LPCSTR primary, LPCSTR alternate) {
+  if (Options().altLanguage && alternate) {
+    for (const char* p = alternate; *p; ++p)
+      if (!std::isspace(static_cast<unsigned char>(*p))) return alternate;
+  }
+  return primary ? primary : "";
+}
+
+void ViewDrawMapText(HDC dc, float x, float y, LPCSTR text, SHORT anchor) {
+  MapWorldToLogical(1, &x, &y);
+  TextDrawAnchored(dc, int(x), int(y), text, anchor);
+}
+
+void ViewDrawRotatedMapText(HDC dc, float x, float y, LPCSTR text, SHORT height, SHORT weight,
+                            float angle, SHORT anchor) {
+  MapWorldToLogical(1, &x, &y);
+  TextDrawAt(dc, int(x), int(y), text, weight, height, angle, anchor);
+}
+
+void PrintGetPageSizeMm(HDC dc, int* width, int* height) {
+  if (width) *width = GetDeviceCaps(dc, HORZSIZE);
+  if (height) *height = GetDeviceCaps(dc, VERTSIZE);
+}
+
+void PrintGetPageSizePixels(HDC dc, int* width, int* height) {
+  if (width) *width = GetDeviceCaps(dc, HORZRES);
+  if (height) *height = GetDeviceCaps(dc, VERTRES);
+}
+
+void ViewGetOutputSizeMm(HWND window, HDC dc, const ConfigBlock& config, float size[2]) {
+  int mmX = 0, mmY = 0;
+  PrintGetPageSizeMm(dc, &mmX, &mmY);
+  if (!window) {
+    size[0] = float(mmX);
+    size[1] = float(mmY);
+    return;
+  }
+  int pxX = 0, pxY = 0;
+  PrintGetPageSizePixels(dc, &pxX, &pxY);
+  RECT client{};
+  GetClientRect(window, &client);
+  // Pixels per millimetre as a fraction: whole pixels would be a quarter off at 96 dpi.
+  double perMmX = mmX > 0 ? double(pxX) / mmX : 0, perMmY = mmY > 0 ? double(pxY) / mmY : 0;
+  size[0] = perMmX > 0 ? float((client.right - client.left) / perMmX * config.monitorScaleX) : 0;
+  size[1] = perMmY > 0 ? float((client.bottom - client.top) / perMmY * config.monitorScaleY) : 0;
+}

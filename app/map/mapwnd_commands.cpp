@@ -1,0 +1,280 @@
+// The map window's commands: one table row per command, the dispatcher that reads it, and the
+// list-change path.
+#include "app/map/mapwnd.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/desktop/help.h"
+#include "app/desktop/user_menu.h"
+#include "app/legends/theme_legend.h"
+#include "app/startup/program.h"
+#include "app/view/copies.h"
+#include "app/view/mapview.h"
+#include "app/view/shared_palette.h"
+#include "app/view/view_history.h"
+#include "layers/fdl.h"
+#include "layers/fdl_dialog.h"
+#include "layers/grid_registration.h"
+#include "library/msg.h"
+#include "library/shell.h"
+#include "library/wndutil.h"
+#include "platform/menu.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/user.h"
+#include "resources/map_ids.h"
+#include "survey_lines/stp.h"
+#include "tools/point_entry.h"
+
+namespace {
+
+void ToggleCheck(HWND window, UINT id, BOOL& flag) {
+  flag = !flag;
+  CheckMenuItem(GetMenu(window), id, MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// The display list may have changed: the dialog ran, or the list was replaced from outside.
+void ListChangePath(HWND window, UINT id) {
+  MapWindowState& s = MapState();
+  BOOL changed = FALSE;
+  BOOL adjustView = FALSE;
+  int gridBefore = FdlFindGridLayer();
+  if (id == IDM_LIST_CHANGED) {
+    changed = TRUE;
+  } else {
+    // Painting is suspended during any run of the dialog: a paint meanwhile would draw new
+    // layers with a stale view.
+    s.paintingSuspended = TRUE;
+    s.legendPaintingSuspended = TRUE;
+    changed = FdlRunListDialog(window, &adjustView);
+  }
+  if (FdlGetCount() == 0 && MapHasCachedPicture()) {
+    MapDropCachedPicture();
+    s.redrawRequested = TRUE;
+  }
+  s.paintingSuspended = FALSE;
+  s.legendPaintingSuspended = FALSE;
+  if (changed) {
+    s.redrawRequested = TRUE;
+    MapRefreshAfterListChange(window, Program().adjustViewOnReturn || (id != IDM_LIST_CHANGED && adjustView));
+    ThemeLegendBuildMenu(window);
+  }
+  if (FdlFindGridLayer() != gridBefore) PostMessage(window, WM_COMMAND, IDM_GRID_LEGEND, 0);
+  if (s.legendPaintSkipped) {
+    s.legendPaintSkipped = FALSE;
+    MapInvalidateGridLegend();
+    MapInvalidateThemeLegends();
+  } else {
+    ThemeLegendRefreshWindows();
+  }
+}
+
+void UnknownCommand(HWND window, UINT id) {
+  if (MapState().copiesPopup && CopiesPopupCommand(window, id)) return;
+  if (id >= IDM_FIRST_THEME_LEGEND && ThemeLegendCommand(window, id)) return;
+  int signature = FdlChangeSignature();
+  if (UserMenuCommand(window, id)) {
+    if (FdlChangeSignature() != signature) {
+      PaletteRebuildShared(-1);
+      MapRefreshAfterListChange(window, TRUE);
+      ThemeLegendBuildMenu(window);
+      MapRedraw(window);
+    }
+    return;
+  }
+  MsgBoxF(window, "Unknown menu item!", MB_OK | MB_ICONWARNING, "%d", int(id));
+}
+
+// Handlers.
+void PostLaunchCopy(HWND window, UINT) { PostMessage(window, WM_COMMAND, IDM_LAUNCH_COPY, 0); }
+void PostClose(HWND window, UINT) { PostMessage(window, WM_CLOSE, 0, 0); }
+void RequestRedraw(HWND, UINT) { MapState().redrawRequested = TRUE; }
+void MeasuringInfo(HWND window, UINT) { ShowMeasuringInfo(window); }
+
+void OpenShell(HWND, UINT) {
+  if (!ShellOpenDosPrompt())
+    MsgError(kProgramCaption, "No terminal program could be started (x-terminal-emulator, xterm).");
+}
+
+void LaunchCopy(HWND window, UINT) {
+  if (!ShellLaunchNewCopy(window, nullptr, nullptr))
+    MsgError(kProgramCaption, "Another copy of %s could not be started.", kProductName);
+}
+
+void CloseAllCopies(HWND window, UINT) {
+  if (MapConfirmCloseAll(window)) CopiesCloseAll(window);
+}
+
+void TileCopies(HWND, UINT id) {
+  WndTileClass(nullptr, nullptr, kMapClass, id == IDM_TILE_COPIES_WIDE, TRUE);  // every copy's
+}
+
+void TileProfiles(HWND, UINT id) {
+  WndTileClass(GetAppInstance(), nullptr, kStpClass, id == IDM_TILE_PROFILES_WIDE, TRUE);  // this copy's
+}
+
+void AltLanguageChanged(HWND window, UINT) {
+  MapInvalidateGridLegend();
+  MapInvalidateThemeLegends();
+  SetWindowText(window, kProgramCaption);
+}
+
+void AltColoursChanged(HWND, UINT) {
+  MapSetThemeColourSlots(MapState().altColourTable);
+  PaletteRebuildShared(-1);
+  MapState().redrawRequested = TRUE;
+}
+
+// Enabling rules.
+BOOL Listed() { return FdlGetCount() > 0; }
+BOOL EntryInactive() { return !PointEntryIsActive(); }
+BOOL ListedWithView() { return Listed() && ViewHistoryCount() >= 1; }
+BOOL ListedWithTwoViews() { return Listed() && ViewHistoryCount() >= 2; }
+BOOL OtherCopies() { return MapWindowCount() > 1; }
+BOOL SeveralProfiles() { return MapState().stpWindowCount > 1; }
+BOOL GridHasLegend() { return FdlFindGridLayer() >= 0 && FdlGridLegendMode() != -1; }
+BOOL GridLegendShown() { return FdlFindGridLayer() >= 0 && FdlGridHasVisibleLegend(); }
+BOOL ThemeLegendsExist() { return FdlCountThemeLegends() > 0; }
+BOOL SurveyLines() { return FdlHasSurveyLines(); }
+BOOL ListedNoRegistration() { return Listed() && !GridRegistrationIsActive(); }
+BOOL GridNoEntry() { return FdlFindGridLayer() >= 0 && !PointEntryIsActive(); }
+BOOL GridValuesPossible() { return MapGridIsSingleBand() && FdlHasNamedPointStyle(); }
+
+using S = MapWindowState;
+
+const MapCommand kCommands[] = {
+    {.id = IDM_LAUNCH_COPY, .run = LaunchCopy, .systemMenu = true},
+    {.id = IDM_CALIBRATE_MONITOR, .systemMenu = true, .notBuilt = "Monitor calibration"},
+    {.id = IDM_FILE_ASSOCIATION, .systemMenu = true, .notBuilt = "File association"},
+
+    {.id = IDM_FILE_DISPLAY_LIST, .run = ListChangePath, .enabled = EntryInactive,
+     .notBuilt = "The File Display List dialog"},
+    {.id = IDM_PRINT_MAP, .enabled = Listed, .notBuilt = "Printing the map"},
+    {.id = IDM_NEW_COPY, .run = PostLaunchCopy},
+    {.id = IDM_SHELL, .run = OpenShell},
+    {.id = IDM_EXIT, .run = PostClose},
+    {.id = IDM_CLOSE_ALL_COPIES, .run = CloseAllCopies, .notBuilt = "Closing other copies"},
+    {.id = IDM_LIST_CHANGED, .run = ListChangePath},
+
+    {.id = IDM_DISPLAY_ATTRIBUTES, .notBuilt = "The display attributes dialog"},
+    {.id = IDM_MAP_LAYERS, .run = ListChangePath, .notBuilt = "The File Display List dialog"},
+    {.id = IDM_COPY_TO_CLIPBOARD, .notBuilt = "Copying to the clipboard"},
+    {.id = IDM_FLIGHT_LINE_ATTRIBUTES, .notBuilt = "Flight-line drawing attributes"},
+    {.id = IDM_GRID_COLOURS, .notBuilt = "Grid colours and levels"},
+    {.id = IDM_GENERAL_ATTRIBUTES, .notBuilt = "General map drawing attributes"},
+
+    {.id = IDM_ZOOM_PAN, .enabled = Listed, .notBuilt = "Zoom/Pan"},
+    {.id = IDM_ZOOM_BY_NUMBERS, .enabled = Listed, .notBuilt = "Zoom/Pan by numbers"},
+    {.id = IDM_UNDO_ZOOM, .enabled = ListedWithView, .notBuilt = "Undo last Zoom/Pan"},
+    {.id = IDM_PREVIOUS_VIEWS, .enabled = ListedWithTwoViews, .notBuilt = "Previous map views"},
+    {.id = IDM_AUTO_REZOOM, .toggle = &S::autoRezoom},
+    {.id = IDM_ZOOM_ALL_COPIES, .toggle = &S::zoomAllCopies},
+    {.id = IDM_REDRAW, .run = RequestRedraw},
+    {.id = IDM_RESIZE_WINDOWS, .notBuilt = "Resizing windows"},
+    {.id = IDM_TILE_COPIES_WIDE, .run = TileCopies, .enabled = OtherCopies},
+    {.id = IDM_TILE_COPIES_NARROW, .run = TileCopies, .enabled = OtherCopies},
+    {.id = IDM_TILE_PROFILES_WIDE, .run = TileProfiles, .enabled = SeveralProfiles},
+    {.id = IDM_TILE_PROFILES_NARROW, .run = TileProfiles, .enabled = SeveralProfiles},
+    {.id = IDM_XY_CURSOR, .enabled = Listed, .notBuilt = "The cursor read-out"},
+    {.id = IDM_GRID_LEGEND, .enabled = GridHasLegend, .checked = GridLegendShown,
+     .notBuilt = "The grid legend"},
+    {.id = IDM_LEGENDS, .enabled = ThemeLegendsExist},  // the Legends submenu's place only
+    {.id = IDM_LEGENDS_SHOW_ALL, .notBuilt = "Theme legends"},
+    {.id = IDM_LEGENDS_HIDE_ALL, .notBuilt = "Theme legends"},
+
+    {.id = IDM_FLIGHT_LINE_OPTIONS, .enabled = SurveyLines, .notBuilt = "Flight-line display options"},
+    {.id = IDM_ALT_LANGUAGE, .run = AltLanguageChanged, .toggle = &S::altLanguage},
+    {.id = IDM_ALT_COLOURS, .run = AltColoursChanged, .enabled = MapAnyThemeHasColour2,
+     .toggle = &S::altColourTable},
+    {.id = IDM_PICK_OPTIONS, .notBuilt = "Pick options"},
+    {.id = IDM_PICK_MENU_AT_POINT, .toggle = &S::pickMenuAtPoint},
+    {.id = IDM_MEASURE_INFO, .run = MeasuringInfo, .enabled = Listed, .notBuilt = "Measuring distances"},
+
+    {.id = IDM_LINE_BY_NAME, .enabled = SurveyLines, .notBuilt = "Choosing a line by name"},
+    {.id = IDM_LINE_BY_MOUSE, .enabled = SurveyLines, .notBuilt = "Choosing a line with the mouse"},
+    {.id = IDM_MERGE_GRID_LINES, .enabled = SurveyLines, .toggle = &S::mergeSameGridLine},
+    {.id = IDM_PRINT_PROFILE_SET, .enabled = SurveyLines, .helpTopic = kHelpTopicProfileSet,
+     .notBuilt = "Printing a set of stacked profiles"},
+
+    {.id = IDM_COMPILE_OBJECTS, .helpTopic = kHelpTopicObjectCompiler, .notBuilt = "The object compiler"},
+    {.id = IDM_COMPILE_FLIGHT_LINES, .helpTopic = kHelpTopicLineCompiler,
+     .notBuilt = "The flight-line text compiler"},
+    {.id = IDM_IMPORT_SHAPES, .notBuilt = "The shape-file import"},
+    {.id = IDM_IMPORT_DXF, .notBuilt = "The DXF import"},
+    {.id = IDM_IMPORT_DBF_POINTS, .notBuilt = "The dBase point import"},
+    {.id = IDM_POINT_ENTRY, .enabled = ListedNoRegistration, .notBuilt = "Point/vector data entry"},
+    {.id = IDM_REGISTER_GRID, .enabled = GridNoEntry, .notBuilt = "Grid registration"},
+    {.id = IDM_EXPORT_SLD, .notBuilt = "The survey-line-data export"},
+    {.id = IDM_DECOMPILE_OBJECTS, .notBuilt = "The object de-compiler"},
+    {.id = IDM_CROSS_POLYGONS, .helpTopic = kHelpTopicCrossPolygons,
+     .notBuilt = "Intersecting flight lines and polygons"},
+    {.id = IDM_CROSS_MAP_SHEETS, .enabled = SurveyLines,
+     .notBuilt = "Intersecting flight lines and map sheets"},
+    {.id = IDM_GRID_VALUES, .enabled = GridValuesPossible, .helpTopic = kHelpTopicGridValues,
+     .notBuilt = "Grid values at points"},
+    {.id = IDM_SYMBOL_VIEWER, .notBuilt = "The symbol viewer"},
+
+    {.id = IDM_WEB_LINK1, .notBuilt = "Web connections"},
+    {.id = IDM_WEB_LINK2, .notBuilt = "Web connections"},
+    {.id = IDM_HELP_INDEX, .notBuilt = "Help"},
+    {.id = IDM_HELP_SEARCH, .notBuilt = "Help"},
+    {.id = IDM_TUTORIAL, .notBuilt = "The tutorial"},
+    {.id = IDM_HELP_FILE_FORMATS, .notBuilt = "Help"},
+    {.id = IDM_ABOUT, .systemMenu = true, .notBuilt = "The About box"},
+    {.id = IDM_SYSTEM_INFO, .systemMenu = true, .notBuilt = "System information"},
+    {.id = IDM_HELP_GETTING_STARTED, .notBuilt = "Help"},
+
+    {.id = IDM_USER_SHOW_NAMES, .notBuilt = "User menus"},
+    {.id = IDM_USER_OPEN_ADD, .notBuilt = "User menus"},
+    {.id = IDM_USER_OPEN_CLEAR, .notBuilt = "User menus"},
+    {.id = IDM_USER_OPEN_NEW_COPY, .notBuilt = "User menus"},
+    {.id = IDM_USER_CLEAR_LIST, .notBuilt = "User menus"},
+    {.id = IDM_USER_DISPLAY_ORDER, .notBuilt = "User menus"},
+};
+
+void Dispatch(HWND window, UINT id) {
+  const MapCommand* c = MapFindCommand(id);
+  // A row with nothing to run (the Legends submenu's place) is no command either.
+  if (!c || (!c->run && !c->toggle && !c->notBuilt)) {
+    UnknownCommand(window, id);
+    return;
+  }
+  if (c->helpTopic) MapState().helpTopicForCommonDialogs = c->helpTopic;
+  if (c->toggle) ToggleCheck(window, id, MapState().*c->toggle);
+  if (c->run)
+    c->run(window, id);
+  else if (c->notBuilt)
+    MapShowNotAvailable(window, c->notBuilt);
+}
+
+}  // namespace
+
+std::span<const MapCommand> MapCommands() { return kCommands; }
+
+const MapCommand* MapFindCommand(UINT id) {
+  auto row = std::find_if(std::begin(kCommands), std::end(kCommands),
+                          [id](const MapCommand& c) { return c.id == id; });
+  return row == std::end(kCommands) ? nullptr : row;
+}
+
+void MapShowNotAvailable(HWND window, LPCSTR what) {
+  MsgBoxF(window, kProgramCaption, MB_OK | MB_ICONINFORMATION, "%s is not available in this version.", what);
+}
+
+void MapCommandNotAvailable(HWND window, UINT id) {
+  const MapCommand* c = MapFindCommand(id);
+  MapShowNotAvailable(window, c && c->notBuilt ? c->notBuilt : "This command");
+}
+
+void MapOnCommand(HWND window, UINT id) {
+  MapWindowState& s = MapState();
+  s.redrawRequested = FALSE;
+  s.repeatCommand = 0;
+  Dispatch(window, id);
+  if (s.redrawRequested) MapRedraw(window);
+  if (s.repeatCommand) {
+    if (s.redrawRequested) UpdateWindow(window);
+    PostMessage(window, WM_COMMAND, s.repeatCommand, 0);
+  }
+}

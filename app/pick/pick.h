@@ -1,0 +1,17 @@
+// Picking on the map: flight lines, points, polygons and polylines, and the pick options.
+#pragma once
+
+#include "platform/types.h"
+
+// Right-button pick modes, as "-rmb=" and the pick options give them.
+constexpr int kPickNone = 0;
+constexpr int kPickFlightLine = 1;
+constexpr int kPickPoint = 2;
+constexpr int kPickPolygon = 3;
+constexpr int kPickPolyline = 4;
+
+void PickOptionsSetDefaults();
+void MapPickFlightLine(HWND window, POINT point);
+void MapPickPoint(HWND window, POINT point);
+void MapPickPolygon(HWND window, POINT point);
+void MapPickPolyline(HWND window, POINT point);

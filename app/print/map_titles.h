@@ -1,0 +1,4 @@
+// The titles, scale and date printed around the map.
+#pragma once
+
+void MapTitlesSetDefaults();

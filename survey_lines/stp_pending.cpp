@@ -1,0 +1,16 @@
+// Stand-ins for the stacked-profile windows until their module lands; the module deletes this
+// file.
+#include "survey_lines/stp.h"
+
+#include "app/map/mapwnd.h"
+#include "platform/user.h"
+#include "resources/map_ids.h"
+
+LRESULT WNDPROCSTP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+void StpSetMenuChecks(HWND) {}
+void StpDestroyAllWindows(HWND) {}
+void StpRebuildAllWindows(HWND) {}
+void StpSetDrawingDefaults() {}
+void ShowMeasuringInfo(HWND window) { MapCommandNotAvailable(window, IDM_MEASURE_INFO); }
