@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <filesystem>
-
+#include "library/files.h"
+#include "library/paths.h"
 #include "library/shell.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
@@ -100,12 +100,12 @@ BOOL MsgAskYesNoF(LPCSTR question, LPCSTR format, ...) {
   return yes;
 }
 
+// The path may be a stored DOS name ("C:\DATA\MAP.BOB"): the path helpers read it.
 BOOL MsgAskSaveChanges(HWND owner, LPCSTR caption, LPCSTR path) {
   if (MsgBoxF(owner, caption, MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO, "Save changes to %s ?",
-              std::filesystem::path(path).filename().c_str()) != IDYES)
+              PathGetFileName(path)) != IDYES)
     return FALSE;
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return TRUE;
+  if (FileIsMissing(path)) return TRUE;
   return !FileCheckReadOnly(owner, path);
 }
 

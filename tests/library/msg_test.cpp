@@ -71,6 +71,16 @@ TEST_F(MsgTest, SaveChangesChecksTheFileAfterYes) {
   TestAnswerMessageBox(IDOK, "Can't update: file is read-only");
   EXPECT_FALSE(MsgAskSaveChanges(nullptr, "Objects", locked.c_str()));
   EXPECT_EQ(TestLastMessageBoxes().back().caption, locked);
+
+  // Stored DOS names: shown by their name part, found without regard to case.
+  std::string dos = "C:" + dir.string();
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  TestAnswerMessageBox(IDYES, "Save changes to LOCKED.BOB ?");
+  TestAnswerMessageBox(IDOK, "Can't update: file is read-only");
+  EXPECT_FALSE(MsgAskSaveChanges(nullptr, "Objects", (dos + "\\LOCKED.BOB").c_str()));
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, dos + "\\LOCKED.BOB");
+  TestAnswerMessageBox(IDYES, "Save changes to NEW.BOB ?");
+  EXPECT_TRUE(MsgAskSaveChanges(nullptr, "Objects", (dos + "\\NEW.BOB").c_str()));
   std::filesystem::remove_all(dir);
 }
 
