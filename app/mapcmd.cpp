@@ -84,7 +84,8 @@ void Dispatch(HWND window, UINT id) {
       return;
     case 104:
       if (!ShellOpenDosPrompt())
-        MsgError(kProgramCaption, "No terminal program could be started (x-terminal-emulator, xterm).");
+        MsgError(kProgramCaption, "No terminal program could be started (tried %s).",
+                 ShellTerminalNames().c_str());
       return;
     case 105:
       PostMessage(window, WM_CLOSE, 0, 0);
