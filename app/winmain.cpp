@@ -105,6 +105,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
 
 BOOL CreateMainWindow(HINSTANCE instance) {
   int loaded = FdlLoadCommandLine();
+  OptionsReportProblems(nullptr);  // every mistake of the command line in one box
   if (loaded < 0) return FALSE;
   TextSetConversion(Options().textMode);  // "-textmode=" for every text drawn
   POINT position;
