@@ -83,6 +83,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
     p.mapTitleAlt = MemFreeString(p.mapTitleAlt);
     return;
   }
+  MsgSetProgramCaption(kProgramCaption);  // the library's boxes read like the program's own
   FileAssocHousekeeping();
   p.adjustViewOnReturn = FALSE;
   p.projection = ProjNew(nullptr);

@@ -25,9 +25,9 @@ unsigned long GetLe32(const unsigned char* p) {
 BOOL ReportOpenFailure(DbfFile* table, LPCSTR path, const std::string& reason) {
   DbfClose(table);
   if (reason.empty())
-    MsgError(PathGetProgramName(), "can't open %s", path);
+    MsgError(MsgGetProgramCaption(), "can't open %s", path);
   else
-    MsgError(PathGetProgramName(), "can't open %s\n%s", path, reason.c_str());
+    MsgError(MsgGetProgramCaption(), "can't open %s\n%s", path, reason.c_str());
   return FALSE;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "library/files.h"
 #include "library/paths.h"
@@ -21,6 +22,7 @@ constexpr int kRingBufferSize = 766;
 
 char* g_ring[kRingSize] = {};
 int g_ringIndex = -1;
+std::string g_programCaption;
 
 [[noreturn]] void EndProgram() {
   PostQuitMessage(1);
@@ -81,8 +83,14 @@ int MsgError(LPCSTR caption, LPCSTR format, ...) {
   return 0;
 }
 
+void MsgSetProgramCaption(LPCSTR caption) { g_programCaption = caption ? caption : ""; }
+
+LPCSTR MsgGetProgramCaption() {
+  return g_programCaption.empty() ? PathGetProgramName() : g_programCaption.c_str();
+}
+
 BOOL MsgAskYesNo(LPCSTR question) {
-  return MessageBox(nullptr, question, PathGetProgramName(),
+  return MessageBox(nullptr, question, MsgGetProgramCaption(),
                     MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 

@@ -310,15 +310,20 @@ TEST(MapWindowOptionsTest, CommandLineMistakesAreReportedOnceAndTheWindowStillOp
   TestResetWindows();
   TestClearAnswers();
   MapState() = MapWindowState{};
-  char arg0[] = "kestrov", aws[] = "-aws=0:0:40000:479", bg[] = "-bg=nonsense", help[] = "--help";
-  char* argv[] = {arg0, aws, bg, help};
-  ProgramSetArguments(4, argv);
+  char arg0[] = "kestrov", aws[] = "-aws=0:0:40000:479", bg[] = "-bg=nonsense", help[] = "--help",
+       menu[] = "-menu=/no/such/folder/tools.mnu";
+  char* argv[] = {arg0, aws, bg, menu, help};
+  ProgramSetArguments(5, argv);
   RegisterWindowClasses(nullptr);
   InitProgram(nullptr, TRUE);
+  TestAnswerMessageBox(IDOK, "can't find input menu file '/no/such/folder/tools.mnu'");
   TestAnswerMessageBox(IDOK, "\n-aws=0:0:40000:479: takes -aws=left:top:right:bottom");
   ASSERT_TRUE(CreateMainWindow(nullptr));
-  ASSERT_EQ(TestLastMessageBoxes().size(), 1u);
-  EXPECT_NE(TestLastMessageBoxes()[0].text.find("\n--help: unknown option"), std::string::npos);
+  ASSERT_EQ(TestLastMessageBoxes().size(), 2u);
+  // Every box of the program, the library's included, is captioned with its name and version.
+  EXPECT_EQ(TestLastMessageBoxes()[0].caption, "Kestrov 1.75");
+  EXPECT_EQ(TestLastMessageBoxes()[1].caption, "Kestrov 1.75");
+  EXPECT_NE(TestLastMessageBoxes()[1].text.find("\n--help: unknown option"), std::string::npos);
   HWND map = Program().mapWindow;
   EXPECT_TRUE(IsWindowVisible(map));
   RECT r;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "library/files.h"
+#include "library/shell.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 
@@ -82,6 +84,21 @@ TEST_F(MsgTest, SaveChangesChecksTheFileAfterYes) {
   TestAnswerMessageBox(IDYES, "Save changes to NEW.BOB ?");
   EXPECT_TRUE(MsgAskSaveChanges(nullptr, "Objects", (dos + "\\NEW.BOB").c_str()));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(MsgTest, LibraryBoxesTakeTheCaptionTheProgramSets) {
+  TestAnswerMessageBox(IDOK, "can't find input menu file '/no/such.mnu'");
+  FileCheckInput("/no/such.mnu", "menu");
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, PathGetProgramName());  // none set yet
+  MsgSetProgramCaption("Kestrov 1.75");
+  TestAnswerMessageBox(IDOK, "can't find input menu file '/no/such.mnu'");
+  FileCheckInput("/no/such.mnu", "menu");
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Kestrov 1.75");
+  TestAnswerMessageBox(IDNO);
+  MsgAskYesNo("Really?");
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Kestrov 1.75");
+  MsgSetProgramCaption(nullptr);
+  EXPECT_STREQ(MsgGetProgramCaption(), PathGetProgramName());
 }
 
 TEST_F(MsgTest, MemoryWrappers) {
