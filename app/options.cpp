@@ -40,7 +40,7 @@ using Handler = bool (*)(const OptionCall& call, LPCSTR argument);
 struct Option {
   const char* name;  // a name ending in "=" takes the rest of the text as its argument
   Handler apply;
-  const char* form;  // what the option takes, for the report of a refused argument
+  const char* form = nullptr;  // what an argument takes, for the report of a refused one
 };
 
 // What was refused since the last report, one line each.
@@ -189,10 +189,10 @@ bool ApplyIntList(LPCSTR argument, int count, SHORT* values) {
 
 
 const Option kOptions[] = {
-    {"-qv", [](const OptionCall& c, LPCSTR) { if (c.quickView) *c.quickView = 1; return true; }, "-qv"},
-    {"-nref", [](const OptionCall&, LPCSTR) { ConfigOverrideReferenceGrid(0); return true; }, "-nref"},
-    {"-altlang", [](const OptionCall&, LPCSTR) { g_options.altLanguage = TRUE; return true; }, "-altlang"},
-    {"-altcolour", [](const OptionCall&, LPCSTR) { g_options.altColours = TRUE; return true; }, "-altcolour"},
+    {"-qv", [](const OptionCall& c, LPCSTR) { if (c.quickView) *c.quickView = 1; return true; }},
+    {"-nref", [](const OptionCall&, LPCSTR) { ConfigOverrideReferenceGrid(0); return true; }},
+    {"-altlang", [](const OptionCall&, LPCSTR) { g_options.altLanguage = TRUE; return true; }},
+    {"-altcolour", [](const OptionCall&, LPCSTR) { g_options.altColours = TRUE; return true; }},
     {"-bg=", ApplyBackground, "-bg=colour, a colour name, rgb(r,g,b) or cmy(c,m,y)"},
     {"-view=", ApplyView, "-view=xmin:xmax:ymin:ymax, four increasing numbers"},
     {"-aws=", [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseRect(&Placement(), a); },
@@ -209,23 +209,23 @@ const Option kOptions[] = {
      "-title2=text"},
     {"-textmode=", ApplyTextMode, "-textmode=none, OEMtoANSI or ANSItoOEM"},
     {"-ptf=", ApplyPickTolerance, "-ptf=percent, above 0 and at most 100"},
-    {"-lr", [](const OptionCall&, LPCSTR) { g_options.legendsRight = TRUE; return true; }, "-lr"},
+    {"-lr", [](const OptionCall&, LPCSTR) { g_options.legendsRight = TRUE; return true; }},
     {"-eda=", ApplyTreeMode, "-eda=+ or -eda=-"},
-    {"-pp", [](const OptionCall&, LPCSTR) { g_options.pickMenuAtPoint = TRUE; return true; }, "-pp"},
+    {"-pp", [](const OptionCall&, LPCSTR) { g_options.pickMenuAtPoint = TRUE; return true; }},
     {"-id=", ApplyId, "-id=name"},
     {"-v=", ApplyListTextMode, "-v=f, t or b"},
     {"-rmb=", ApplyPickMode, "-rmb=flight, polygon, line or point"},
     {"-fa=", ApplyFileAssociation, "-fa=always, auto or manual (always and auto with :q or :cq)"},
-    {"-fq", [](const OptionCall&, LPCSTR) { Program().quitWithoutAsking = TRUE; return true; }, "-fq"},
-    {"-debug", [](const OptionCall&, LPCSTR) { g_options.debug = TRUE; return true; }, "-debug"},
-    {"-unveil", [](const OptionCall&, LPCSTR) { Program().unveil = TRUE; return true; }, "-unveil"},
+    {"-fq", [](const OptionCall&, LPCSTR) { Program().quitWithoutAsking = TRUE; return true; }},
+    {"-debug", [](const OptionCall&, LPCSTR) { g_options.debug = TRUE; return true; }},
+    {"-unveil", [](const OptionCall&, LPCSTR) { Program().unveil = TRUE; return true; }},
     {"-fw=", ApplyFontWeights, "-fw=n,n,n,n,n,n,n, up to seven whole numbers"},
     {"-lts=", [](const OptionCall&, LPCSTR a) { return ApplyIntList(a, 4, g_options.profilePenWidths); },
      "-lts=n,n,n,n, up to four whole numbers"},
     {"-ltm=", [](const OptionCall&, LPCSTR a) { return ApplyIntList(a, 2, g_options.mapPenWidths); },
      "-ltm=n,n, up to two whole numbers"},
-    {"-nz", [](const OptionCall&, LPCSTR) { g_options.ignoreViewsFromCopies = TRUE; return true; }, "-nz"},
-    {"-ns", [](const OptionCall&, LPCSTR) { g_options.ignoreSizesFromCopies = TRUE; return true; }, "-ns"},
+    {"-nz", [](const OptionCall&, LPCSTR) { g_options.ignoreViewsFromCopies = TRUE; return true; }},
+    {"-ns", [](const OptionCall&, LPCSTR) { g_options.ignoreSizesFromCopies = TRUE; return true; }},
 };
 
 // The argument when text names the option, else null.
@@ -279,7 +279,8 @@ std::string OptionsTakeProblems() {
 void OptionsReportProblems(HWND owner) {
   std::string text = OptionsTakeProblems();
   if (text.empty()) return;
-  MessageBox(owner, text.c_str(), kProgramCaption, MB_OK | MB_ICONWARNING | (owner ? 0 : MB_TASKMODAL));
+  UINT style = MB_OK | MB_ICONWARNING | (owner ? 0 : MB_TASKMODAL);
+  MessageBox(owner, text.c_str(), kProgramCaption, style);
 }
 
 void ParseIntList(LPCSTR text, int count, SHORT* values, SHORT fallback) {

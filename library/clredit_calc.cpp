@@ -58,7 +58,8 @@ RECT ClrPickerPlace(const RECT& editor, const RECT& workArea) {
   int x = editor.right + 1;
   if (x + w > workArea.right) x = editor.left - 1 - w;  // no room on the right: the left side
   x = std::clamp(x, int(workArea.left), std::max(int(workArea.left), int(workArea.right) - w));
-  int y = std::clamp(int(editor.top), int(workArea.top), std::max(int(workArea.top), int(workArea.bottom) - h));
+  int y = std::clamp(int(editor.top), int(workArea.top),
+                     std::max(int(workArea.top), int(workArea.bottom) - h));
   return RECT{x, y, x + w, y + h};
 }
 
