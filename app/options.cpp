@@ -187,7 +187,6 @@ bool ApplyIntList(LPCSTR argument, int count, SHORT* values) {
   return true;
 }
 
-
 const Option kOptions[] = {
     {"-qv", [](const OptionCall& c, LPCSTR) { if (c.quickView) *c.quickView = 1; return true; }},
     {"-nref", [](const OptionCall&, LPCSTR) { ConfigOverrideReferenceGrid(0); return true; }},
