@@ -10,6 +10,7 @@
 #include "library/clredit_calc.h"
 #include "library/clredit_picker.h"
 #include "library/msg.h"
+#include "library/wndutil.h"
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -29,6 +30,7 @@ struct ColourEditState {
   LPCSTR title = "";
   int count = 0;
   ColourEntry* entries = nullptr;
+  std::vector<COLORREF> colours;  // the edited colours of all entries, shown or not
   ColourPicker* picker = nullptr;
   HPALETTE palette = nullptr;
   BOOL showAll = FALSE;
@@ -92,7 +94,7 @@ void FillList(HWND dlg, ColourEditState* st) {
   for (int i = 0; i < st->count; ++i) {
     if (!Shown(st, i)) continue;
     int item = int(List(dlg, LB_ADDSTRING, 0, LPARAM(st->entries[i].name)));
-    if (item >= 0) List(dlg, LB_SETITEMDATA, item, LPARAM(st->entries[i].colour));
+    if (item >= 0) List(dlg, LB_SETITEMDATA, item, LPARAM(st->colours[size_t(i)]));
   }
   List(dlg, WM_SETREDRAW, TRUE);
   InvalidateRect(GetDlgItem(dlg, kIdList), nullptr, TRUE);
@@ -154,11 +156,17 @@ void Swap(HWND dlg, ColourEditState* st) {
   Refresh(dlg, st);
 }
 
-void TakeColours(HWND dlg, ColourEditState* st) {
+// The list's colours back into the working colours, before the list is refilled or taken.
+void KeepListColours(HWND dlg, ColourEditState* st) {
   int item = 0, n = int(List(dlg, LB_GETCOUNT));
   for (int i = 0; i < st->count && item < n; ++i) {
-    if (Shown(st, i)) st->entries[i].colour = ItemColour(dlg, item++);
+    if (Shown(st, i)) st->colours[size_t(i)] = ItemColour(dlg, item++);
   }
+}
+
+void TakeColours(HWND dlg, ColourEditState* st) {
+  KeepListColours(dlg, st);
+  for (int i = 0; i < st->count; ++i) st->entries[i].colour = st->colours[size_t(i)];
 }
 
 void Picked(HWND dlg, ColourEditState* st, COLORREF colour) {
@@ -172,6 +180,7 @@ void Picked(HWND dlg, ColourEditState* st, COLORREF colour) {
 }
 
 void ToggleShowAll(HWND dlg, ColourEditState* st) {
+  KeepListColours(dlg, st);
   st->showAll = !st->showAll;
   SetDlgItemText(dlg, kIdShowAll, st->showAll ? "&Active Colours" : "&All Colours");
   FillList(dlg, st);
@@ -182,8 +191,11 @@ void ToggleShowAll(HWND dlg, ColourEditState* st) {
 void MakePicker(HWND dlg, ColourEditState* st) {
   RECT r;
   GetWindowRect(dlg, &r);
-  POINT position{r.right + 1, r.top};
-  SIZE size{r.right / 2, r.bottom / 2};
+  RECT area;
+  WndGetWorkArea(&area);
+  RECT place = ClrPickerPlace(r, area);
+  POINT position{place.left, place.top};
+  SIZE size{place.right - place.left, place.bottom - place.top};
   st->picker = ClrPickerNew(nullptr);
   if (!ClrPickerCreate(st->picker, dlg, &position, &size, kClrPickMessage)) {
     ClrPickerDelete(st->picker, 1);
@@ -196,6 +208,8 @@ void MakePicker(HWND dlg, ColourEditState* st) {
 BOOL InitDialog(HWND dlg, ColourEditState* st) {
   SetWindowLongPtr(dlg, GWLP_USERDATA, LONG_PTR(st));
   SetWindowText(dlg, st->title);
+  st->colours.resize(size_t(st->count));
+  for (int i = 0; i < st->count; ++i) st->colours[size_t(i)] = st->entries[i].colour;
   CheckRadioButton(dlg, kIdSetTop, kIdSetBottom, kIdSetTop);
   int active = 0;
   for (int i = 0; i < st->count; ++i) active += st->entries[i].active ? 1 : 0;

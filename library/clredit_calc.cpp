@@ -50,6 +50,19 @@ int ClrDistinctColours(const COLORREF* colours, int n, COLORREF top, COLORREF bo
   return count;
 }
 
+RECT ClrPickerPlace(const RECT& editor, const RECT& workArea) {
+  int areaW = std::max(0, int(workArea.right - workArea.left));
+  int areaH = std::max(0, int(workArea.bottom - workArea.top));
+  int w = std::clamp(int(editor.right - editor.left) / 2, 1, std::max(1, areaW));
+  int h = std::clamp(int(editor.bottom - editor.top) / 2, 1, std::max(1, areaH));
+  int x = editor.right + 1;
+  if (x + w > workArea.right) x = editor.left - 1 - w;  // no room on the right: the left side
+  x = std::clamp(x, int(workArea.left), std::max(int(workArea.left), int(workArea.right) - w));
+  int y = std::clamp(int(editor.top), int(workArea.top),
+                     std::max(int(workArea.top), int(workArea.bottom) - h));
+  return RECT{x, y, x + w, y + h};
+}
+
 ClrGrid ClrPickerGrid(int n, int hint, int w, int h) {
   ClrGrid grid;
   if (hint > 0) {

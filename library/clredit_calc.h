@@ -14,6 +14,10 @@ void ClrReverseColours(COLORREF* colours, int n);
 int ClrDistinctColours(const COLORREF* colours, int n, COLORREF top, COLORREF bottom, COLORREF* out,
                        int maximum);
 
+// The picker's window beside the editor's (screen co-ordinates): half the editor's width and
+// height, right of it, else left of it, and always within the work area.
+RECT ClrPickerPlace(const RECT& editor, const RECT& workArea);
+
 struct ClrGrid {
   int columns = 1;
   int rows = 0;

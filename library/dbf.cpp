@@ -20,9 +20,9 @@ namespace {
 BOOL ReportOpenFailure(DbfFile* table, LPCSTR path, const std::string& reason) {
   DbfClose(table);
   if (reason.empty())
-    MsgError(PathGetProgramName(), "can't open %s", path);
+    MsgError(MsgGetProgramCaption(), "can't open %s", path);
   else
-    MsgError(PathGetProgramName(), "can't open %s\n%s", path, reason.c_str());
+    MsgError(MsgGetProgramCaption(), "can't open %s\n%s", path, reason.c_str());
   return FALSE;
 }
 
@@ -67,8 +67,8 @@ std::string ReadHeader(DbfFile* table, int* version) {
   if (size < 32 || std::fread(table->header, 1, 32, table->stream) != 32)
     return "the file is too short for a table header";
   int bits = table->header[0] & 7;
-  if (version) *version = bits >= 4 ? bits - 8 : bits;
   if (bits != 3) {
+    if (version) *version = bits >= 4 ? bits - 8 : bits;
     char text[64];
     std::snprintf(text, sizeof text, "unsupported table version byte 0x%02X", table->header[0]);
     return text;

@@ -49,9 +49,9 @@ DbfFile* DbfNew(DbfFile* table);
 DbfFile* DbfDelete(DbfFile* table, int flags);
 
 // Opens path (closing the table first). A table that cannot be written is opened read-only.
-// version, when given, is -1 unless the header was read: then the low three bits of the
-// version byte as a signed number (3 for a table this program reads). A missing, damaged or
-// foreign file is reported in a box naming it, and gives FALSE.
+// version, when given, is -1 unless the version byte is not one this program reads: then its
+// low three bits as a signed number. A missing, damaged or foreign file is reported in a box
+// naming it, and gives FALSE.
 BOOL DbfOpen(DbfFile* table, LPCSTR path, int* version, BOOL readOnly);
 void DbfClose(DbfFile* table);
 

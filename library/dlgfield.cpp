@@ -1,7 +1,12 @@
 // Dialog field helpers.
 #include "library/dlgfield.h"
 
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "library/colour.h"
@@ -27,18 +32,37 @@ void ReportGood(HWND status) {
 
 namespace {
 
-// The body of the numeric readers: Scanned is what the format reads, Value what is stored.
-template <typename Scanned, typename Value>
-BOOL ReadNumberField(HWND dialog, int id, LPCSTR fieldName, const char* format, Value* value,
+// The scanners read what "%d" and "%g" read (a number leading the text), but refuse a value
+// that the caller's variable cannot hold instead of wrapping it, and the words "nan" and "inf".
+bool ScanNumber(const char* text, SHORT* value) {
+  char* end = nullptr;
+  errno = 0;
+  long scanned = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || scanned < SHRT_MIN || scanned > SHRT_MAX) return false;
+  *value = SHORT(scanned);
+  return true;
+}
+
+bool ScanNumber(const char* text, float* value) {
+  double scanned = 0;
+  if (std::sscanf(text, "%lg", &scanned) != 1 || !std::isfinite(scanned) ||
+      std::fabs(scanned) > double(FLT_MAX))
+    return false;
+  *value = float(scanned);
+  return true;
+}
+
+// The body of the numeric readers.
+template <typename Value>
+BOOL ReadNumberField(HWND dialog, int id, LPCSTR fieldName, Value* value,
                      BOOL (*validator)(Value*, char*), HWND status) {
   char text[30];
   GetDlgItemText(dialog, id, text, sizeof text);
   if (StrIsBlank(text)) std::strcpy(text, "0");
   char message[101] = {};
-  Scanned scanned{};
+  Value candidate{};
   BOOL good = FALSE;
-  if (std::sscanf(text, format, &scanned) == 1) {
-    Value candidate = Value(scanned);
+  if (ScanNumber(text, &candidate)) {
     good = validator ? validator(&candidate, message) : TRUE;
     if (good) *value = candidate;
   } else {
@@ -55,14 +79,14 @@ BOOL ReadNumberField(HWND dialog, int id, LPCSTR fieldName, const char* format, 
 
 BOOL DlgReadIntField(HWND dialog, int id, LPCSTR fieldName, SHORT* value, DlgIntValidator validator,
                      HWND status) {
-  BOOL good = ReadNumberField<int>(dialog, id, fieldName, "%d", value, validator, status);
+  BOOL good = ReadNumberField(dialog, id, fieldName, value, validator, status);
   DlgSetLongField(dialog, id, long(*value));
   return good;
 }
 
 BOOL DlgReadFloatField(HWND dialog, int id, LPCSTR fieldName, float* value,
                        DlgFloatValidator validator, HWND status) {
-  BOOL good = ReadNumberField<float>(dialog, id, fieldName, "%g", value, validator, status);
+  BOOL good = ReadNumberField(dialog, id, fieldName, value, validator, status);
   DlgSetFloatField(dialog, id, *value);
   return good;
 }

@@ -13,7 +13,8 @@ using DlgFloatValidator = BOOL (*)(float* value, char* message);
 
 // Each returns TRUE when the field held a good value, which is then stored; a bad entry beeps,
 // keeps the stored value and shows its message in the status window when one is given. The
-// field is always rewritten from the stored value.
+// field is always rewritten from the stored value. A number that does not fit the variable, and
+// a float that is not finite, is bad like any unreadable text.
 BOOL DlgReadIntField(HWND dialog, int id, LPCSTR fieldName, SHORT* value, DlgIntValidator validator,
                      HWND status);
 BOOL DlgReadFloatField(HWND dialog, int id, LPCSTR fieldName, float* value,

@@ -105,7 +105,7 @@ long FileCheckSize(LPCSTR path, long recordSize, long count) {
   if (actual == expected) return 1;
   if (recordSize < 0 && expected > 0 && actual > expected && actual % expected == 0)
     return long(actual / expected);
-  MsgError(PathGetProgramName(), "size of file '%s' (%lld) does not match expected size (%lld)\n",
+  MsgError(MsgGetProgramCaption(), "size of file '%s' (%lld) does not match expected size (%lld)\n",
            path, actual, expected);
   return 0;
 }

@@ -81,12 +81,12 @@ LPSTR StrReflowText(LPSTR text) {
 
 int FileCheckInput(LPCSTR path, LPCSTR kind) {
   if (!FileIsMissing(path)) return 0;
-  MsgError(PathGetProgramName(), "can't find input %s file '%s'!\n", kind, path);
+  MsgError(MsgGetProgramCaption(), "can't find input %s file '%s'!\n", kind, path);
   return 1;
 }
 
 void FileReportOpenError(LPCSTR path, LPCSTR kind) {
-  MsgError(PathGetProgramName(), "can't open %s file '%s'!\n", kind, path);
+  MsgError(MsgGetProgramCaption(), "can't open %s file '%s'!\n", kind, path);
 }
 
 int FileConfirmOverwrite(LPCSTR path, LPCSTR kind) {
@@ -100,7 +100,7 @@ int FileConfirmOverwrite(LPCSTR path, LPCSTR kind) {
 
 BOOL FileReportExisting(LPCSTR path, LPCSTR kind) {
   if (FileIsMissing(path)) return FALSE;
-  MsgError(PathGetProgramName(), "output %s file '%s' already exists!\n", kind, path);
+  MsgError(MsgGetProgramCaption(), "output %s file '%s' already exists!\n", kind, path);
   return TRUE;
 }
 

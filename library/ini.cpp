@@ -141,7 +141,7 @@ BOOL IniReadValues(LPCSTR file, LPCSTR section, LPCSTR key, int count, LPCSTR fo
   char text[1024];
   IniReadConfig(section, key, "", text, sizeof text, file);
   if (StrIsBlank(text)) {
-    MsgError(PathGetProgramName(), "section '[%s]', entry '%s=' not found in '%s'\n", section, key,
+    MsgError(MsgGetProgramCaption(), "section '[%s]', entry '%s=' not found in '%s'\n", section, key,
              file);
     return FALSE;
   }
@@ -153,7 +153,7 @@ BOOL IniReadValues(LPCSTR file, LPCSTR section, LPCSTR key, int count, LPCSTR fo
   int got = std::vsscanf(scanned, format, args);
   va_end(args);
   if (got == count) return TRUE;
-  MsgError(PathGetProgramName(),
+  MsgError(MsgGetProgramCaption(),
            "while reading %d values associated with entry '%s=' in\n\tsection '[%s]' of '%s'\n"
            "\t%c%s%c\n",
            count, key, section, file, '"', text, '"');

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include <filesystem>
-
+#include "library/files.h"
+#include "library/paths.h"
 #include "library/shell.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
@@ -21,6 +22,7 @@ constexpr int kRingBufferSize = 766;
 
 char* g_ring[kRingSize] = {};
 int g_ringIndex = -1;
+std::string g_programCaption;
 
 [[noreturn]] void EndProgram() {
   PostQuitMessage(1);
@@ -81,8 +83,14 @@ int MsgError(LPCSTR caption, LPCSTR format, ...) {
   return 0;
 }
 
+void MsgSetProgramCaption(LPCSTR caption) { g_programCaption = caption ? caption : ""; }
+
+LPCSTR MsgGetProgramCaption() {
+  return g_programCaption.empty() ? PathGetProgramName() : g_programCaption.c_str();
+}
+
 BOOL MsgAskYesNo(LPCSTR question) {
-  return MessageBox(nullptr, question, PathGetProgramName(),
+  return MessageBox(nullptr, question, MsgGetProgramCaption(),
                     MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
@@ -100,12 +108,12 @@ BOOL MsgAskYesNoF(LPCSTR question, LPCSTR format, ...) {
   return yes;
 }
 
+// The path may be a stored DOS name ("C:\DATA\MAP.BOB"): the path helpers read it.
 BOOL MsgAskSaveChanges(HWND owner, LPCSTR caption, LPCSTR path) {
   if (MsgBoxF(owner, caption, MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO, "Save changes to %s ?",
-              std::filesystem::path(path).filename().c_str()) != IDYES)
+              PathGetFileName(path)) != IDYES)
     return FALSE;
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return TRUE;
+  if (FileIsMissing(path)) return TRUE;
   return !FileCheckReadOnly(owner, path);
 }
 

@@ -16,6 +16,11 @@ int MsgInfo(LPCSTR caption, LPCSTR format, ...) __attribute__((format(printf, 2,
 int MsgWarning(LPCSTR caption, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
 int MsgError(LPCSTR caption, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
 
+// The caption of the library's own boxes (errors of files, tables and INI files, questions):
+// the program's name as the program sets it at start, else the program file's base name.
+void MsgSetProgramCaption(LPCSTR caption);
+LPCSTR MsgGetProgramCaption();
+
 // Yes/No questions captioned with the program's name; TRUE on Yes.
 BOOL MsgAskYesNo(LPCSTR question);
 BOOL MsgAskYesNoF(LPCSTR question, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));

@@ -88,6 +88,7 @@ ProgressDialog* ProgNew(ProgressDialog* progress) {
 }
 
 BOOL ProgStart(ProgressDialog* p, HWND parent, float total, BOOL cancelAllowed, BOOL printer) {
+  ProgFinish(p);  // a box still up from an earlier start is closed, not leaked
   auto* box = new ProgressDialogWindow;
   box->cancelAllowed = cancelAllowed;
   p->window = box;

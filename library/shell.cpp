@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "library/msg.h"
+#include "library/paths.h"
 #include "platform/commdlg.h"
 #include "platform/help.h"
 #include "platform/launch.h"
@@ -105,12 +106,62 @@ BOOL FileViewInNotepad(LPCSTR path) {
 
 BOOL ShellOpenDosPrompt() {
   SavedDirectory saved;
+  char cwd[MAX_PATH];
+  return LaunchFirst(ShellTerminalCandidates(), getcwd(cwd, sizeof cwd) ? cwd : "");
+}
+
+std::vector<std::string> ShellSplitArguments(LPCSTR text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
+  for (LPCSTR p = text ? text : ""; *p; ++p) {
+    char c = *p;
+    if (quote) {
+      if (c == quote) quote = 0;
+      else if (c == '\\' && quote == '"' && p[1]) word += *++p;
+      else word += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      inWord = true;
+    } else if (c == '\\' && p[1]) {
+      word += *++p;
+      inWord = true;
+    } else if (c == ' ' || c == '\t' || c == '\n') {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+std::vector<std::vector<std::string>> ShellTerminalCandidates() {
   std::vector<std::vector<std::string>> terminals;
-  if (const char* own = std::getenv("TERMINAL")) terminals.push_back({own});
+  std::vector<std::string> own = ShellSplitArguments(std::getenv("TERMINAL"));
+  if (!own.empty()) terminals.push_back(own);
   terminals.push_back({"x-terminal-emulator"});
   terminals.push_back({"xterm"});
-  char cwd[MAX_PATH];
-  return LaunchFirst(terminals, getcwd(cwd, sizeof cwd) ? cwd : "");
+  return terminals;
+}
+
+std::string ShellTerminalNames() {
+  std::vector<std::vector<std::string>> terminals = ShellTerminalCandidates();
+  const char* own = std::getenv("TERMINAL");
+  bool first = true;
+  std::string names;
+  for (const auto& argv : terminals) {
+    if (!names.empty()) names += ", ";
+    // $TERMINAL, when it names one, leads the list.
+    bool fromVariable = first && terminals.size() > 2;
+    names += fromVariable ? std::string("$TERMINAL (") + own + ")" : argv[0];
+    first = false;
+  }
+  return names;
 }
 
 BOOL ShellOpenDocument(HWND window, LPCSTR document) {
@@ -231,12 +282,15 @@ void* WndFreeProcInstance(void*) { return nullptr; }
 
 BOOL FileCheckReadOnly(HWND owner, LPCSTR path) {
   LPCSTR problem = nullptr;
+  // A stored name ("C:\DATA\MAP.BOB") is checked where it is found on this system.
+  std::string found;
+  if (!PathFindExisting(path, &found)) found = PathToNative(path);
   // The mode bits decide, not access(): the superuser may write anything.
   struct stat info;
   struct statvfs fs;
-  if (stat(path, &info) == 0 && !(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+  if (stat(found.c_str(), &info) == 0 && !(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
     problem = "Can't update: file is read-only";
-  else if (statvfs(path, &fs) == 0 && (fs.f_flag & ST_RDONLY))
+  else if (statvfs(found.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
     problem = "Can't update: device is read-only";
   if (!problem) return FALSE;
   MsgBoxF(owner, path, MB_OK | MB_ICONSTOP, "%s", problem);

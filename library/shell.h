@@ -3,6 +3,9 @@
 // the checks made before an output file is written.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
 
 void SetAppInstance(HINSTANCE instance);
@@ -17,6 +20,13 @@ void PathSplitProgramPath(LPSTR name, LPSTR directory);
 // Launching. Every launch saves the current directory before and restores it after.
 BOOL FileViewInNotepad(LPCSTR path);  // the desktop's text editor
 BOOL ShellOpenDosPrompt();            // a terminal
+// The terminals ShellOpenDosPrompt tries, in order, each an argument vector: $TERMINAL split
+// into words, then x-terminal-emulator and xterm. Their names for a message.
+std::vector<std::vector<std::string>> ShellTerminalCandidates();
+std::string ShellTerminalNames();
+// Words separated by blanks; quotes ('...', "...") and a back-slash keep blanks in a word. No
+// other shell syntax: the words become an argument vector as they stand.
+std::vector<std::string> ShellSplitArguments(LPCSTR text);
 BOOL ShellOpenDocument(HWND window, LPCSTR pathOrUrl);
 BOOL ShellStartViaCommand(HWND window, LPCSTR document);
 void ShellShowOpenError(HWND window, long code, LPCSTR document);

@@ -94,7 +94,8 @@ void MeasuringInfo(HWND window, UINT) { ShowMeasuringInfo(window); }
 
 void OpenShell(HWND, UINT) {
   if (!ShellOpenDosPrompt())
-    MsgError(kProgramCaption, "No terminal program could be started (x-terminal-emulator, xterm).");
+    MsgError(kProgramCaption, "No terminal program could be started (tried %s).",
+             ShellTerminalNames().c_str());
 }
 
 void LaunchCopy(HWND window, UINT) {

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "library/files.h"
 #include "library/msg.h"
+#include "library/paths.h"
 #include "library/strings.h"
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
@@ -178,6 +180,26 @@ bool ReadFileBlock(LPCSTR path, ConfigBlock* block, std::string* problem) {
   return got == sizeof bytes && ConfigDecode(bytes, block, problem);
 }
 
+// A file of another size is not a settings block: it is kept beside as "<name>.bad" (replacing
+// an older one) so that the defaults can be saved without destroying what the user had.
+void MoveAside(LPCSTR path, long long size) {
+  std::string found;
+  if (!PathFindExisting(path, &found)) found = path;
+  std::string aside = std::string(path) + ".bad";
+  std::error_code error;
+  std::filesystem::rename(found, aside, error);
+  if (error)
+    MsgWarning(kFileCaption,
+               "The settings file '%s' has %lld bytes, not %d, and cannot be moved aside (%s).\n"
+               "The defaults are used.",
+               path, size, int(kConfigBlockSize), error.message().c_str());
+  else
+    MsgWarning(kFileCaption,
+               "The settings file '%s' has %lld bytes, not %d: it is not a settings file of this "
+               "program.\nIt has been moved to '%s' and the defaults are used.",
+               path, size, int(kConfigBlockSize), aside.c_str());
+}
+
 // The live block with the run-only values taken back to what was read.
 ConfigBlock WithoutRunOverrides(const ConfigBlock& live) {
   ConfigBlock out = live;
@@ -196,8 +218,10 @@ BOOL ConfigRead(ConfigBlock* block) {
   g_run = RunOverrides{*b};
   char path[MAX_PATH];
   if (!ConfigGetPath(path, sizeof path)) return FALSE;
-  if (FileGetSize(path) != kConfigBlockSize) {
-    std::remove(path);  // another size: not ours, and absent is the same
+  long long size = FileGetSize(path);
+  if (size < 0) return FALSE;
+  if (size != kConfigBlockSize) {
+    MoveAside(path, size);
     return FALSE;
   }
   std::string problem;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "app/startup/config.h"
 #include "app/startup/placement.h"
@@ -32,12 +34,18 @@ struct OptionCall {
   LPCSTR text;
 };
 
-using Handler = void (*)(const OptionCall& call, LPCSTR argument);
+// False when the argument is refused (the option then changes nothing).
+using Handler = bool (*)(const OptionCall& call, LPCSTR argument);
 
 struct Option {
   const char* name;  // a name ending in "=" takes the rest of the text as its argument
   Handler apply;
+  const char* form = nullptr;  // what an argument takes, for the report of a refused one
 };
+
+// What was refused since the last report, one line each.
+std::vector<std::string> g_problems;
+bool g_unknownSeen = false;
 
 // The index of word among words ignoring case, or -1.
 int WordIndex(LPCSTR word, std::initializer_list<const char*> words) {
@@ -54,7 +62,7 @@ void CopyTitle(char* title, LPCSTR text) {
   if (title && StrIsBlank(title)) StrCopyN(title, text, kTitleBufferSize);
 }
 
-void ApplyView(const OptionCall& call, LPCSTR argument) {
+bool ApplyView(const OptionCall& call, LPCSTR argument) {
   std::string text = argument;
   StrReplaceChar(text.data(), ':', ' ');
   float v[4];
@@ -62,113 +70,161 @@ void ApplyView(const OptionCall& call, LPCSTR argument) {
   bool ok = std::sscanf(text.c_str(), "%g %g %g %g %c", &v[0], &v[1], &v[2], &v[3], &rest) == 4;
   for (float f : v) ok = ok && std::isfinite(f);
   // An empty or inverted view has no scale to fit.
-  if (!ok || v[0] >= v[1] || v[2] >= v[3]) {
-    MessageBox(nullptr, call.text, "Invalid view option", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
-    return;
-  }
+  if (!ok || v[0] >= v[1] || v[2] >= v[3]) return false;
   g_options.forcedView = WorldRect{v[0], v[1], v[2], v[3]};
   g_options.forcedViewSet = TRUE;
+  return true;
 }
 
-void ApplyMenu(const OptionCall& call, LPCSTR argument) {
+bool ApplyMenu(const OptionCall& call, LPCSTR argument) {
   char path[MAX_PATH];
   StrCopyN(path, argument, MAX_PATH);
   StrTrim(path);
   PathMakeAbsolute(call.listPath, path);  // against the list's folder, else the current one
-  if (FileCheckInput(path, "menu") != 0) return;
-  if (StrCompareNoCase(path, g_options.menuFile.c_str()) == 0) return;  // already loaded
+  if (FileCheckInput(path, "menu") != 0) return true;  // reported as a missing file
+  if (StrCompareNoCase(path, g_options.menuFile.c_str()) == 0) return true;  // already loaded
   g_options.menuFile = path;
   g_options.menuChanged = TRUE;
+  return true;
 }
 
-void ApplyFileAssociation(const OptionCall& call, LPCSTR argument) {
+bool ApplyFileAssociation(const OptionCall& call, LPCSTR argument) {
   // A list file is data: it must not change how the desktop opens files.
-  if (call.listPath) return;
+  if (call.listPath) return true;
   int word = WordIndex(argument, {"always", "always:q", "always:cq", "auto", "auto:q", "auto:cq",
                                   "manual"});
-  if (word < 0) return;
+  if (word < 0) return false;
   g_options.fileAssociationMode = word == 6 ? 2 : word / 3;
   int ending = word == 6 ? 0 : word % 3;
   g_options.fileAssociationReport = ending == 2;
   if (ending && call.endProgram) *call.endProgram = 1;
+  return true;
 }
 
-void ApplyFontWeights(const OptionCall&, LPCSTR argument) {
+// Comma-separated integers (blanks allowed around them); an empty text stands for none.
+bool IsIntList(LPCSTR text) {
+  if (StrIsBlank(text)) return true;
+  std::string item;
+  for (LPCSTR p = text;; ++p) {
+    if (*p == ',' || *p == '\0') {
+      if (!StrIsInteger(item.c_str()) || StrIsBlank(item.c_str())) return false;
+      item.clear();
+      if (*p == '\0') return true;
+    } else {
+      item += *p;
+    }
+  }
+}
+
+bool ApplyFontWeights(const OptionCall&, LPCSTR argument) {
+  if (!IsIntList(argument)) return false;
   ParseIntList(argument, 7, g_options.profileFontWeights, 0);
   g_options.profileNamesCentred = g_options.profileFontWeights[0] >= 0 ? 1 : 0;
   g_options.profileFontWeights[0] = AbsShort(g_options.profileFontWeights[0]);
+  return true;
 }
 
-void ApplyPickTolerance(const OptionCall&, LPCSTR argument) {
-  double percent = 0;
-  if (StrParseDouble(argument, &percent) && percent > 0 && percent <= 100)
-    g_options.pickTolerance = float(percent / 100);
+bool ApplyPickTolerance(const OptionCall&, LPCSTR argument) {
+  char* end = nullptr;
+  double percent = std::strtod(argument, &end);
+  if (end == argument || !StrIsBlank(end) || !(percent > 0 && percent <= 100)) return false;
+  g_options.pickTolerance = float(percent / 100);
+  return true;
 }
 
-void ApplyListTextMode(const OptionCall&, LPCSTR argument) {
+bool ApplyListTextMode(const OptionCall&, LPCSTR argument) {
   int mode = std::strlen(argument) == 1 ? WordIndex(argument, {"f", "t", "b"}) : -1;
-  if (mode >= 0) g_options.listTextMode = mode;
+  if (mode < 0) return false;
+  g_options.listTextMode = mode;
+  return true;
 }
 
-void ApplyPickMode(const OptionCall&, LPCSTR argument) {
+bool ApplyPickMode(const OptionCall&, LPCSTR argument) {
   static const int kModes[] = {1, 3, 4, 2};
   int word = WordIndex(argument, {"flight", "polygon", "line", "point"});
-  if (word >= 0) g_options.rightButtonPickMode = kModes[word];
+  if (word < 0) return false;
+  g_options.rightButtonPickMode = kModes[word];
+  return true;
 }
 
-void ApplyBackground(const OptionCall&, LPCSTR argument) {
+bool ApplyBackground(const OptionCall&, LPCSTR argument) {
   COLORREF colour;
-  if (ClrFindNamedColour(argument, FALSE, &colour)) ConfigOverrideMapBackground(colour);
+  if (!ClrFindNamedColour(argument, FALSE, &colour)) return false;
+  ConfigOverrideMapBackground(colour);
+  return true;
 }
 
-void ApplyProjection(const OptionCall&, LPCSTR argument) {
+bool ApplyProjection(const OptionCall&, LPCSTR argument) {
   Projection* projection = Program().projection;
-  if (projection && ProjSetPending(projection, argument)) g_options.projection = argument;
+  if (!projection) return true;  // nothing to set it on yet
+  if (!ProjSetPending(projection, argument)) return false;
+  g_options.projection = argument;
+  return true;
 }
 
-void ApplyId(const OptionCall&, LPCSTR argument) {
+bool ApplyId(const OptionCall&, LPCSTR argument) {
   std::string id = std::string(argument).substr(0, 10);
   StrCopyN(Program().copyId, id.c_str(), sizeof Program().copyId);
+  return true;
+}
+
+bool ApplyTextMode(const OptionCall&, LPCSTR argument) {
+  int mode = WordIndex(argument, {"none", "OEMtoANSI", "ANSItoOEM"});
+  if (mode < 0) return false;
+  g_options.textMode = mode;
+  return true;
+}
+
+bool ApplyTreeMode(const OptionCall&, LPCSTR argument) {
+  if (std::strcmp(argument, "+") && std::strcmp(argument, "-")) return false;
+  g_options.attributeTreeMode = *argument == '+' ? 1 : -1;
+  return true;
+}
+
+bool ApplyIntList(LPCSTR argument, int count, SHORT* values) {
+  if (!IsIntList(argument)) return false;
+  ParseIntList(argument, count, values, 0);
+  return true;
 }
 
 const Option kOptions[] = {
-    {"-qv", [](const OptionCall& c, LPCSTR) { if (c.quickView) *c.quickView = 1; }},
-    {"-nref", [](const OptionCall&, LPCSTR) { ConfigOverrideReferenceGrid(0); }},
-    {"-altlang", [](const OptionCall&, LPCSTR) { g_options.altLanguage = TRUE; }},
-    {"-altcolour", [](const OptionCall&, LPCSTR) { g_options.altColours = TRUE; }},
-    {"-bg=", ApplyBackground},
-    {"-view=", ApplyView},
-    {"-aws=", [](const OptionCall&, LPCSTR a) { PlacementParseRect(&Placement(), a); }},
-    {"-ws=", [](const OptionCall&, LPCSTR a) { PlacementParseSize(&Placement(), a); }},
-    {"-wa=", [](const OptionCall&, LPCSTR a) { PlacementParseAspect(&Placement(), a); }},
-    {"-projection=", ApplyProjection},
-    {"-menu=", ApplyMenu},
-    {"-title=", [](const OptionCall&, LPCSTR a) { CopyTitle(Program().mapTitle, a); }},
-    {"-title2=", [](const OptionCall&, LPCSTR a) { CopyTitle(Program().mapTitleAlt, a); }},
-    {"-textmode=",
-     [](const OptionCall&, LPCSTR a) {
-       g_options.textMode = std::max(0, WordIndex(a, {"none", "OEMtoANSI", "ANSItoOEM"}));
-     }},
-    {"-ptf=", ApplyPickTolerance},
-    {"-lr", [](const OptionCall&, LPCSTR) { g_options.legendsRight = TRUE; }},
-    {"-eda=",
-     [](const OptionCall&, LPCSTR a) {
-       g_options.attributeTreeMode = !std::strcmp(a, "+") ? 1 : !std::strcmp(a, "-") ? -1 : 0;
-     }},
-    {"-pp", [](const OptionCall&, LPCSTR) { g_options.pickMenuAtPoint = TRUE; }},
-    {"-id=", ApplyId},
-    {"-v=", ApplyListTextMode},
-    {"-rmb=", ApplyPickMode},
-    {"-fa=", ApplyFileAssociation},
-    {"-fq", [](const OptionCall&, LPCSTR) { Program().quitWithoutAsking = TRUE; }},
-    {"-debug", [](const OptionCall&, LPCSTR) { g_options.debug = TRUE; }},
-    {"-unveil", [](const OptionCall&, LPCSTR) { Program().unveil = TRUE; }},
-    {"-fw=", ApplyFontWeights},
-    {"-lts=",
-     [](const OptionCall&, LPCSTR a) { ParseIntList(a, 4, g_options.profilePenWidths, 0); }},
-    {"-ltm=", [](const OptionCall&, LPCSTR a) { ParseIntList(a, 2, g_options.mapPenWidths, 0); }},
-    {"-nz", [](const OptionCall&, LPCSTR) { g_options.ignoreViewsFromCopies = TRUE; }},
-    {"-ns", [](const OptionCall&, LPCSTR) { g_options.ignoreSizesFromCopies = TRUE; }},
+    {"-qv", [](const OptionCall& c, LPCSTR) { if (c.quickView) *c.quickView = 1; return true; }},
+    {"-nref", [](const OptionCall&, LPCSTR) { ConfigOverrideReferenceGrid(0); return true; }},
+    {"-altlang", [](const OptionCall&, LPCSTR) { g_options.altLanguage = TRUE; return true; }},
+    {"-altcolour", [](const OptionCall&, LPCSTR) { g_options.altColours = TRUE; return true; }},
+    {"-bg=", ApplyBackground, "-bg=colour, a colour name, rgb(r,g,b) or cmy(c,m,y)"},
+    {"-view=", ApplyView, "-view=xmin:xmax:ymin:ymax, four increasing numbers"},
+    {"-aws=", [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseRect(&Placement(), a); },
+     "-aws=left:top:right:bottom, screen pixels from -32768 to 32767, right >= left, bottom >= top"},
+    {"-ws=", [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseSize(&Placement(), a); },
+     "-ws=[-]percent[HV], a whole number (negative: not maximised), H one of L C R, V one of T M B"},
+    {"-wa=", [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseAspect(&Placement(), a); },
+     "-wa=height/width, a number from 0.01 to 100 (0: none)"},
+    {"-projection=", ApplyProjection, "-projection=text, such as proj=utm,ellps=clrk66,zone=20"},
+    {"-menu=", ApplyMenu, "-menu=file"},
+    {"-title=", [](const OptionCall&, LPCSTR a) { CopyTitle(Program().mapTitle, a); return true; },
+     "-title=text"},
+    {"-title2=", [](const OptionCall&, LPCSTR a) { CopyTitle(Program().mapTitleAlt, a); return true; },
+     "-title2=text"},
+    {"-textmode=", ApplyTextMode, "-textmode=none, OEMtoANSI or ANSItoOEM"},
+    {"-ptf=", ApplyPickTolerance, "-ptf=percent, above 0 and at most 100"},
+    {"-lr", [](const OptionCall&, LPCSTR) { g_options.legendsRight = TRUE; return true; }},
+    {"-eda=", ApplyTreeMode, "-eda=+ or -eda=-"},
+    {"-pp", [](const OptionCall&, LPCSTR) { g_options.pickMenuAtPoint = TRUE; return true; }},
+    {"-id=", ApplyId, "-id=name"},
+    {"-v=", ApplyListTextMode, "-v=f, t or b"},
+    {"-rmb=", ApplyPickMode, "-rmb=flight, polygon, line or point"},
+    {"-fa=", ApplyFileAssociation, "-fa=always, auto or manual (always and auto with :q or :cq)"},
+    {"-fq", [](const OptionCall&, LPCSTR) { Program().quitWithoutAsking = TRUE; return true; }},
+    {"-debug", [](const OptionCall&, LPCSTR) { g_options.debug = TRUE; return true; }},
+    {"-unveil", [](const OptionCall&, LPCSTR) { Program().unveil = TRUE; return true; }},
+    {"-fw=", ApplyFontWeights, "-fw=n,n,n,n,n,n,n, up to seven whole numbers"},
+    {"-lts=", [](const OptionCall&, LPCSTR a) { return ApplyIntList(a, 4, g_options.profilePenWidths); },
+     "-lts=n,n,n,n, up to four whole numbers"},
+    {"-ltm=", [](const OptionCall&, LPCSTR a) { return ApplyIntList(a, 2, g_options.mapPenWidths); },
+     "-ltm=n,n, up to two whole numbers"},
+    {"-nz", [](const OptionCall&, LPCSTR) { g_options.ignoreViewsFromCopies = TRUE; return true; }},
+    {"-ns", [](const OptionCall&, LPCSTR) { g_options.ignoreSizesFromCopies = TRUE; return true; }},
 };
 
 // The argument when text names the option, else null.
@@ -194,11 +250,36 @@ int ApplyOption(HWND window, LPCSTR text, LPCSTR listPath, int* endProgram, int*
   if (!text) return 0;
   for (const Option& option : kOptions) {
     if (LPCSTR argument = Match(option, text)) {
-      option.apply({window, listPath, endProgram, quickView, text}, argument);
+      if (!option.apply({window, listPath, endProgram, quickView, text}, argument))
+        g_problems.push_back(std::string(text) + ": takes " + option.form);
       return 1;
     }
   }
-  return 0;
+  // A file name does not begin with "-": such a text is a mistyped option.
+  if (text[0] != '-') return 0;
+  g_problems.push_back(std::string(text) + ": unknown option");
+  g_unknownSeen = true;
+  return 1;
+}
+
+std::string OptionsTakeProblems() {
+  if (g_problems.empty()) return {};
+  std::string text = "These options were not understood and are ignored:\n";
+  for (const std::string& line : g_problems) text += "\n" + line;
+  if (g_unknownSeen) {
+    text += "\n\nThe options are:";
+    for (const Option& option : kOptions) text += std::string(" ") + option.name;
+  }
+  g_problems.clear();
+  g_unknownSeen = false;
+  return text;
+}
+
+void OptionsReportProblems(HWND owner) {
+  std::string text = OptionsTakeProblems();
+  if (text.empty()) return;
+  UINT style = MB_OK | MB_ICONWARNING | (owner ? 0 : MB_TASKMODAL);
+  MessageBox(owner, text.c_str(), kProgramCaption, style);
 }
 
 void ParseIntList(LPCSTR text, int count, SHORT* values, SHORT fallback) {

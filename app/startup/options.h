@@ -42,7 +42,15 @@ void OptionsSetDefaults(ProgramOptions* options);
 // argument was refused), 0 when it is not (a file name then). listPath is the list file the
 // line stands in, or null on the command line; the out flags (set to 0 first) are given only by
 // the command-line reader: endProgram for "-fa=...:q"/":cq", quickView for "-qv".
+// A text that begins with "-" is always an option: an unknown one, or a refused argument, is
+// gathered for OptionsReportProblems and changes nothing.
 int ApplyOption(HWND window, LPCSTR text, LPCSTR listPath, int* endProgram, int* quickView);
+
+// The options refused since the last report, each with the form it takes (and, when one was
+// unknown, the list of options), shown in one warning box once a command line or list has been
+// applied. OptionsTakeProblems gives the box's text ("" for none) and forgets the problems.
+void OptionsReportProblems(HWND owner);
+std::string OptionsTakeProblems();
 
 // Sets count values to the default, then fills them in order from the comma-separated decimal
 // numbers of the text (16 bits each, clamped); stops at count numbers or a word.

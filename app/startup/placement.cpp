@@ -4,8 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/msg.h"
 #include "library/strings.h"
@@ -27,50 +30,67 @@ WindowPlacement* PlacementInit(WindowPlacement* placement) {
   return placement;
 }
 
-void PlacementParseRect(WindowPlacement* p, LPCSTR text) {
-  int v[4];
-  p->explicitRect = 0;
-  if (std::sscanf(text, "%d:%d:%d:%d", &v[0], &v[1], &v[2], &v[3]) != 4) return;
-  // An inverted rectangle would give the window a negative size.
-  if (v[2] < v[0] || v[3] < v[1]) return;
-  for (int i = 0; i < 4; ++i) p->rect[i] = SHORT(v[i]);
-  p->explicitRect = 1;
+namespace {
+
+// Splits text at one separator into exactly count fields.
+bool SplitFields(LPCSTR text, char separator, int count, std::vector<std::string>* fields) {
+  fields->clear();
+  std::string rest = text;
+  for (size_t at; (at = rest.find(separator)) != std::string::npos; rest.erase(0, at + 1))
+    fields->push_back(rest.substr(0, at));
+  fields->push_back(rest);
+  return int(fields->size()) == count;
 }
 
-void PlacementParseSize(WindowPlacement* p, LPCSTR text) {
+}  // namespace
+
+BOOL PlacementParseRect(WindowPlacement* p, LPCSTR text) {
+  // Screen co-ordinates are kept in 16 bits: a larger one must be refused, not wrapped.
+  std::vector<std::string> fields;
+  SHORT v[4];
+  if (!SplitFields(text, ':', 4, &fields)) return FALSE;
+  for (int i = 0; i < 4; ++i)
+    if (!StrParseShort(fields[size_t(i)].c_str(), &v[i])) return FALSE;
+  // An inverted rectangle would give the window a negative size.
+  if (v[2] < v[0] || v[3] < v[1]) return FALSE;
+  for (int i = 0; i < 4; ++i) p->rect[i] = v[i];
+  p->explicitRect = 1;
+  return TRUE;
+}
+
+BOOL PlacementParseSize(WindowPlacement* p, LPCSTR text) {
   std::string number = text;
   size_t letters = number.find_first_not_of("-+0123456789");
   char h = 'C', v = 'M';
-  if (letters != std::string::npos && number.size() - letters == 2) {
+  if (letters != std::string::npos) {
+    if (number.size() - letters != 2) return FALSE;
     h = StrUpper(number[letters]);
     v = StrUpper(number[letters + 1]);
+    if (std::strchr("LCR", v) && std::strchr("TMB", h)) std::swap(h, v);  // "-80BR" as "-80RB"
+    if (!std::strchr("LCR", h) || !std::strchr("TMB", v)) return FALSE;
     number.resize(letters);
   }
-  int n;
-  if (std::sscanf(number.c_str(), "%d", &n) != 1) {
-    p->pending = 0;
-    return;
-  }
+  SHORT n;
+  if (!StrParseShort(number.c_str(), &n)) return FALSE;
   p->showCommand = n < 0 ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED;
-  if (n < 0) n = -n;
+  if (n < 0) n = SHORT(-n);
   if (n < 5 || n > 100) n = 88;
   p->margin = SHORT((100 - n) / 2);
-  // Either order of the two letters is read: "-80BR" and "-80RB" both mean bottom right.
-  for (char letter : {h, v}) {
-    if (letter == 'L') p->alignX = 0;
-    if (letter == 'C') p->alignX = 0.5f;
-    if (letter == 'R') p->alignX = 1;
-    if (letter == 'T') p->alignY = 0;
-    if (letter == 'M') p->alignY = 0.5f;
-    if (letter == 'B') p->alignY = 1;
-  }
+  p->alignX = h == 'L' ? 0 : h == 'R' ? 1 : 0.5f;
+  p->alignY = v == 'T' ? 0 : v == 'B' ? 1 : 0.5f;
   p->pending = 1;
+  return TRUE;
 }
 
-void PlacementParseAspect(WindowPlacement* p, LPCSTR text) {
-  float aspect = 0;
-  if (std::sscanf(text, "%g", &aspect) != 1 || !std::isfinite(aspect) || aspect < 0) aspect = 0;
-  p->aspect = aspect;
+BOOL PlacementParseAspect(WindowPlacement* p, LPCSTR text) {
+  char* end = nullptr;
+  double aspect = std::strtod(text, &end);
+  // Beyond these a window would be a line: 0 means no aspect.
+  if (end == text || !StrIsBlank(end) || !std::isfinite(aspect) ||
+      (aspect != 0 && (aspect < kPlacementMinAspect || aspect > kPlacementMaxAspect)))
+    return FALSE;
+  p->aspect = float(aspect);
+  return TRUE;
 }
 
 RECT PlacementGetWorkArea() {

@@ -21,10 +21,14 @@ WindowPlacement& Placement();
 // Fills the record with the defaults; with null allocates one (MemFree it).
 WindowPlacement* PlacementInit(WindowPlacement* placement);
 
-// "-aws=" left:top:right:bottom; "-ws=" size[H V]; "-wa=" height/width.
-void PlacementParseRect(WindowPlacement* placement, LPCSTR text);
-void PlacementParseSize(WindowPlacement* placement, LPCSTR text);
-void PlacementParseAspect(WindowPlacement* placement, LPCSTR text);
+// "-aws=" left:top:right:bottom (16-bit integers, not inverted); "-ws=" [-]size[HV] (H one of
+// L C R, V one of T M B, either order); "-wa=" height/width (0 for none, else within the
+// limits below). FALSE, with the placement unchanged, for a text of another form.
+BOOL PlacementParseRect(WindowPlacement* placement, LPCSTR text);
+BOOL PlacementParseSize(WindowPlacement* placement, LPCSTR text);
+BOOL PlacementParseAspect(WindowPlacement* placement, LPCSTR text);
+constexpr double kPlacementMinAspect = 0.01;
+constexpr double kPlacementMaxAspect = 100;
 
 // The desktop's work area, else the whole screen.
 RECT PlacementGetWorkArea();

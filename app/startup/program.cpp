@@ -94,6 +94,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
     p.mapTitleAlt = MemFreeString(p.mapTitleAlt);
     return;
   }
+  MsgSetProgramCaption(kProgramCaption);  // the library's boxes read like the program's own
   FileAssocHousekeeping();
   p.adjustViewOnReturn = FALSE;
   p.projection = ProjNew(nullptr);
@@ -116,6 +117,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
 
 BOOL CreateMainWindow(HINSTANCE instance) {
   int loaded = FdlLoadCommandLine();
+  OptionsReportProblems(nullptr);  // every mistake of the command line in one box
   if (loaded < 0) return FALSE;
   TextSetConversion(Options().textMode);  // "-textmode=" for every text drawn
   POINT position;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include "library/colour.h"
+#include "library/wndutil.h"
 #include "platform/clipboard.h"
 #include "platform/controls.h"
 #include "platform/globalmem.h"
@@ -112,6 +113,28 @@ TEST(ClrPickerGrid, HitTest) {
   EXPECT_EQ(ClrPickerHitTest(g, 216, -3, 5, 200, 100), -1);
 }
 
+TEST(ClrPickerPlace, HalfTheEditorBesideItOnTheWorkArea) {
+  const RECT screen{0, 0, 1920, 1200};
+  struct Case {
+    const char* what;
+    RECT editor, area, expected;
+  } cases[] = {
+      {"top left", {0, 0, 356, 310}, screen, {357, 0, 535, 155}},
+      {"near the right edge: on the left", {1500, 100, 1856, 410}, screen, {1321, 100, 1499, 255}},
+      {"below the bottom: moved up", {100, 1100, 456, 1410}, screen, {457, 1045, 635, 1200}},
+      {"above a panel at the top", {100, 0, 456, 310}, {0, 30, 1920, 1200}, {457, 30, 635, 185}},
+      {"no room either side", {0, 0, 1000, 600}, {0, 0, 1024, 768}, {0, 0, 500, 300}},
+      {"work area away from 0", {2000, 50, 2356, 360}, {1920, 0, 3840, 1080}, {2357, 50, 2535, 205}},
+  };
+  for (const Case& c : cases) {
+    RECT r = ClrPickerPlace(c.editor, c.area);
+    EXPECT_EQ(r.left, c.expected.left) << c.what;
+    EXPECT_EQ(r.top, c.expected.top) << c.what;
+    EXPECT_EQ(r.right, c.expected.right) << c.what;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+  }
+}
+
 class ClrEditDialog : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -204,6 +227,65 @@ TEST_F(ClrEditDialog, TwoSelectedTakeThePickedColourAndSwap) {
                                     .Press(IDOK));
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
   EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(9, 8, 7), RGB(9, 8, 7), RGB(1, 1, 1), COLORREF(-1)}));
+}
+
+TEST_F(ClrEditDialog, ShowingAllOrActiveKeepsTheEdits) {
+  auto colour = [](HWND dlg, int item) { return COLORREF(SendDlgItemMessage(dlg, 101, LB_GETITEMDATA, item, 0)); };
+  auto toggleText = [](HWND dlg) {
+    char text[32] = "";
+    GetDlgItemText(dlg, 103, text, sizeof text);
+    return std::string(text);
+  };
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Call([&](HWND dlg) { EXPECT_EQ(toggleText(dlg), "&All Colours"); })
+                                    .Select(101, 0)
+                                    .Call([](HWND dlg) { Pick(dlg, RGB(9, 8, 7)); })  // one
+                                    .Press(103)  // all: one, two, three, four
+                                    .Call([&](HWND dlg) {
+                                      EXPECT_EQ(toggleText(dlg), "&Active Colours");
+                                      ASSERT_EQ(Items(dlg), 4);
+                                      EXPECT_EQ(colour(dlg, 0), RGB(9, 8, 7));
+                                    })
+                                    .Select(101, 1).Select(101, 2)
+                                    .Press(104)  // two and the inactive three swap
+                                    .Press(103)  // active again: one, two, four
+                                    .Call([&](HWND dlg) {
+                                      EXPECT_EQ(toggleText(dlg), "&All Colours");
+                                      ASSERT_EQ(Items(dlg), 3);
+                                      EXPECT_EQ(colour(dlg, 0), RGB(9, 8, 7));
+                                      EXPECT_EQ(colour(dlg, 1), RGB(3, 3, 3));
+                                    })
+                                    .Select(101, 0).Select(101, 1).Select(101, 2)
+                                    .Press(107)
+                                    .Press(113)  // the ramp over the three shown
+                                    .Press(103)
+                                    .Call([&](HWND dlg) {
+                                      EXPECT_EQ(colour(dlg, 2), RGB(2, 2, 2));  // three, not shown during the ramp
+                                      EXPECT_EQ(colour(dlg, 3), RGB(255, 255, 0));
+                                    })
+                                    .Press(IDOK));
+  EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
+  EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(255, 0, 0), RGB(255, 128, 0), RGB(2, 2, 2), RGB(255, 255, 0)}));
+}
+
+TEST_F(ClrEditDialog, ThePickerIsHalfTheEditorBesideItOnTheWorkArea) {
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Call([](HWND dlg) {
+                                      HWND picker = FindWindow("tov-clrpick", nullptr);
+                                      ASSERT_NE(picker, nullptr);
+                                      RECT editor, placed, area;
+                                      GetWindowRect(dlg, &editor);
+                                      GetWindowRect(picker, &placed);
+                                      WndGetWorkArea(&area);
+                                      EXPECT_EQ(placed.right - placed.left, (editor.right - editor.left) / 2);
+                                      EXPECT_EQ(placed.bottom - placed.top, (editor.bottom - editor.top) / 2);
+                                      EXPECT_GE(placed.left, area.left);
+                                      EXPECT_GE(placed.top, area.top);
+                                      EXPECT_LE(placed.right, area.right);
+                                      EXPECT_LE(placed.bottom, area.bottom);
+                                    })
+                                    .Press(IDCANCEL));
+  EXPECT_FALSE(ClrEditColourTable(nullptr, "T", 4, entries));
 }
 
 TEST_F(ClrEditDialog, CopyPutsTheTitleAndTheListedColours) {

@@ -42,7 +42,7 @@ class DbfRead : public ::testing::Test {
 
 TEST_F(DbfRead, TableWrittenByGdal) {
   Open("survey.dbf");
-  EXPECT_EQ(version_, 3);
+  EXPECT_EQ(version_, -1);  // a version is reported only when it is not ours
   EXPECT_TRUE(DbfIsReadOnly(&table_));
   EXPECT_EQ(DbfGetFieldCount(&table_), 5);
   EXPECT_EQ(DbfGetRecordCount(&table_), 4);
@@ -173,7 +173,7 @@ TEST_F(DbfRead, VersionBytes) {
     unsigned char byte;
     int version;
     bool opens;
-  } cases[] = {{0x03, 3, true}, {0x83, 3, true}, {0x8B, 3, true}, {0x30, 0, false}, {0xF5, -3, false}};
+  } cases[] = {{0x03, -1, true}, {0x83, -1, true}, {0x8B, -1, true}, {0x30, 0, false}, {0xF5, -3, false}};
   for (const auto& c : cases) {
     fs::copy_file(Fixture("survey.dbf"), path, fs::copy_options::overwrite_existing);
     {
@@ -195,8 +195,9 @@ TEST_F(DbfRead, DamagedFilesAreRefusedWithTheirName) {
   const struct {
     const char* file;
     const char* reason;
+    int version = -1;  // only a foreign version byte is reported as a version
   } cases[] = {
-      {"damaged_version_0x30.dbf", "unsupported table version byte 0x30"},
+      {"damaged_version_0x30.dbf", "unsupported table version byte 0x30", 0},
       {"damaged_header_length_short.dbf", "header length 20"},
       {"damaged_header_length_past_end.dbf", "header length 4000"},
       {"damaged_record_length_zero.dbf", "record length 0"},
@@ -211,6 +212,7 @@ TEST_F(DbfRead, DamagedFilesAreRefusedWithTheirName) {
     TestAnswerMessageBox(IDOK, "can't open " + path + "\n" + c.reason);
     int version = 99;
     EXPECT_FALSE(DbfOpen(&table_, path.c_str(), &version, TRUE)) << c.file;
+    EXPECT_EQ(version, c.version) << c.file;
     EXPECT_EQ(DbfGetFieldCount(&table_), -1);
     EXPECT_FALSE(DbfReadNext(&table_, TRUE));
     EXPECT_FALSE(DbfWriteRecord(&table_, TRUE));

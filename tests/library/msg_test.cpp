@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "library/files.h"
+#include "library/shell.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 
@@ -71,7 +73,32 @@ TEST_F(MsgTest, SaveChangesChecksTheFileAfterYes) {
   TestAnswerMessageBox(IDOK, "Can't update: file is read-only");
   EXPECT_FALSE(MsgAskSaveChanges(nullptr, "Objects", locked.c_str()));
   EXPECT_EQ(TestLastMessageBoxes().back().caption, locked);
+
+  // Stored DOS names: shown by their name part, found without regard to case.
+  std::string dos = "C:" + dir.string();
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  TestAnswerMessageBox(IDYES, "Save changes to LOCKED.BOB ?");
+  TestAnswerMessageBox(IDOK, "Can't update: file is read-only");
+  EXPECT_FALSE(MsgAskSaveChanges(nullptr, "Objects", (dos + "\\LOCKED.BOB").c_str()));
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, dos + "\\LOCKED.BOB");
+  TestAnswerMessageBox(IDYES, "Save changes to NEW.BOB ?");
+  EXPECT_TRUE(MsgAskSaveChanges(nullptr, "Objects", (dos + "\\NEW.BOB").c_str()));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(MsgTest, LibraryBoxesTakeTheCaptionTheProgramSets) {
+  TestAnswerMessageBox(IDOK, "can't find input menu file '/no/such.mnu'");
+  FileCheckInput("/no/such.mnu", "menu");
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, PathGetProgramName());  // none set yet
+  MsgSetProgramCaption("Kestrov 1.75");
+  TestAnswerMessageBox(IDOK, "can't find input menu file '/no/such.mnu'");
+  FileCheckInput("/no/such.mnu", "menu");
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Kestrov 1.75");
+  TestAnswerMessageBox(IDNO);
+  MsgAskYesNo("Really?");
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Kestrov 1.75");
+  MsgSetProgramCaption(nullptr);
+  EXPECT_STREQ(MsgGetProgramCaption(), PathGetProgramName());
 }
 
 TEST_F(MsgTest, MemoryWrappers) {

@@ -69,6 +69,19 @@ TEST_F(ProgressTest, CancelIsSeenAtTheNextPoll) {
   EXPECT_TRUE(IsWindowEnabled(parent_));
 }
 
+TEST_F(ProgressTest, ASecondStartClosesTheFirstBox) {
+  ProgressDialog progress;
+  ProgNew(&progress);
+  ASSERT_TRUE(ProgStart(&progress, parent_, 10, TRUE, FALSE));
+  HWND first = ProgGetHwnd(&progress);
+  ASSERT_TRUE(ProgStart(&progress, parent_, 20, TRUE, TRUE));
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_NE(ProgGetHwnd(&progress), nullptr);
+  EXPECT_FALSE(IsWindowEnabled(parent_));
+  ProgFinish(&progress);
+  EXPECT_TRUE(IsWindowEnabled(parent_));
+}
+
 TEST_F(ProgressTest, WithoutCancellingThereIsNoButtonAndNoPumping) {
   ProgressDialog progress;
   ProgNew(&progress);

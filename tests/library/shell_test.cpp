@@ -91,6 +91,41 @@ TEST_F(ShellTest, NewCopyGetsEachArgumentWhole) {
   EXPECT_FALSE(ShellLaunchNewCopy(nullptr, nullptr, nullptr));
 }
 
+TEST_F(ShellTest, TerminalsAreTriedInOrderWithTerminalSplitIntoWords) {
+  const char* saved = std::getenv("TERMINAL");
+  std::string keep = saved ? saved : "";
+  struct Case {
+    const char* terminal;  // null: unset
+    std::vector<std::string> first;
+    std::string names;
+  } cases[] = {
+      {nullptr, {"x-terminal-emulator"}, "x-terminal-emulator, xterm"},
+      {"  ", {"x-terminal-emulator"}, "x-terminal-emulator, xterm"},
+      {"foot", {"foot"}, "$TERMINAL (foot), x-terminal-emulator, xterm"},
+      {"kitty --single-instance", {"kitty", "--single-instance"},
+       "$TERMINAL (kitty --single-instance), x-terminal-emulator, xterm"},
+      {"xterm -title 'My shell' -e \"a b\"", {"xterm", "-title", "My shell", "-e", "a b"},
+       "$TERMINAL (xterm -title 'My shell' -e \"a b\"), x-terminal-emulator, xterm"},
+      // no shell: these stay words of the vector
+      {"st; rm -rf ~ $(id)", {"st;", "rm", "-rf", "~", "$(id)"},
+       "$TERMINAL (st; rm -rf ~ $(id)), x-terminal-emulator, xterm"},
+  };
+  PlatformRecordLaunches(&launches_, {LaunchResult::kNotStarted, 0});
+  for (const Case& c : cases) {
+    if (c.terminal) setenv("TERMINAL", c.terminal, 1);
+    else unsetenv("TERMINAL");
+    launches_.clear();
+    EXPECT_FALSE(ShellOpenDosPrompt());
+    ASSERT_FALSE(launches_.empty());
+    EXPECT_EQ(launches_[0].argv, c.first) << c.names;
+    EXPECT_EQ(launches_.back().argv, std::vector<std::string>{"xterm"});
+    EXPECT_EQ(launches_.size(), c.first[0] == "x-terminal-emulator" ? 2u : 3u);
+    EXPECT_EQ(ShellTerminalNames(), c.names);
+  }
+  if (saved) setenv("TERMINAL", keep.c_str(), 1);
+  else unsetenv("TERMINAL");
+}
+
 BOOL g_helpCalled = FALSE;
 BOOL ChangingViewer(HWND, LPCSTR, UINT command, DWORD_PTR) {
   g_helpCalled = TRUE;

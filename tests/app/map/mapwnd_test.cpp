@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "library/patterns.h"
 #include "library/wndutil.h"
 #include "platform/gdi.h"
+#include "platform/launch.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
@@ -127,6 +129,22 @@ TEST_F(MapWindowTest, UnknownCommandsWarnWithTheirId) {
   TestAnswerMessageBox(IDOK, "4711");
   SendMessage(map_, WM_COMMAND, 4711, 0);
   EXPECT_EQ(TestLastMessageBoxes().back().caption, "Unknown menu item!");
+}
+
+TEST_F(MapWindowTest, ShellFailureNamesTheTerminalsTried) {
+  std::vector<LaunchRecord> launches;
+  PlatformRecordLaunches(&launches, {LaunchResult::kNotStarted, 0});
+  const char* saved = std::getenv("TERMINAL");
+  std::string keep = saved ? saved : "";
+  setenv("TERMINAL", "foot -e", 1);
+  TestAnswerMessageBox(IDOK,
+                       "No terminal program could be started (tried $TERMINAL (foot -e), x-terminal-emulator, xterm).");
+  SendMessage(map_, WM_COMMAND, 104, 0);
+  PlatformRecordLaunches(nullptr);
+  if (saved) setenv("TERMINAL", keep.c_str(), 1);
+  else unsetenv("TERMINAL");
+  ASSERT_FALSE(launches.empty());
+  EXPECT_EQ(launches[0].argv, (std::vector<std::string>{"foot", "-e"}));
 }
 
 TEST_F(MapWindowTest, TogglesFollowTheirCheckMarks) {
@@ -287,6 +305,35 @@ TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
   InitProgram(nullptr, TRUE);
   TestAnswerMessageBox(IDOK, "Opening files");  // files wait for the display list
   ASSERT_TRUE(CreateMainWindow(nullptr));
+  ProgramSetArguments(1, argv);
+  TestResetWindows();
+  EXPECT_EQ(TestPendingAnswers(), 0);
+}
+
+TEST(MapWindowOptionsTest, CommandLineMistakesAreReportedOnceAndTheWindowStillOpens) {
+  TestResetWindows();
+  TestClearAnswers();
+  MapState() = MapWindowState{};
+  char arg0[] = "kestrov", aws[] = "-aws=0:0:40000:479", bg[] = "-bg=nonsense", help[] = "--help",
+       menu[] = "-menu=/no/such/folder/tools.mnu";
+  char* argv[] = {arg0, aws, bg, menu, help};
+  ProgramSetArguments(5, argv);
+  RegisterWindowClasses(nullptr);
+  InitProgram(nullptr, TRUE);
+  TestAnswerMessageBox(IDOK, "can't find input menu file '/no/such/folder/tools.mnu'");
+  TestAnswerMessageBox(IDOK, "\n-aws=0:0:40000:479: takes -aws=left:top:right:bottom");
+  ASSERT_TRUE(CreateMainWindow(nullptr));
+  ASSERT_EQ(TestLastMessageBoxes().size(), 2u);
+  // Every box of the program, the library's included, is captioned with its name and version.
+  EXPECT_EQ(TestLastMessageBoxes()[0].caption, "Kestrov 1.75");
+  EXPECT_EQ(TestLastMessageBoxes()[1].caption, "Kestrov 1.75");
+  EXPECT_NE(TestLastMessageBoxes()[1].text.find("\n--help: unknown option"), std::string::npos);
+  HWND map = Program().mapWindow;
+  EXPECT_TRUE(IsWindowVisible(map));
+  RECT r;
+  GetWindowRect(map, &r);
+  EXPECT_GT(r.right - r.left, 100);  // the placement of the work area, not a wrapped one
+  EXPECT_GT(r.bottom - r.top, 100);
   ProgramSetArguments(1, argv);
   TestResetWindows();
   EXPECT_EQ(TestPendingAnswers(), 0);

@@ -32,6 +32,7 @@ class OptionTexts : public ::testing::Test {
     p.mapTitleAlt = title2_;
     p.quitWithoutAsking = p.unveil = FALSE;
     p.copyId[0] = '\0';
+    OptionsTakeProblems();
     TestClearAnswers();
   }
   void TearDown() override {
@@ -98,22 +99,91 @@ TEST_F(OptionTexts, EveryOptionHasItsEffect) {
   }
 }
 
-TEST_F(OptionTexts, RefusedArgumentsChangeNothing) {
+TEST_F(OptionTexts, RefusedArgumentsChangeNothingAndAreReportedWithTheirForm) {
   const ProgramOptions& o = Options();
-  for (const char* text : {"-bg=nocolour", "-ptf=0", "-ptf=150", "-ptf=x", "-v=x", "-rmb=fly",
-                           "-fa=sometimes", "-aws=1:2", "-ws=big", "-eda=?", "-textmode=odd"}) {
+  struct Case {
+    const char* text;
+    const char* form;  // how the report names what the option takes
+  } cases[] = {
+      {"-bg=nonsense", "-bg=colour"},
+      {"-ptf=0", "-ptf=percent"},
+      {"-ptf=150", "-ptf=percent"},
+      {"-ptf=x", "-ptf=percent"},
+      {"-ptf=5x", "-ptf=percent"},
+      {"-v=x", "-v=f, t or b"},
+      {"-rmb=fly", "-rmb=flight, polygon, line or point"},
+      {"-fa=sometimes", "-fa=always, auto or manual"},
+      {"-aws=1:2", "-aws=left:top:right:bottom"},
+      {"-aws=0:0:40000:100", "-aws=left:top:right:bottom, screen pixels from -32768 to 32767"},
+      {"-aws=-40000:0:10:10", "-aws="},
+      {"-aws=0:0:639:479x", "-aws="},
+      {"-aws=0:0:639:479:5", "-aws="},
+      {"-aws=100:100:50:50", "-aws="},
+      {"-ws=abc", "-ws=[-]percent[HV]"},
+      {"-ws=80XY", "-ws="},
+      {"-ws=80B", "-ws="},
+      {"-ws=80LR", "-ws="},
+      {"-ws=99999", "-ws="},
+      {"-wa=-1", "-wa=height/width"},
+      {"-wa=abc", "-wa="},
+      {"-wa=nan", "-wa="},
+      {"-wa=1e30", "-wa="},
+      {"-eda=?", "-eda=+ or -eda=-"},
+      {"-textmode=bogus", "-textmode=none, OEMtoANSI or ANSItoOEM"},
+      {"-fw=200,abc", "-fw=n,n,n,n,n,n,n"},
+      {"-lts=1,,2", "-lts=n,n,n,n"},
+      {"-ltm=thin", "-ltm=n,n"},
+  };
+  for (const Case& c : cases) {
     SetUp();
-    EXPECT_EQ(Apply(text), 1) << text;  // still an option
-    EXPECT_EQ(Config().mapBackground, 0x00BFBFBFu) << text;
-    EXPECT_EQ(o.pickTolerance, 0.01f) << text;
-    EXPECT_EQ(o.listTextMode, 0) << text;
-    EXPECT_EQ(o.rightButtonPickMode, 0) << text;
-    EXPECT_EQ(o.fileAssociationMode, -1) << text;
-    EXPECT_EQ(Placement().explicitRect, 0) << text;
-    EXPECT_EQ(Placement().pending, 0) << text;
-    EXPECT_EQ(o.attributeTreeMode, 0) << text;
-    EXPECT_EQ(o.textMode, 0) << text;
+    Options().textMode = 1;  // a refused "-textmode=" keeps what was set
+    Options().attributeTreeMode = 1;
+    EXPECT_EQ(Apply(c.text), 1) << c.text;  // still an option
+    std::string report = OptionsTakeProblems();
+    EXPECT_NE(report.find(std::string(c.text) + ": takes " + c.form), std::string::npos) << report;
+    EXPECT_EQ(report.find("The options are"), std::string::npos) << c.text;
+    EXPECT_EQ(o.textMode, 1) << c.text;
+    EXPECT_EQ(o.attributeTreeMode, 1) << c.text;
+    EXPECT_EQ(o.profileFontWeights[1], 200) << c.text;
+    EXPECT_EQ(o.profilePenWidths[0], 0) << c.text;
+    EXPECT_EQ(Placement().aspect, 0.0f) << c.text;
+    EXPECT_FLOAT_EQ(Placement().alignX, 0.5f) << c.text;
+    EXPECT_EQ(Placement().margin, 6) << c.text;
+    EXPECT_EQ(Config().mapBackground, 0x00BFBFBFu) << c.text;
+    EXPECT_EQ(o.pickTolerance, 0.01f) << c.text;
+    EXPECT_EQ(o.listTextMode, 0) << c.text;
+    EXPECT_EQ(o.rightButtonPickMode, 0) << c.text;
+    EXPECT_EQ(o.fileAssociationMode, -1) << c.text;
+    EXPECT_EQ(Placement().explicitRect, 0) << c.text;
+    EXPECT_EQ(Placement().pending, 0) << c.text;
   }
+  // Good values say nothing.
+  for (const char* text : {"-aws=-32768:-10:32767:700", "-ws=+80rb", "-wa=0", "-wa=100", "-lts=", "-fw=1, 2",
+                           "-ptf=100", "-textmode=none"}) {
+    EXPECT_EQ(Apply(text), 1) << text;
+    EXPECT_EQ(OptionsTakeProblems(), "") << text;
+  }
+}
+
+TEST_F(OptionTexts, MistakesAreReportedTogetherInOneBox) {
+  for (const char* text : {"-bg=nonsense", "-foo", "-ws=abc", "--help", "-view=1:2"}) Apply(text);
+  TestAnswerMessageBox(IDOK, "These options were not understood and are ignored:\n"
+                             "\n-bg=nonsense: takes -bg=colour, a colour name, rgb(r,g,b) or cmy(c,m,y)"
+                             "\n-foo: unknown option"
+                             "\n-ws=abc: takes -ws=[-]percent[HV]");
+  OptionsReportProblems(nullptr);
+  ASSERT_EQ(TestLastMessageBoxes().size(), 1u);
+  const TestMessageBoxSeen& box = TestLastMessageBoxes()[0];
+  EXPECT_EQ(box.caption, "Kestrov 1.75");
+  EXPECT_NE(box.text.find("\n--help: unknown option\n"), std::string::npos);
+  EXPECT_NE(box.text.find("-view=1:2: takes -view=xmin:xmax:ymin:ymax, four increasing numbers"),
+            std::string::npos);
+  // Unknown options bring the list of the known ones, once.
+  EXPECT_NE(box.text.find("\n\nThe options are: -qv -nref -altlang"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find(" -ws= -wa= "), std::string::npos);
+  EXPECT_EQ(box.text.find("The options are"), box.text.rfind("The options are"));
+  OptionsReportProblems(nullptr);  // reported once: nothing is left
+  EXPECT_EQ(TestLastMessageBoxes().size(), 1u);
 }
 
 TEST_F(OptionTexts, NamesMatchInAnyCaseExceptUnveil) {
@@ -123,11 +193,17 @@ TEST_F(OptionTexts, NamesMatchInAnyCaseExceptUnveil) {
   EXPECT_EQ(Apply("-NREF"), 1);
   EXPECT_EQ(Apply("-Title=Upper"), 1);
   EXPECT_STREQ(title_, "Upper");
-  EXPECT_EQ(Apply("-UNVEIL"), 0);  // a file name
-  EXPECT_EQ(Program().unveil, FALSE);
-  EXPECT_EQ(Apply("-xyz"), 0);
+  EXPECT_EQ(OptionsTakeProblems(), "");
+  // Unknown options are reported, not opened as files.
+  for (const char* unknown : {"-UNVEIL", "-xyz", "--help", "-nrefx", "-"}) {
+    EXPECT_EQ(Apply(unknown), 1) << unknown;
+    EXPECT_NE(OptionsTakeProblems().find(std::string("\n") + unknown + ": unknown option"), std::string::npos)
+        << unknown;
+  }
+  EXPECT_EQ(Program().unveil, FALSE);  // "-unveil" only as written
+  EXPECT_EQ(Config().referenceGrid, 0);  // from "-NREF" above, not from "-nrefx"
   EXPECT_EQ(Apply("map.fdl"), 0);
-  EXPECT_EQ(Apply("-nrefx"), 0);  // names without "=" must be the whole text
+  EXPECT_EQ(Apply("/data/-x.grx"), 0);
   EXPECT_EQ(ApplyOption(nullptr, "-qv", nullptr, nullptr, nullptr), 1);  // no flag to set
 }
 
@@ -143,14 +219,16 @@ TEST_F(OptionTexts, FirstTitleWinsAndIsCut) {
 TEST_F(OptionTexts, ViewNeedsFourNumbersOfAnExtent) {
   EXPECT_EQ(Apply("-view=500000 510000 6000000 6010000"), 1);
   EXPECT_EQ(Options().forcedView.xmax, 510000.0f);
-  for (const char* bad : {"-view=1:2:3", "-view=1:2:3:x", "-view=4:3:2:1", "-view=1:1:2:3"}) {
+  for (const char* bad : {"-view=1:2:3", "-view=1:2:3:x", "-view=4:3:2:1", "-view=1:1:2:3", "-view=1:2:3:4 5",
+                          "-view=nan:2:3:4"}) {
     OptionsSetDefaults(&Options());
-    TestAnswerMessageBox(IDOK, bad);
     EXPECT_EQ(Apply(bad), 1);
     EXPECT_FALSE(Options().forcedViewSet) << bad;
-    EXPECT_EQ(TestLastMessageBoxes().back().caption, "Invalid view option");
-    EXPECT_EQ(TestLastMessageBoxes().back().text, bad);
+    EXPECT_EQ(OptionsTakeProblems().find(std::string("\n") + bad + ": takes -view=xmin:xmax:ymin:ymax, four increasing numbers"),
+              std::string("These options were not understood and are ignored:\n").size())
+        << bad;
   }
+  EXPECT_TRUE(TestLastMessageBoxes().empty());  // gathered for the one report
 }
 
 TEST_F(OptionTexts, FileAssociationEndsOnlyFromTheCommandLine) {

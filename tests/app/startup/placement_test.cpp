@@ -80,6 +80,15 @@ TEST(Placement, ExplicitRectangle) {
   Expect(Place("-50BR", nullptr, "0:0:639:479"), {0, 0, 640, 480, SW_SHOWNORMAL}, "-aws wins");
   Expect(Place("80", nullptr, "10:20:30"), {100, 80, 800, 640, SW_SHOWMAXIMIZED}, "three numbers");
   Expect(Place(nullptr, nullptr, "100:100:50:50"), {60, 48, 880, 704, SW_SHOWNORMAL}, "inverted");
+  // 16-bit co-ordinates: a larger one is refused, not wrapped to a window off the screen.
+  Expect(Place(nullptr, nullptr, "0:0:40000:479"), {60, 48, 880, 704, SW_SHOWNORMAL}, "too wide");
+  Expect(Place(nullptr, nullptr, "-32768:0:32767:479"), {-32768, 0, 65536, 480, SW_SHOWNORMAL}, "widest");
+  WindowPlacement p;
+  PlacementInit(&p);
+  ASSERT_TRUE(PlacementParseRect(&p, "0:0:639:479"));
+  EXPECT_FALSE(PlacementParseRect(&p, "0:0:639"));  // a refused one keeps the last good one
+  EXPECT_EQ(p.explicitRect, 1);
+  EXPECT_EQ(p.rect[2], 639);
 }
 
 TEST(Placement, WorkAreaOffsetAndPendingFlag) {
@@ -89,8 +98,8 @@ TEST(Placement, WorkAreaOffsetAndPendingFlag) {
   PlacementInit(&p);
   PlacementParseSize(&p, "-60");
   EXPECT_EQ(p.pending, 1);
-  PlacementParseSize(&p, "big");  // unreadable: only the pending flag goes
-  EXPECT_EQ(p.pending, 0);
+  EXPECT_FALSE(PlacementParseSize(&p, "big"));  // refused: nothing changes
+  EXPECT_EQ(p.pending, 1);
   EXPECT_EQ(p.margin, 20);
 }
 
