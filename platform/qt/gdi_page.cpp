@@ -3,6 +3,8 @@
 
 #include <QPaintDevice>
 
+#include <algorithm>
+
 namespace {
 
 QRect ImageArea(const DcTarget& t) { return QRect(-t.origin, t.image->size()); }
