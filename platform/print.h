@@ -25,6 +25,8 @@ constexpr WORD DN_DEFAULTPRN = 0x0001;
 
 constexpr int CCHDEVICENAME = 32;
 constexpr DWORD DM_ORIENTATION = 0x00000001;
+constexpr DWORD DM_PAPERLENGTH = 0x00000004;
+constexpr DWORD DM_PAPERWIDTH = 0x00000008;
 constexpr DWORD DM_COPIES = 0x00000100;
 constexpr short DMORIENT_PORTRAIT = 1;
 constexpr short DMORIENT_LANDSCAPE = 2;
@@ -38,6 +40,8 @@ struct DEVMODE {
   WORD dmDriverExtra = 0;
   DWORD dmFields = 0;
   short dmOrientation = DMORIENT_PORTRAIT;
+  short dmPaperLength = 0;  // tenths of a millimetre, portrait
+  short dmPaperWidth = 0;
   short dmCopies = 1;
 };
 
@@ -65,7 +69,9 @@ using LPPRINTDLG = PRINTDLG*;
 BOOL PrintDlg(LPPRINTDLG pd);
 
 // The printer DC: CreateDC(driver, device, port, DEVMODE) with the texts of a DEVNAMES.
-// Pages are drawn into an image at the printer's resolution and sent at EndPage.
+// Pages reach the printer as drawing operations, at the printer's resolution. The PDF
+// printer writes each document to its own file: the port, or where a file of that name
+// exists, the name with a number added ("kestrov-print-2.pdf").
 struct DOCINFO {
   int cbSize = sizeof(DOCINFO);
   LPCSTR lpszDocName = nullptr;

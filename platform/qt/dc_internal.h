@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 
 class QImage;
+class QPainter;
 
 // Fixed figures that GetDeviceCaps reports for a DC.
 struct DcDeviceCaps {
@@ -59,6 +60,10 @@ void DcSetPrinterFactory(
     std::function<HDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devMode)> f);
 // DeleteDC of a DC made by the printer factory calls this first (to emit the last page).
 void DcSetPrinterDeleteHook(std::function<void(HDC)> f);
+// A printer's page painter (device units; null: none): while it is set, every drawing call on
+// the DC also lands on it as drawing operations, and the DC's image is the page's pixels that
+// raster operations read.
+void DcSetPage(HDC dc, QPainter* page);
 // Marks a DC as a printer DC so DeleteDC goes through the hook.
 void DcMarkPrinter(HDC dc, bool printer);
 

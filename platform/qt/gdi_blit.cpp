@@ -1,8 +1,10 @@
 // Raster operations on rectangles: BitBlt, StretchBlt, PatBlt, DIBs to the device, and
 // the rectangle fills, frames and inversions.
 #include <cmath>
+#include <optional>
 
 #include "platform/qt/gdi_dib.h"
+#include "platform/qt/gdi_page.h"
 #include "platform/qt/gdi_raster.h"
 #include "platform/user.h"
 
@@ -108,6 +110,35 @@ QImage Scaled(const QImage& img, QSize size, bool flipX, bool flipY, int mode) {
   return out;
 }
 
+// A blit on a page where its result does not depend on what lies beneath: a copied source
+// as an image (at its own resolution, or the device's where that is less), a pattern or a
+// constant as a fill. False when the operation needs the pixels beneath.
+bool PageBlit(Dc* d, const DcTarget& t, const Span& dst, const BlitSource* src, unsigned code,
+              const QImage& scaled) {
+  QRect area = dst.Normal();
+  if (code == 0xCC && src) {
+    QImage image = scaled;
+    if (src->image.width() * qint64(src->image.height()) < area.width() * qint64(area.height()))
+      image = Converted(d, *src).mirrored(dst.w < 0, dst.h < 0);
+    PagePaint(t, [&](QPainter& p) { p.drawImage(QRectF(area), image); });
+    return true;
+  }
+  if (src && UsesSource(code)) return false;
+  QBrush brush;
+  switch (code) {
+    case 0x00: brush = QBrush(Qt::black); break;
+    case 0xFF: brush = QBrush(Qt::white); break;
+    case 0xF0: {
+      QRgb solid;
+      brush = DcBrushSolid(d, d->st.brush, &solid) ? QBrush(QColor(solid)) : DcQtBrush(d, d->st.brush);
+      break;
+    }
+    default: return false;
+  }
+  PagePaint(t, [&](QPainter& p) { p.fillRect(area, brush); });
+  return true;
+}
+
 // Lays `src` (may be empty when the operation needs none) onto the destination span.
 void Blit(Dc* d, const Span& dst, const BlitSource* src, DWORD rop) {
   unsigned code = RopCode(rop);
@@ -124,7 +155,11 @@ void Blit(Dc* d, const Span& dst, const BlitSource* src, DWORD rop) {
     if (!isSolid) p = DcBrushSampler(d, d->st.brush);
   }
   const QImage* sp = s.isNull() ? nullptr : &s;
-  DcForTargets(d, [&](const DcTarget& t) { RasterBlt(t, area, code, sp, p, isSolid ? &solid : nullptr); });
+  DcForTargets(d, [&](const DcTarget& t) {
+    std::optional<PagePatch> patch;
+    if (t.page && !PageBlit(d, t, dst, src, code, s)) patch.emplace(t, area);
+    RasterBlt(t, area, code, sp, p, isSolid ? &solid : nullptr);
+  });
 }
 
 // The pixels of a source DC in a device rectangle, with the extents' signs folded into the

@@ -176,6 +176,9 @@ void DcSetPrinterFactory(std::function<HDC(LPCSTR, LPCSTR, LPCSTR, const void*)>
   g_printerFactory = std::move(f);
 }
 void DcSetPrinterDeleteHook(std::function<void(HDC)> f) { g_printerDelete = std::move(f); }
+void DcSetPage(HDC dc, QPainter* page) {
+  if (Dc* d = DcFind(dc)) d->page = page;
+}
 void DcMarkPrinter(HDC dc, bool printer) {
   if (Dc* d = DcFind(dc)) d->printer = printer;
 }

@@ -1,6 +1,7 @@
 // Rectangle fills, frames, inversions and focus marks; single pixels; flood fill.
 #include <QPainterPath>
 
+#include "platform/qt/gdi_page.h"
 #include "platform/qt/gdi_raster.h"
 #include "platform/user.h"
 
@@ -17,11 +18,12 @@ bool IsSysColourBrush(HBRUSH b) {
   return v >= 1 && v <= kMaxSysColourBrush;
 }
 
-// A brush as a pattern: one colour, or a sampler of its cell.
+// A brush as a pattern: one colour, or a sampler of its cell; and as a Qt brush for a page.
 struct Pat {
   std::function<QRgb(int, int)> sample;
   bool solid = false;
   QRgb colour = 0;
+  QBrush qt;
 };
 
 Pat BrushSampler(Dc* d, HBRUSH b) {
@@ -31,7 +33,9 @@ Pat BrushSampler(Dc* d, HBRUSH b) {
     p.colour = ColourToRgb(ColourResolve(d, GetSysColor(int(reinterpret_cast<std::uintptr_t>(b) - 1))));
   } else if (!(p.solid = DcBrushSolid(d, b, &p.colour))) {
     p.sample = DcBrushSampler(d, b);
+    p.qt = DcQtBrush(d, b);
   }
+  if (p.solid) p.qt = QBrush(QColor(p.colour));
   return p;
 }
 
@@ -51,6 +55,12 @@ bool KnownBrush(HBRUSH b) { return IsSysColourBrush(b) || GdiFindAs<GdiBrush>(b,
 void Pattern(Dc* d, const QRect& r, unsigned code, const Pat& pat) {
   if (r.isEmpty()) return;
   DcForTargets(d, [&](const DcTarget& t) {
+    if (t.page && code == kPatCopy) {
+      RasterBlt(t, r, code, nullptr, pat.sample, pat.solid ? &pat.colour : nullptr);
+      PagePaint(t, [&](QPainter& p) { p.fillRect(r, pat.qt); });
+      return;
+    }
+    PagePatch patch(t, r);
     RasterBlt(t, r, code, nullptr, pat.sample, pat.solid ? &pat.colour : nullptr);
   });
 }
@@ -110,6 +120,7 @@ void DrawFocusRect(HDC dc, LPCRECT r) {
   if (box.isEmpty()) return;
   QRegion ring = QRegion(box) - QRegion(box.adjusted(1, 1, -1, -1));
   DcForTargets(d, [&](const DcTarget& t) {
+    PagePatch patch(t, box);
     PixelWriter w(t, R2_XORPEN);
     for (const QRect& part : ring)
       for (int y = part.top(); y <= part.bottom(); ++y)
@@ -131,6 +142,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     PixelWriter w(t, R2_COPYPEN);
     if (!w.Visible(p.x, p.y)) return;
     w.Plot(p.x, p.y, ColourToRgb(rgb));
+    PagePaint(t, [&](QPainter& pp) { pp.fillRect(QRect(p.x, p.y, 1, 1), QColor(ColourToRgb(rgb))); });
     drawn = true;
   });
   GdiNotify(d, c);
@@ -173,6 +185,9 @@ BOOL FloodFill(HDC dc, int x, int y, COLORREF border) {
                                QPoint(q.x(), q.y() + 1), QPoint(q.x(), q.y() - 1)});
   }
   Pat pat = BrushSampler(d, static_cast<HBRUSH>(d->st.brush));
+  QRect filled;
+  for (const QPoint& q : fill) filled |= QRect(q, QSize(1, 1));
+  PagePatch patch(t, filled);
   PixelWriter w(t, R2_COPYPEN);
   for (const QPoint& q : fill) {
     QRgb v = pat.solid ? pat.colour : pat.sample(q.x(), q.y());

@@ -14,6 +14,8 @@
 #include "platform/gdi_record.h"
 #include "platform/qt/dc_internal.h"
 
+class QPainter;
+
 struct GdiObject {
   int type = 0;
   bool stock = false;
@@ -105,6 +107,7 @@ struct DcTarget {
   QRegion clip;   // device units, already within the image
   bool mono = false;
   std::function<void()> drawn;
+  QPainter* page = nullptr;  // a printer's page: drawing goes there too, as operations
 };
 
 struct Dc {
@@ -123,6 +126,7 @@ struct Dc {
   GdiMetaFile* meta = nullptr;
   HGDIOBJ metaHandle = nullptr;
   int playDepth = 0;  // inside PlayMetaFile of a metafile DC
+  QPainter* page = nullptr;  // see DcSetPage
 };
 
 Dc* DcFind(HDC h);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/qt/gdi_page.h"
+
 namespace {
 
 struct Dashes {
@@ -126,8 +128,11 @@ void RasterPaint(const DcTarget& t, int rop, QRect bounds,
     p.translate(t.origin);
     p.setClipRegion(t.clip);
     paint(p);
+    p.end();
+    PagePaint(t, paint);
     return;
   }
+  PagePatch patch(t, area);
   QImage layer(area.size(), QImage::Format_ARGB32);
   layer.fill(0u);
   {

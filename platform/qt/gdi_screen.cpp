@@ -63,6 +63,7 @@ std::vector<DcTarget> DcTargets(Dc* d) {
     t.origin = d->origin;
     t.clip = ClipFor(d, QRect(-d->origin, d->image->size()));
     t.mono = DcIsMono(d);
+    t.page = d->page;
     if (!t.clip.isEmpty()) out.push_back(std::move(t));
     return out;
   }

@@ -1,8 +1,10 @@
 // Lines and shapes: current position, polylines, polygons, rectangles, ellipses and arcs.
 #include <QPainterPath>
 #include <cmath>
+#include <optional>
 
 #include "platform/qt/gdi_clip.h"
+#include "platform/qt/gdi_page.h"
 #include "platform/qt/gdi_raster.h"
 
 namespace {
@@ -14,9 +16,11 @@ QPoint Dev(const Dc* d, int x, int y) {
 
 std::vector<POINT> Points(const POINT* pts, int n) { return std::vector<POINT>(pts, pts + n); }
 
-QPen QtPen(const PenInfo& pen, bool dashes) {
+// A one-pixel pen is Qt's cosmetic line on pixels, and one device unit wide on a page.
+QPen QtPen(const PenInfo& pen, bool dashes, bool page = false) {
   QPen p(QColor(pen.colour), pen.width <= 1 ? 0 : pen.width, Qt::SolidLine, Qt::RoundCap,
          Qt::RoundJoin);
+  if (page && pen.width <= 1) p = PageThinPen(pen.colour);
   if (!dashes) return p;
   switch (pen.style) {
     case PS_DASH: p.setDashPattern({18, 6}); break;
@@ -61,6 +65,30 @@ std::vector<QPolygon> NearPieces(const QPolygon& poly, bool closed, const QRect&
   return out;
 }
 
+// A one-pixel line on a page: through the centres of the pixels the line takes.
+void PageThinStroke(const DcTarget& t, const std::vector<QPoint>& pts, bool closed, const PenInfo& pen,
+                    QRgb gap, bool opaque) {
+  QPolygon poly(QList<QPoint>(pts.begin(), pts.end()));
+  std::vector<QPolygon> pieces = NearPieces(poly, closed, t.clip.boundingRect(), 1);
+  bool whole = pieces.size() == 1 && pieces[0].size() == poly.size();
+  PagePaint(t, [&](QPainter& p) {
+    p.translate(0.5, 0.5);
+    p.setBrush(Qt::NoBrush);
+    auto draw = [&] {
+      if (whole && closed)
+        p.drawPolygon(poly);
+      else
+        for (const QPolygon& piece : pieces) p.drawPolyline(piece);
+    };
+    if (opaque && pen.style != PS_SOLID) {
+      p.setPen(PageThinPen(gap));
+      draw();
+    }
+    p.setPen(QtPen(pen, true, true));
+    draw();
+  });
+}
+
 // Strokes joined device points: one-pixel pens exactly, wider ones with Qt.
 void Stroke(Dc* d, const std::vector<QPoint>& pts, bool closed) {
   PenInfo pen = DcPen(d);
@@ -71,11 +99,17 @@ void Stroke(Dc* d, const std::vector<QPoint>& pts, bool closed) {
   DcForTargets(d, [&](const DcTarget& t) {
     QRect box = t.clip.boundingRect();
     if (pen.width <= 1) {
+      std::optional<PagePatch> patch;
+      if (t.page && rop != R2_COPYPEN) {
+        QPolygon all(QList<QPoint>(pts.begin(), pts.end()));
+        patch.emplace(t, all.boundingRect());
+      }
       PixelWriter w(t, rop);
       int phase = 0;
       for (std::size_t i = 1; i < pts.size(); ++i)
         LineClipped(w, box, pts[i - 1], pts[i], pen, gap, opaque, &phase);
       if (closed) LineClipped(w, box, pts.back(), pts.front(), pen, gap, opaque, &phase);
+      if (t.page && rop == R2_COPYPEN) PageThinStroke(t, pts, closed, pen, gap, opaque);
       return;
     }
     QPolygon poly(QList<QPoint>(pts.begin(), pts.end()));
@@ -112,13 +146,14 @@ void PaintPath(Dc* d, const QPainterPath& path, const QPainterPath& line, bool f
       p.drawPath(path);
       if (pen.null) return;
       p.setBrush(Qt::NoBrush);
+      bool page = PageIsPage(p);
       if (opaqueGaps) {
         PenInfo solid = pen;
         solid.colour = gap;
-        p.setPen(QtPen(solid, false));
+        p.setPen(QtPen(solid, false, page));
         p.drawPath(line);
       }
-      p.setPen(QtPen(pen, true));
+      p.setPen(QtPen(pen, true, page));
       p.drawPath(line);
     });
   });

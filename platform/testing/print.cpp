@@ -42,16 +42,30 @@ extern "C" int KestrovTestPrintInstalled = (Install(), 1);
 
 void TestAnswerPrintDialog(bool ok, std::string device, int copies) {
   Install();
-  S().answers.push_back({ok, std::move(device), copies});
+  PrintDialogAnswer a;
+  a.ok = ok;
+  a.device = std::move(device);
+  a.copies = copies;
+  S().answers.push_back(std::move(a));
+}
+
+void TestAnswerPdfPrintDialog(std::string file, int widthMm, int lengthMm) {
+  Install();
+  PrintDialogAnswer a;
+  a.ok = true;
+  a.device = kPdfPrinterName;
+  a.file = std::move(file);
+  a.paper = PrintPaper{widthMm * 10, lengthMm * 10};
+  S().answers.push_back(std::move(a));
 }
 
 void TestCapturePrinting(bool alsoSend) {
   Install();
-  PrintSetPageHook([alsoSend](const std::string& device, const std::string& doc, int page,
-                              const QImage& image) {
-    S().pages.push_back({device, doc, page, image.copy()});
-    return alsoSend;
-  });
+  PrintSetPageHook(
+      [](const std::string& device, const std::string& doc, int page, const QImage& image) {
+        S().pages.push_back({device, doc, page, image.copy()});
+      },
+      alsoSend);
 }
 
 const std::vector<TestPrintedPage>& TestPrintedPages() { return S().pages; }

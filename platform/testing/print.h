@@ -9,6 +9,9 @@
 // The next print (or set-up) dialog answers: OK with the device (empty: the one offered) and
 // copies, or Cancel. An unscripted dialog fails the test and answers Cancel.
 void TestAnswerPrintDialog(bool ok, std::string device = "", int copies = 1);
+// The next dialog answers OK with the PDF printer, the file the user typed (empty: the one
+// proposed) and paper of `widthMm` x `lengthMm` (0 x 0: the default).
+void TestAnswerPdfPrintDialog(std::string file, int widthMm = 0, int lengthMm = 0);
 
 struct TestPrintedPage {
   std::string device, doc;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,30 @@ TEST_F(PrintJobTest, FailuresAreReportedInWords) {
   // After every failure the DC still takes a job.
   ASSERT_EQ(PrintStartJob(owner, dc, "Doc"), 1);
   EXPECT_EQ(PrintEndJob(owner, dc), 1);
+}
+
+// Map printing runs one job per page: each page becomes a file of its own.
+TEST_F(PrintJobTest, EachJobWritesItsOwnFile) {
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kestrov_printjob_files";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  PrnRelease(&pd);
+  TestCapturePrinting(true);
+  TestAnswerPdfPrintDialog((dir / "map.pdf").string());
+  ASSERT_TRUE(PrnRunDialog(owner, &pd, FALSE, TRUE));
+  dc = PrnCreateDC(&pd);
+  ASSERT_NE(dc, nullptr);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(PrintStartJob(owner, dc, "Kestrov Map"), 1);
+    Rectangle(dc, 100, 100, 100 + 100 * page, 200);
+    EXPECT_EQ(PrintEndJob(owner, dc), 1);
+  }
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"map-2.pdf", "map.pdf"}));
+  EXPECT_EQ(TestPrintedPages().size(), 2u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PrintSpoolerErrorText, Words) {
