@@ -166,8 +166,10 @@ bool CheckParameters(const ProjKind* kind, const signed char* states, bool hadEl
 // Steps after the parameters: the derived values, the ellipsoid and the projection's set-up.
 bool Complete(ProjEngine* eng, const ProjKind* kind) {
   if (eng->a < 0 || eng->b < 0) return false;
-  // The transverse Mercators divide by their scale.
-  if ((kind->type == kProjStm || kind->type == kProjTmerc) && !(eng->k > 0)) return false;
+  // The transverse Mercators and the conformal conic divide by their scale.
+  if ((kind->type == kProjStm || kind->type == kProjTmerc || kind->type == kProjLcc) &&
+      !(eng->k > 0))
+    return false;
   if (kind->type == kProjUtm) {
     eng->lon0 = ProjGetUtmCentralMeridian(eng->zone);
     if (eng->zone < 0) eng->y0 = 10000000;

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"proj=tmerc,a=inf,b=6356752,lon_0=0", false},
         TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,k=0", false},
         TextCase{"proj=stm,ellps=clrk66,lon_0=0,k=-1", false},
+        TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30,lat_2=40,k=0", false},
         TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45,ellps=clrk66", false},
         TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=-49", false},
         TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30", false},

@@ -172,7 +172,8 @@ def stm():
 def lcc():
     t = Table("lcc.txt", """
         Lambert conformal conic on the four ellipsoids against PROJ's lcc: closed form, within
-        1 mm. A northern and a southern cone, and equal standard parallels (n = sin lat_1).""")
+        1 mm. A northern and a southern cone, equal standard parallels (n = sin lat_1), and
+        scales k other than 1 (PROJ's +k_0).""")
     for name, pname, a, b in ELLIPSOIDS:
         t.section("+proj=lcc,ellps=%s,lon_0=95W,lat_0=40,lat_1=49,lat_2=77,x_0=1000000,y_0=200"
                   % name, "+proj=lcc +ellps=%s +lon_0=-95 +lat_0=40 +lat_1=49 +lat_2=77 "
@@ -184,6 +185,15 @@ def lcc():
     t.section("proj=lcc,ellps=clrk66,lon_0=10,lat_0=45,lat_1=45,lat_2=45",
               "+proj=lcc +ellps=clrk66 +lon_0=10 +lat_0=45 +lat_1=45 +lat_2=45",
               geo_ell("clrk66"), grid([0, 10, 25], [30, 45, 60]), 0.001, 0.001)
+    # A scale on the standard parallels: PROJ's +k_0 multiplies every radius.
+    t.section("proj=lcc,ellps=grs80,lon_0=0,lat_1=0.5,lat_2=2,k=1.0000382",
+              "+proj=lcc +ellps=GRS80 +lon_0=0 +lat_1=0.5 +lat_2=2 +k_0=1.0000382",
+              geo_ell("GRS80"), [(2, 1)] + grid([-3, 0, 4], [-2, 0.5, 3]), 0.001, 0.001,
+              "k scales the map: at (2, 1) degrees 9.5 m from the unscaled cone")
+    t.section("+proj=lcc,ellps=clrk66,lon_0=95W,lat_0=40,lat_1=49,lat_2=77,k=0.9996,x_0=10",
+              "+proj=lcc +ellps=clrk66 +lon_0=-95 +lat_0=40 +lat_1=49 +lat_2=77 +k_0=0.9996 "
+              "+x_0=10", geo_ell("clrk66"), grid(frange(60, 140, 40), [20, 46, 85]), 0.001,
+              0.001)
 
 
 def laea():
