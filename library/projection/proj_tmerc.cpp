@@ -139,14 +139,14 @@ void ProjTmercForward(const ProjEngine* eng, double lon, double lat, double* x, 
   double sc = sp * cd + cp * sd, cc = cp * cd - sp * sd;
   double sl = std::sin(lam), cl = std::cos(lam);
   // The spherical transverse Mercator of the conformal sphere: xi', eta'.
-  double ccl = cc * cl, r = std::sqrt(sc * sc + ccl * ccl);
-  double sh = sl * cc / r, ch = std::sqrt(1 + sh * sh);  // sinh and cosh of eta'
-  double ash = std::fabs(sh);
+  // With r = sqrt(1 - (cos chi sin lambda)^2), cosh eta' = 1 / r and sinh eta' its multiple.
+  double ccl = cc * cl, r = std::sqrt(sc * sc + ccl * ccl), ch = 1 / r;
+  double sh = sl * cc * ch, ash = std::fabs(sh);
   double eta1 = std::copysign(std::log1p(ash + ash * ash / (1 + ch)), sh);
   // Also the singular point on the equator 90 degrees out, where r is 0.
   if (!(std::fabs(eta1) <= kEtaMax)) return Undefined(x, y);
   double xi1 = std::atan2(sc, ccl);
-  double sx = sc / r, cx = ccl / r;
+  double sx = sc * ch, cx = ccl * ch;
   double dxi, deta;
   ComplexSinSeries(eng->tmAlpha, 2 * sx * cx, (cx - sx) * (cx + sx), 2 * sh * ch,
                    ch * ch + sh * sh, &dxi, &deta);
