@@ -1,7 +1,10 @@
 // Transverse Mercator on the ellipsoid (tmerc and utm): Krueger's series in the third
 // flattening n, to the sixth order. Good to nanometres within 3,900 km of the central
-// meridian and usable to about 150 degrees of longitude from it; the older series in powers
-// of the longitude difference errs by centimetres at 6 degrees and fails past 90.
+// meridian and usable round the poles to the far side; it loosens only near the singular
+// points on the equator about 82 degrees out (forward and inverse part by 0.2 m at 75
+// degrees, tens of metres at 80), and the band about them is outside the domain. The older
+// series in powers of the longitude difference erred by a centimetre at 6 degrees and put
+// points on the wrong side of the map past 90.
 #include "library/projection/proj_internal.h"
 
 using namespace proj;
@@ -12,9 +15,8 @@ constexpr int kOrder = 6;
 
 // Normalised easting beyond which the series no longer represents the projection: the
 // point is outside its domain. The series diverge at the projection's singular points on
-// the equator, (1 - e) 90 degrees out (eta' of about 2.74): a point with eta' beyond the
-// limit would be placed thousands of kilometres from its true image, on either side of
-// the series.
+// the equator, (1 - e) 90 degrees out (eta' of about 2.74), so the limit holds for eta'
+// as well as eta: beyond it a point would be placed thousands of kilometres astray.
 constexpr double kEtaMax = 2.623395162778;
 
 // Coefficients of n^1 ... n^6 (columns) of the terms in sin(2 j ...), j = 1 ... 6 (rows).
