@@ -111,13 +111,16 @@ def tm_edge_points(centre, sign=1):
 
 def utm():
     t = Table("utm.txt", """
-        UTM on the four ellipsoids against PROJ's default (exact) transverse Mercator, out to
-        80 degrees from the central meridian and round the poles beyond. Forward within
-        0.01 mm (measured: 0.7 micrometres, the tables' rounding); inverse within 0.1 mm
-        (measured: 0.05 mm, where PROJ's own inverse misses the forward's point by as much).
-        Points PROJ reports outside the projection (near the equator past about 82 degrees,
-        and map points beyond its edge) must be undefined. North zones are given with the program's leading "+"
-        (west-positive longitudes), south zones east-positive.""")
+        UTM on the four ellipsoids against PROJ's default (exact) transverse Mercator, the
+        same series in the third flattening, out to 80 degrees from the central meridian and
+        round the poles beyond. Forward within 0.01 mm (measured: 0.7 micrometres, the tables'
+        rounding); inverse within 0.1 mm (measured: 0.05 mm, PROJ's own inverse: it returns
+        the forward's point to 0.05 mm, the engine's to 0.01 mm). Points PROJ reports outside
+        the projection (the equator from about 82 degrees out, map points beyond its edge)
+        must be undefined. Agreement is not accuracy near the singular points on the equator:
+        there forward and inverse of both part by tens of metres at 80 degrees out.
+        North zones are given with the program's leading "+" (west-positive longitudes),
+        south zones east-positive.""")
     for name, pname, a, b in ELLIPSOIDS:
         t.section("+proj=utm,ellps=%s,zone=20" % name,
                   "+proj=utm +zone=20 +ellps=%s" % pname, geo_ell(pname),
