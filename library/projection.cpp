@@ -33,14 +33,19 @@ bool CopyToSlot(LPCSTR text, char* slot) {
 
 bool EngineReady(const Projection* proj) { return proj->engine && proj->engine->forward; }
 
-void TransformPoint(const ProjEngine* eng, int mode, float* x, float* y) {
-  if (GeoIsBreak(*x, *y)) return;
+// False when the point became undefined.
+bool TransformPoint(const ProjEngine* eng, int mode, float* x, float* y) {
+  if (GeoIsBreak(*x, *y)) return true;
   double a = *x, b = *y, u, v;
   if (mode == kProjForwardRadians) a *= kRadToDeg, b *= kRadToDeg;
-  if (mode == kProjForward || mode == kProjForwardRadians) ProjEngForward(eng, a, b, &u, &v);
-  else ProjEngInverse(eng, a, b, &u, &v);
-  *x = static_cast<float>(u);
-  *y = static_cast<float>(v);
+  bool defined = mode == kProjForward || mode == kProjForwardRadians
+                     ? ProjEngForward(eng, a, b, &u, &v)
+                     : ProjEngInverse(eng, a, b, &u, &v);
+  // Beyond the range of a float is no place either.
+  if (defined && (std::fabs(u) > FLT_MAX || std::fabs(v) > FLT_MAX)) defined = false;
+  *x = defined ? static_cast<float>(u) : HUGE_VALF;
+  *y = defined ? static_cast<float>(v) : HUGE_VALF;
+  return defined;
 }
 
 }  // namespace
@@ -173,15 +178,22 @@ BOOL StartProjection(Projection* proj) {
   return FALSE;
 }
 
-void ProjTransformPairs(const Projection* proj, int mode, std::int32_t count, float* pairs) {
-  if (!EngineReady(proj)) return;
+std::int32_t ProjTransformPairs(const Projection* proj, int mode, std::int32_t count,
+                                float* pairs) {
+  if (!EngineReady(proj)) return 0;
+  std::int32_t undefined = 0;
   for (std::int32_t i = 0; i < count; ++i)
-    TransformPoint(proj->engine, mode, &pairs[2 * i], &pairs[2 * i + 1]);
+    if (!TransformPoint(proj->engine, mode, &pairs[2 * i], &pairs[2 * i + 1])) ++undefined;
+  return undefined;
 }
 
-void ProjTransformXY(const Projection* proj, int mode, std::int32_t count, float* x, float* y) {
-  if (!EngineReady(proj)) return;
-  for (std::int32_t i = 0; i < count; ++i) TransformPoint(proj->engine, mode, &x[i], &y[i]);
+std::int32_t ProjTransformXY(const Projection* proj, int mode, std::int32_t count, float* x,
+                             float* y) {
+  if (!EngineReady(proj)) return 0;
+  std::int32_t undefined = 0;
+  for (std::int32_t i = 0; i < count; ++i)
+    if (!TransformPoint(proj->engine, mode, &x[i], &y[i])) ++undefined;
+  return undefined;
 }
 
 void ProjForwardBox(const Projection* proj, WorldRect* box, BOOL radians) {

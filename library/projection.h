@@ -3,6 +3,7 @@
 // between geographic degrees (longitude positive west) and map metres.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "library/projection/proj_engine.h"
@@ -51,9 +52,22 @@ BOOL ProjIsChanged(const Projection* proj);
 // Starts the engine on the current text, longitudes positive west. On failure the user is
 // told, the transforms leave points alone, and the result is FALSE.
 BOOL StartProjection(Projection* proj);
-// In place over interleaved (x, y) pairs; break vertices are left untouched.
-void ProjTransformPairs(const Projection* proj, int mode, std::int32_t count, float* pairs);
-void ProjTransformXY(const Projection* proj, int mode, std::int32_t count, float* x, float* y);
+// A point the projection cannot place (outside its domain, such as a transverse Mercator
+// far from its central meridian) is stored by the transforms as (HUGE_VALF, HUGE_VALF),
+// never as a wrong point. It counts as a break vertex (GeoIsBreak), so drawing that skips
+// breaks leaves it out and does not join the lines across it, and a later transform leaves it
+// as it is; read-outs and other code that needs a place test ProjIsUndefined and skip it.
+inline bool ProjIsUndefined(float x, float y) { return std::isinf(x) && std::isinf(y); }
+
+// In place over interleaved (x, y) pairs; break vertices are left untouched. Returns the
+// number of points that became undefined (0 without a started projection, which leaves
+// every point alone).
+std::int32_t ProjTransformPairs(const Projection* proj, int mode, std::int32_t count,
+                                float* pairs);
+std::int32_t ProjTransformXY(const Projection* proj, int mode, std::int32_t count, float* x,
+                             float* y);
+// Undefined samples are left out of the box; with none defined it becomes empty
+// (FLT_MAX, -FLT_MAX).
 void ProjForwardBox(const Projection* proj, WorldRect* box, BOOL radians);
 void ProjInverseBox(const Projection* proj, WorldRect* box);
 

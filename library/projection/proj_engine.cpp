@@ -32,9 +32,9 @@ struct ProjKind {
 const ProjKind kKinds[] = {
     {"stm", kProjStm, {3, 3, 0, 0, 3, 3, 1, 0, 0, 0, 3}, ProjStmForward, ProjStmInverse, nullptr},
     {"tmerc", kProjTmerc, {3, 3, 3, 0, 3, 3, 1, 3, 0, 0, 3}, ProjTmercForward, ProjTmercInverse,
-     nullptr},
+     ProjTmercSetup},
     {"utm", kProjUtm, {3, 3, 3, 1, 3, 3, 0, 0, 0, 0, 0}, ProjTmercForward, ProjTmercInverse,
-     nullptr},
+     ProjTmercSetup},
     {"lcc", kProjLcc, {3, 3, 3, 0, 3, 3, 1, 3, 1, 1, 3}, ProjLccForward, ProjLccInverse,
      ProjLccSetup},
     {"laea", kProjLaea, {0, 1, 0, 0, 3, 3, 1, 3, 1, 0, 3}, ProjLaeaForward, ProjLaeaInverse,
@@ -166,8 +166,10 @@ bool CheckParameters(const ProjKind* kind, const signed char* states, bool hadEl
 // Steps after the parameters: the derived values, the ellipsoid and the projection's set-up.
 bool Complete(ProjEngine* eng, const ProjKind* kind) {
   if (eng->a < 0 || eng->b < 0) return false;
-  // The transverse Mercators divide by their scale.
-  if ((kind->type == kProjStm || kind->type == kProjTmerc) && !(eng->k > 0)) return false;
+  // The transverse Mercators and the conformal conic divide by their scale.
+  if ((kind->type == kProjStm || kind->type == kProjTmerc || kind->type == kProjLcc) &&
+      !(eng->k > 0))
+    return false;
   if (kind->type == kProjUtm) {
     eng->lon0 = ProjGetUtmCentralMeridian(eng->zone);
     if (eng->zone < 0) eng->y0 = 10000000;
@@ -278,23 +280,36 @@ int ProjEngParse(ProjEngine* eng, LPCSTR text) {
   return 0;
 }
 
-void ProjEngForward(const ProjEngine* eng, double lon, double lat, double* x, double* y) {
-  if (!eng->forward) {
-    *x = *y = 0;
-    return;
-  }
-  eng->forward(eng, lon * eng->lonSign, lat, x, y);
-  *x += eng->x0;
-  *y += eng->y0;
+namespace {
+
+BOOL Undefined(double* a, double* b) {
+  *a = *b = HUGE_VAL;
+  return FALSE;
 }
 
-void ProjEngInverse(const ProjEngine* eng, double x, double y, double* lon, double* lat) {
-  if (!eng->inverse) {
-    *lon = *lat = 0;
-    return;
-  }
+// Latitudes a rounding beyond a pole (a float of pi / 2 radians is 90.0000025 degrees) are
+// taken as the pole; farther ones are no place.
+constexpr double kPoleSlack = kEps * kRadToDeg;
+
+}  // namespace
+
+BOOL ProjEngForward(const ProjEngine* eng, double lon, double lat, double* x, double* y) {
+  if (!eng->forward || !(std::fabs(lat) <= 90 + kPoleSlack) || !std::isfinite(lon))
+    return Undefined(x, y);
+  lat = std::fmax(-90.0, std::fmin(90.0, lat));
+  eng->forward(eng, lon * eng->lonSign, lat, x, y);
+  if (!std::isfinite(*x) || !std::isfinite(*y)) return Undefined(x, y);
+  *x += eng->x0;
+  *y += eng->y0;
+  return TRUE;
+}
+
+BOOL ProjEngInverse(const ProjEngine* eng, double x, double y, double* lon, double* lat) {
+  if (!eng->inverse || !std::isfinite(x) || !std::isfinite(y)) return Undefined(lon, lat);
   eng->inverse(eng, x - eng->x0, y - eng->y0, lon, lat);
+  if (!std::isfinite(*lon) || !std::isfinite(*lat)) return Undefined(lon, lat);
   *lon = ProjWrapLongitude(*lon) * eng->lonSign;
+  return TRUE;
 }
 
 namespace {
@@ -308,10 +323,15 @@ bool IsUsableRect(const WorldRect& r) {
 struct Box {
   double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
   void Include(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     xmin = std::fmin(xmin, x), xmax = std::fmax(xmax, x);
     ymin = std::fmin(ymin, y), ymax = std::fmax(ymax, y);
   }
   void Store(WorldRect* r) const {
+    if (xmin > xmax) {
+      *r = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
+      return;
+    }
     r->xmin = static_cast<float>(xmin), r->xmax = static_cast<float>(xmax);
     r->ymin = static_cast<float>(ymin), r->ymax = static_cast<float>(ymax);
   }

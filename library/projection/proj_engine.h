@@ -8,7 +8,8 @@ struct WorldRect;
 struct ProjEngine;
 
 // One projection's routine: forward takes (longitude, latitude) in degrees, east positive,
-// and gives metres before the false easting and northing; inverse the other way round.
+// and gives metres before the false easting and northing; inverse the other way round. A
+// point outside the projection's domain comes out as HUGE_VAL (or any non-finite value).
 using ProjRoutine = void (*)(const ProjEngine* eng, double in1, double in2, double* out1,
                              double* out2);
 
@@ -55,6 +56,10 @@ struct ProjEngine {
   // The meridian-distance and footpoint series, precomputed from e2 and e1.
   double mdCoef[4] = {0, 0, 0, 0};
   double fpCoef[4] = {0, 0, 0, 0};
+  // Transverse Mercator (tmerc, utm): the series coefficients in the third flattening, the
+  // scale times the rectifying radius, and xi of the origin latitude.
+  double tmAlpha[6] = {}, tmBeta[6] = {}, tmToConformal[6] = {}, tmToGeodetic[6] = {};
+  double tmScale = 0, tmXi0 = 0;
 };
 
 ProjEngine* ProjEngNew(ProjEngine* eng);
@@ -62,12 +67,21 @@ void ProjEngDelete(ProjEngine* eng, int flags);
 
 // 1 when the text is valid and the engine ready, else 0 (nothing is reported).
 int ProjEngParse(ProjEngine* eng, LPCSTR text);
-void ProjEngForward(const ProjEngine* eng, double lon, double lat, double* x, double* y);
-void ProjEngInverse(const ProjEngine* eng, double x, double y, double* lon, double* lat);
-// The rectangle (longitudes x, latitudes y) becomes the bounding box of its projection.
+// Forward and inverse give TRUE for a point of the projection. FALSE when the point is
+// undefined: outside the projection's domain (for a transverse Mercator the band about its
+// singular points on the equator, 81 to 99 degrees either side of the central meridian and
+// up to 8.4 degrees north and south, and map points beyond the edge of its map), a latitude
+// beyond a pole, a point a projection cannot place, not a number, or no projection parsed.
+// Both outputs are then HUGE_VAL, never a wrong point: callers skip such points (not drawn,
+// no read-out).
+BOOL ProjEngForward(const ProjEngine* eng, double lon, double lat, double* x, double* y);
+BOOL ProjEngInverse(const ProjEngine* eng, double x, double y, double* lon, double* lat);
+// The rectangle (longitudes x, latitudes y) becomes the bounding box of its projection;
+// undefined samples are left out, and a rectangle with none defined becomes empty
+// (FLT_MAX, -FLT_MAX).
 void ProjEngForwardExtent(const ProjEngine* eng, WorldRect* rect, BOOL radians);
 // The rectangle in metres becomes the geographic box of its inverse-projected corners and
-// top and bottom edges.
+// top and bottom edges, undefined samples left out as above.
 void ProjEngInverseExtent(const ProjEngine* eng, WorldRect* rect);
 void ProjEngSetAspect(ProjEngine* eng, double lat);
 // Copies the next comma-separated token into buffer and moves the cursor past its comma.

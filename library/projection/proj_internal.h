@@ -49,6 +49,7 @@ inline bool NearPole(double phi) { return std::fabs(std::fabs(phi) - kHalfPi) <=
 
 void ProjStmForward(const ProjEngine* eng, double lon, double lat, double* x, double* y);
 void ProjStmInverse(const ProjEngine* eng, double x, double y, double* lon, double* lat);
+int ProjTmercSetup(ProjEngine* eng);
 void ProjTmercForward(const ProjEngine* eng, double lon, double lat, double* x, double* y);
 void ProjTmercInverse(const ProjEngine* eng, double x, double y, double* lon, double* lat);
 int ProjLccSetup(ProjEngine* eng);

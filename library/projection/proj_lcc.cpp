@@ -1,4 +1,5 @@
-// Lambert conformal conic on the ellipsoid with two standard parallels.
+// Lambert conformal conic on the ellipsoid with two standard parallels; the scale k
+// multiplies every radius (rho0 included), as a scale on the standard parallels.
 #include "library/projection/proj_internal.h"
 
 using namespace proj;
@@ -32,7 +33,7 @@ int ProjLccSetup(ProjEngine* eng) {
     eng->n = (std::log(m1) - std::log(m2)) / (std::log(t1) - std::log(t2));
   }
   eng->F = m1 / (eng->n * std::pow(t1, eng->n));
-  eng->rho0 = eng->a * eng->F * std::pow(LccT(eng, p0, eng->sinLat0), eng->n);
+  eng->rho0 = eng->k * eng->a * eng->F * std::pow(LccT(eng, p0, eng->sinLat0), eng->n);
   return std::isfinite(eng->n) && std::isfinite(eng->F) && std::isfinite(eng->rho0);
 }
 
@@ -42,7 +43,7 @@ void ProjLccForward(const ProjEngine* eng, double lon, double lat, double* x, do
     return;
   }
   double phi = lat * kDegToRad;
-  double rho = eng->a * eng->F * std::pow(LccT(eng, phi, std::sin(phi)), eng->n);
+  double rho = eng->k * eng->a * eng->F * std::pow(LccT(eng, phi, std::sin(phi)), eng->n);
   double theta = eng->n * DeltaLon(eng, lon);
   *x = rho * std::sin(theta);
   *y = eng->rho0 - rho * std::cos(theta);
@@ -58,7 +59,7 @@ void ProjLccInverse(const ProjEngine* eng, double x, double y, double* lon, doub
   double dy = eng->rho0 - y;
   double rho = sign * std::sqrt(x * x + dy * dy);
   double theta = std::atan2(sign * x, sign * dy);
-  double t = std::pow(rho / (eng->a * eng->F), 1 / eng->n);
+  double t = std::pow(rho / (eng->k * eng->a * eng->F), 1 / eng->n);
   double phi = kHalfPi - 2 * std::atan(t);
   // Steps of FLT_EPSILON still leave millimetres, so the iteration goes on to 1e-12 radians;
   // it converges in a handful of steps, and the cap guards against input that never settles.

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"proj=tmerc,a=inf,b=6356752,lon_0=0", false},
         TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,k=0", false},
         TextCase{"proj=stm,ellps=clrk66,lon_0=0,k=-1", false},
+        TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30,lat_2=40,k=0", false},
         TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45,ellps=clrk66", false},
         TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=-49", false},
         TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30", false},
@@ -138,12 +139,13 @@ TEST(ProjEngine, ParseSetsDefaultsAndDerivedValues) {
   EXPECT_EQ(eng.a, 6378206.4);
   EXPECT_NEAR(eng.e2, 1 - std::pow(6356583.8 / 6378206.4, 2), 1e-15);
 
-  // A refused text leaves no projection behind.
+  // A refused text leaves no projection behind: every point is undefined.
   EXPECT_EQ(ProjEngParse(&eng, "proj=utm,ellps=clrk66,zone=61"), 0);
   double x = 1, y = 1;
-  ProjEngForward(&eng, 10, 10, &x, &y);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
+  EXPECT_FALSE(ProjEngForward(&eng, 10, 10, &x, &y));
+  EXPECT_EQ(x, HUGE_VAL);
+  EXPECT_EQ(y, HUGE_VAL);
+  EXPECT_FALSE(ProjEngInverse(&eng, 10, 10, &x, &y));
 }
 
 TEST(ProjEngine, LeadingPlusTakesLongitudesPositiveWest) {
@@ -199,6 +201,80 @@ TEST(ProjEngine, SpecialPoints) {
   ProjEngInverse(&eng, 10, 20, &lon, &lat);
   EXPECT_EQ(lon, -100);
   EXPECT_EQ(lat, 45);
+}
+
+// Round trips over the whole globe: every point the forward places comes back through the
+// inverse (a point on the wrong side of the map would not), and the points it cannot place
+// are reported, never given a place.
+TEST(ProjEngine, TransverseMercatorPlacesOnlyWhatItCan) {
+  ProjEngine eng;
+  ASSERT_EQ(ProjEngParse(&eng, "proj=utm,ellps=clrk66,zone=20"), 1);
+  const double metresPerDeg = 6371000 * M_PI / 180;
+  double worstNear = 0, worstFar = 0;
+  int undefined = 0;
+  for (int lon = -180; lon <= 180; lon += 3)
+    for (int lat = -90; lat <= 90; lat += 3) {
+      double x, y, lo, la, dl = std::fabs(ProjWrapLongitude(lon + 63));
+      if (!ProjEngForward(&eng, lon, lat, &x, &y)) {
+        // Only the band about the equator 80 to 100 degrees out is off the map.
+        EXPECT_TRUE(dl > 80 && dl < 100 && std::abs(lat) < 8) << lon << " " << lat;
+        EXPECT_EQ(x, HUGE_VAL);
+        ++undefined;
+        continue;
+      }
+      ASSERT_TRUE(ProjEngInverse(&eng, x, y, &lo, &la)) << lon << " " << lat;
+      double dlon = ProjWrapLongitude(lo - lon);
+      if (std::abs(lat) == 90) dlon = 0;  // any longitude is the pole
+      double d = std::fmax(std::fabs(dlon) * std::cos(lat * M_PI / 180), std::fabs(la - lat)) *
+                 metresPerDeg;
+      // The series is exact far from the edge; near the singular point on the equator
+      // (82 degrees out) it places points within a few hundred metres of themselves.
+      (dl <= 60 || std::abs(lat) >= 30 ? worstNear : worstFar) =
+          std::fmax(dl <= 60 || std::abs(lat) >= 30 ? worstNear : worstFar, d);
+    }
+  EXPECT_LT(worstNear, 1e-4);
+  EXPECT_LT(worstFar, 500);
+  EXPECT_GT(undefined, 0);
+
+  double x, y, lon, lat;
+  // On the equator 90 degrees out the projection is singular.
+  EXPECT_FALSE(ProjEngForward(&eng, 27, 0, &x, &y));
+  // Latitudes beyond a pole and non-numbers are no place; a rounding past the pole is the
+  // pole (a float of pi / 2 radians).
+  EXPECT_FALSE(ProjEngForward(&eng, -63, 91, &x, &y));
+  EXPECT_FALSE(ProjEngForward(&eng, NAN, 45, &x, &y));
+  EXPECT_TRUE(ProjEngForward(&eng, -63, float(M_PI / 2) * 57.29577951308232, &x, &y));
+  EXPECT_NEAR(y, 0.9996 * 10001888.04, 1e-2);  // the quarter meridian of Clarke 1866
+  // The map ends 2.62 rectifying radii east and west, and half a meridian north and south
+  // of the equator: beyond it the inverse would give places that map elsewhere.
+  EXPECT_FALSE(ProjEngInverse(&eng, 500000 + 17500000, 0, &lon, &lat));
+  EXPECT_FALSE(ProjEngInverse(&eng, 500000, 20100000, &lon, &lat));
+  EXPECT_FALSE(ProjEngInverse(&eng, 500000, -20100000, &lon, &lat));
+  EXPECT_EQ(lon, HUGE_VAL);
+  EXPECT_EQ(lat, HUGE_VAL);
+  EXPECT_FALSE(ProjEngInverse(&eng, NAN, 0, &lon, &lat));
+  // The equator beyond 90 degrees is the map's northern and southern edge.
+  ASSERT_TRUE(ProjEngForward(&eng, 117, 0, &x, &y));
+  ASSERT_TRUE(ProjEngInverse(&eng, x, y, &lon, &lat));
+  EXPECT_NEAR(lon, 117, 1e-9);
+  EXPECT_NEAR(lat, 0, 1e-9);
+}
+
+// With a = b the series vanish and the ellipsoidal form is the closed spherical one.
+TEST(ProjEngine, TransverseMercatorOnASphereIsTheSphericalOne) {
+  ProjEngine tm, sph;
+  ASSERT_EQ(ProjEngParse(&tm, "proj=tmerc,a=6371000,b=6371000,lon_0=10,lat_0=20,k=0.9996"), 1);
+  ASSERT_EQ(ProjEngParse(&sph, "proj=stm,a=6371000,lon_0=10,k=0.9996,x_0=500000"), 1);
+  double y0, unused;
+  ProjEngForward(&sph, 10, 20, &unused, &y0);  // stm has no origin latitude
+  for (double lon : {-70.0, -30.0, 7.0, 10.0, 40.0, 89.0})
+    for (double lat : {-80.0, -30.0, 0.0, 10.0, 60.0, 89.9}) {
+      double x1, y1, x2, y2;
+      ASSERT_TRUE(ProjEngForward(&tm, lon, lat, &x1, &y1));
+      ProjEngForward(&sph, lon, lat, &x2, &y2);
+      EXPECT_NEAR(x1, x2, 1e-6) << lon << " " << lat;
+      EXPECT_NEAR(y1, y2 - y0, 1e-6) << lon << " " << lat;
+    }
 }
 
 TEST(ProjEngine, ForwardExtentHoldsEveryPointOfTheBox) {

@@ -194,6 +194,47 @@ TEST_F(ProjObject, TransformsPointsAndSkipsBreaks) {
   }
 }
 
+// A point the projection cannot place becomes the undefined pair, which every later step
+// skips like a break; the points around it are transformed as usual.
+TEST_F(ProjObject, UndefinedPointsAreMarkedNotMisplaced) {
+  SetCurrent("proj=utm,ellps=clrk66,zone=20");
+  ASSERT_TRUE(StartProjection(&proj_));
+  // 63 W 45 N, then the equator 90 degrees east of the zone, a break, and 63 W 45 N again.
+  float pairs[] = {63, 45, -27, 0, FLT_MAX, FLT_MAX, 63, 45};
+  EXPECT_EQ(ProjTransformPairs(&proj_, kProjForward, 4, pairs), 1);
+  EXPECT_NEAR(pairs[1], 4982733.2f, 1);
+  EXPECT_TRUE(ProjIsUndefined(pairs[2], pairs[3]));
+  EXPECT_TRUE(GeoIsBreak(pairs[2], pairs[3]));
+  EXPECT_FALSE(ProjIsUndefined(pairs[4], pairs[5]));  // a real break stays one
+  EXPECT_EQ(pairs[4], FLT_MAX);
+  EXPECT_NEAR(pairs[7], 4982733.2f, 1);
+  // Back to degrees: the undefined pair stays undefined, the others come back.
+  EXPECT_EQ(ProjTransformPairs(&proj_, kProjInverse, 4, pairs), 0);
+  EXPECT_TRUE(ProjIsUndefined(pairs[2], pairs[3]));
+  EXPECT_NEAR(pairs[0], 63, 1e-5);
+  EXPECT_NEAR(pairs[7], 45, 1e-5);
+  // Map points off the map have no place either, in both array forms; so has a latitude
+  // beyond the pole.
+  float x[] = {500000, 500000 + 18000000.f, 400000}, y[] = {5000000, 0, 21000000};
+  EXPECT_EQ(ProjTransformXY(&proj_, kProjInverse, 3, x, y), 2);
+  EXPECT_FALSE(ProjIsUndefined(x[0], y[0]));
+  EXPECT_TRUE(ProjIsUndefined(x[1], y[1]));
+  EXPECT_TRUE(ProjIsUndefined(x[2], y[2]));
+  float beyond[] = {63, 91};
+  EXPECT_EQ(ProjTransformPairs(&proj_, kProjForward, 1, beyond), 1);
+  EXPECT_TRUE(ProjIsUndefined(beyond[0], beyond[1]));
+  // A box is bounded by the points that have a place; one with none becomes empty.
+  WorldRect wide = {-30, 150, -60, 60};
+  ProjForwardBox(&proj_, &wide, FALSE);
+  EXPECT_TRUE(std::isfinite(wide.xmin) && std::isfinite(wide.xmax) &&
+              std::isfinite(wide.ymin) && std::isfinite(wide.ymax));
+  EXPECT_LT(wide.xmin, wide.xmax);
+  WorldRect off = {30000000, 31000000, 0, 1000};
+  ProjInverseBox(&proj_, &off);
+  EXPECT_EQ(off.xmin, FLT_MAX);
+  EXPECT_EQ(off.xmax, -FLT_MAX);
+}
+
 TEST_F(ProjObject, BoxesBothWays) {
   SetCurrent("proj=utm,ellps=clrk66,zone=20");
   ASSERT_TRUE(StartProjection(&proj_));

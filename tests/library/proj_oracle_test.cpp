@@ -50,15 +50,27 @@ class OracleTable {
     } else if (word == "tolerance") {
       s >> tolM_ >> tolInv_;
     } else if (word == "fwd" || word == "inv") {
-      double in1, in2, out1, out2, got1 = 0, got2 = 0;
-      s >> in1 >> in2 >> out1 >> out2;
+      double in1, in2, out1 = 0, out2 = 0, got1 = 0, got2 = 0;
+      std::string e1, e2;
+      s >> in1 >> in2 >> e1 >> e2;
       ASSERT_TRUE(s && ready_);
       ++rows_;
-      if (word == "fwd") {
-        ProjEngForward(&eng_, in1, in2, &got1, &got2);
+      bool fwd = word == "fwd";
+      BOOL defined = fwd ? ProjEngForward(&eng_, in1, in2, &got1, &got2)
+                         : ProjEngInverse(&eng_, in1, in2, &got1, &got2);
+      // "*": PROJ reports the point outside the projection, and so must the engine.
+      if (e1 == "*") {
+        ++undefined_;
+        EXPECT_FALSE(defined) << got1 << " " << got2;
+        EXPECT_EQ(got1, HUGE_VAL);
+        EXPECT_EQ(got2, HUGE_VAL);
+        return;
+      }
+      ASSERT_TRUE(defined);
+      out1 = Number(e1), out2 = Number(e2);
+      if (fwd) {
         Check(got1, got2, out1, out2, tolM_, &worst_.fwd);
       } else {
-        ProjEngInverse(&eng_, in1, in2, &got1, &got2);
         // Longitudes on either side of 180 degrees are the same meridian.
         if (std::fabs(got1 - out1) > 359) got1 += got1 < out1 ? 360 : -360;
         // Differences on the ground: metres along the meridian and the parallel.
@@ -72,6 +84,15 @@ class OracleTable {
     }
   }
 
+  static double Number(const std::string& text) {
+    std::istringstream s(text);
+    s.imbue(std::locale::classic());
+    double v = 0;
+    s >> v;
+    EXPECT_TRUE(s) << text;
+    return v;
+  }
+
   static void Check(double x, double y, double ex, double ey, double tol, double* worst) {
     EXPECT_NEAR(x, ex, tol);
     EXPECT_NEAR(y, ey, tol);
@@ -81,15 +102,17 @@ class OracleTable {
   // The largest differences of the section just read, for the record of the test run.
   void Report() {
     if (!text_.empty())
-      std::printf("  %-78s fwd %.2e m  inv %.2e m\n", text_.c_str(), worst_.fwd, worst_.inv);
+      std::printf("  %-78s fwd %.2e m  inv %.2e m  undefined %d\n", text_.c_str(), worst_.fwd,
+                  worst_.inv, undefined_);
     worst_ = Worst();
+    undefined_ = 0;
   }
 
   std::string name_, text_;
   ProjEngine eng_;
   bool ready_ = false;
   double tolM_ = 0.001, tolInv_ = 0.001;
-  int rows_ = 0;
+  int rows_ = 0, undefined_ = 0;
   Worst worst_;
 };
 

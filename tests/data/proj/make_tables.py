@@ -10,6 +10,8 @@
 #                         in degrees is taken on the ground, on a sphere of 6371 km)
 #   fwd <lon> <lat> <x> <y>   the program's longitude convention, PROJ's x and y
 #   inv <x> <y> <lon> <lat>   PROJ's inverse of (x, y), in the program's convention
+#   fwd <lon> <lat> * *       a point PROJ reports outside the projection's domain: the
+#   inv <x> <y> * *           engine must report it undefined as well
 import math
 import subprocess
 
@@ -32,7 +34,7 @@ def cs2cs(src, dst, points, fmt):
     rows = []
     for line in out.splitlines():
         f = line.split()
-        rows.append((float(f[0]), float(f[1])))
+        rows.append(None if f[0] == "*" else (float(f[0]), float(f[1])))
     return rows
 
 
@@ -51,20 +53,30 @@ class Table:
         for line in commentary.strip("\n").splitlines():
             self.out.write("# " + line.strip() + "\n" if line.strip() else "#\n")
 
-    def section(self, text, oracle, geo, points, tol_m, tol_deg, note=None):
+    def section(self, text, oracle, geo, points, tol_m, tol_deg, note=None, outside=()):
+        """points go forward and their images back; outside holds (x, y) in metres that
+        only go back (points off the map, which PROJ may report undefined)."""
         w = self.out.write
         w("\n")
         if note:
-            w("# " + note + "\n")
+            for line in note.strip().splitlines():
+                w("# " + line.strip() + "\n")
         w("text %s\noracle %s\ntolerance %g %g\n" % (text, oracle, tol_m, tol_deg))
         sign = -1 if text.startswith("+") else 1
         east = [(sign * lo, la) for lo, la in points]
         xy = cs2cs(geo, oracle, east, "%.6f")
-        for (lo, la), (x, y) in zip(points, xy):
-            w("fwd %.10g %.10g %.6f %.6f\n" % (lo, la, x, y))
+        for (lo, la), p in zip(points, xy):
+            if p is None:
+                w("fwd %.10g %.10g * *\n" % (lo, la))
+            else:
+                w("fwd %.10g %.10g %.6f %.6f\n" % (lo, la, p[0], p[1]))
+        xy = [p for p in xy if p is not None] + list(outside)
         back = cs2cs(oracle, geo, xy, "%.12f")
-        for (x, y), (lo, la) in zip(xy, back):
-            w("inv %.6f %.6f %.12f %.12f\n" % (x, y, sign * lo, la))
+        for (x, y), q in zip(xy, back):
+            if q is None:
+                w("inv %.6f %.6f * *\n" % (x, y))
+            else:
+                w("inv %.6f %.6f %.12f %.12f\n" % (x, y, sign * q[0], q[1]))
 
 
 def geo_ell(pname):
@@ -75,57 +87,73 @@ def geo_sphere(r):
     return "+proj=longlat +R=%.6f" % r
 
 
+# Distances from the central meridian (degrees, both sides), out to 80, and latitudes, for the
+# transverse Mercator tables; and the points past 80 degrees, where the projection reaches its
+# edge (on the equator about 82 degrees out) but goes on round the poles.
+TM_OFFSETS = [0, 1.5, 3, 6, 10, 20, 40, 60, 80]
+TM_LATS = [-89.9, -75, -45, -10, 0, 10, 45, 75, 89.9]
+TM_EDGE_OFFSETS = [81, 83, 85, 90, 120, 150, 180]
+TM_EDGE_LATS = [0, 0.5, 2, 30, 70, -10]
+# Map points past the projection's edge (about 2.62 times the rectifying radius east or west).
+TM_OFF_MAP = [(17500000, 0), (-17500000, 5000000), (30000000, -3000000)]
+
+
+def tm_points(centre, sign=1):
+    """Longitudes in the program's convention (sign -1: west positive) around centre (east)."""
+    lons = sorted({centre + s * d for d in TM_OFFSETS for s in (-1, 1)})
+    return grid([sign * lo for lo in lons], TM_LATS)
+
+
+def tm_edge_points(centre, sign=1):
+    lons = [centre + s * d for d in TM_EDGE_OFFSETS for s in (-1, 1)]
+    return grid([sign * lo for lo in lons], TM_EDGE_LATS)
+
+
 def utm():
     t = Table("utm.txt", """
-        UTM on the four ellipsoids against PROJ's series (+approx), inside the zone (3 degrees
-        either side of the central meridian): agreement within 1 mm. North zones are given with
-        the program's leading "+" (west-positive longitudes), south zones east-positive.""")
+        UTM on the four ellipsoids against PROJ's default (exact) transverse Mercator, the
+        same series in the third flattening, out to 80 degrees from the central meridian and
+        round the poles beyond. Forward within 0.01 mm (measured: 0.7 micrometres, the tables'
+        rounding); inverse within 0.1 mm (measured: 0.05 mm, PROJ's own inverse: it returns
+        the forward's point to 0.05 mm, the engine's to 0.01 mm). Points PROJ reports outside
+        the projection (the equator from about 82 degrees out, map points beyond its edge)
+        must be undefined. Agreement is not accuracy near the singular points on the equator:
+        there forward and inverse of both part by tens of metres at 80 degrees out.
+        North zones are given with the program's leading "+" (west-positive longitudes),
+        south zones east-positive.""")
     for name, pname, a, b in ELLIPSOIDS:
         t.section("+proj=utm,ellps=%s,zone=20" % name,
-                  "+proj=utm +zone=20 +ellps=%s +approx" % pname, geo_ell(pname),
-                  grid(frange(60, 66, 1.5), frange(0, 80, 10)), 0.001, 0.001)
+                  "+proj=utm +zone=20 +ellps=%s" % pname, geo_ell(pname),
+                  tm_points(-63, -1) + tm_edge_points(-63, -1), 1e-5, 1e-4,
+                  outside=[(x + 500000, y) for x, y in TM_OFF_MAP])
         t.section("proj=utm,ellps=%s,zone=-33" % name,
-                  "+proj=utm +zone=33 +south +ellps=%s +approx" % pname, geo_ell(pname),
-                  grid(frange(12, 18, 2), frange(-75, -5, 10)), 0.001, 0.001)
+                  "+proj=utm +zone=33 +south +ellps=%s" % pname, geo_ell(pname),
+                  tm_points(15) + tm_edge_points(15), 1e-5, 1e-4,
+                  outside=[(x + 500000, y + 10000000) for x, y in TM_OFF_MAP])
 
 
 def tmerc():
     t = Table("tmerc.txt", """
-        Transverse Mercator series on the four ellipsoids against PROJ's +approx series.
-        Near the central meridian (3 degrees) within 1 mm. Farther out the two series part:
-        the program's series stops at A to the sixth power (D to the sixth in the inverse),
-        PROJ's carries further terms, so the difference grows quickly with the distance
-        from the central meridian. The far sections hold the measured differences, rounded
-        up, as their tolerance.""")
+        Transverse Mercator on the four ellipsoids against PROJ's default (exact) transverse
+        Mercator, the same series in the third flattening: out to 80 degrees from the central
+        meridian and round the poles beyond, forward within 0.01 mm and inverse within 0.1 mm
+        (measured as for UTM). Points PROJ reports outside the projection must be undefined.
+        PROJ's spherical transverse Mercator is no oracle for a = b: it misplaces the equator
+        by up to 0.3 m; the engine test checks that case against the closed form.""")
     for name, pname, a, b in ELLIPSOIDS:
         t.section("+proj=tmerc,ellps=%s,lon_0=75W,lat_0=30,k=0.9999,x_0=300000,y_0=100" % name,
-                  "+proj=tmerc +approx +ellps=%s +lon_0=-75 +lat_0=30 +k_0=0.9999 "
+                  "+proj=tmerc +ellps=%s +lon_0=-75 +lat_0=30 +k_0=0.9999 "
                   "+x_0=300000 +y_0=100" % pname, geo_ell(pname),
-                  grid(frange(72, 78, 1.5), frange(-60, 80, 20)), 0.001, 0.001)
+                  tm_points(-75, -1) + tm_edge_points(-75, -1), 1e-5, 1e-4,
+                  outside=[(x + 300000, y) for x, y in TM_OFF_MAP])
+        t.section("proj=tmerc,ellps=%s,lon_0=0,lat_0=45S" % name,
+                  "+proj=tmerc +ellps=%s +lon_0=0 +lat_0=-45 +x_0=500000" % pname,
+                  geo_ell(pname), tm_points(0), 1e-5, 1e-4,
+                  "the default false easting of 500000, a southern origin latitude")
     t.section("proj=tmerc,a=6378137,b=6356752.314245,lon_0=9,lat_0=0",
-              "+proj=tmerc +approx +a=6378137 +b=6356752.314245 +lon_0=9 +x_0=500000",
+              "+proj=tmerc +a=6378137 +b=6356752.314245 +lon_0=9 +x_0=500000",
               "+proj=longlat +a=6378137 +b=6356752.314245",
-              grid(frange(6, 12, 1), frange(35, 70, 5)), 0.001, 0.001,
-              "a and b given, the default false easting of 500000")
-    for far, lats, tol_fwd, tol_inv, note in FAR_TMERC:
-        for name, pname, a, b in ELLIPSOIDS:
-            t.section("proj=tmerc,ellps=%s,lon_0=0" % name,
-                      "+proj=tmerc +approx +ellps=%s +lon_0=0 +x_0=500000" % pname,
-                      geo_ell(pname), grid([far, -far], lats), tol_fwd, tol_inv, note)
-
-
-# Distance from the central meridian, latitudes, tolerances measured once (forward and inverse,
-# metres), and the note that goes with them.
-FAR_TMERC = [
-    (6, [0, 30, 45, 60, 75], 0.012, 0.05,
-     "6 degrees out: 11 mm forward (PROJ's exact transverse Mercator finds the same "
-     "difference), 47 mm inverse"),
-    (10, [0, 30, 45, 60, 75], 0.4, 1.8,
-     "10 degrees out: 0.38 m forward and 1.75 m inverse; past the zone the series is no "
-     "longer a survey-grade transform"),
-    (20, [0, 30, 45, 60, 75], 50, 280,
-     "20 degrees out: 49 m forward and 278 m inverse, recorded so that a change shows"),
-]
+              grid(frange(6, 12, 1), frange(35, 70, 5)), 1e-5, 1e-4, "a and b given")
 
 
 def stm():
@@ -147,7 +175,8 @@ def stm():
 def lcc():
     t = Table("lcc.txt", """
         Lambert conformal conic on the four ellipsoids against PROJ's lcc: closed form, within
-        1 mm. A northern and a southern cone, and equal standard parallels (n = sin lat_1).""")
+        1 mm. A northern and a southern cone, equal standard parallels (n = sin lat_1), and
+        scales k other than 1 (PROJ's +k_0).""")
     for name, pname, a, b in ELLIPSOIDS:
         t.section("+proj=lcc,ellps=%s,lon_0=95W,lat_0=40,lat_1=49,lat_2=77,x_0=1000000,y_0=200"
                   % name, "+proj=lcc +ellps=%s +lon_0=-95 +lat_0=40 +lat_1=49 +lat_2=77 "
@@ -159,6 +188,15 @@ def lcc():
     t.section("proj=lcc,ellps=clrk66,lon_0=10,lat_0=45,lat_1=45,lat_2=45",
               "+proj=lcc +ellps=clrk66 +lon_0=10 +lat_0=45 +lat_1=45 +lat_2=45",
               geo_ell("clrk66"), grid([0, 10, 25], [30, 45, 60]), 0.001, 0.001)
+    # A scale on the standard parallels: PROJ's +k_0 multiplies every radius.
+    t.section("proj=lcc,ellps=grs80,lon_0=0,lat_1=0.5,lat_2=2,k=1.0000382",
+              "+proj=lcc +ellps=GRS80 +lon_0=0 +lat_1=0.5 +lat_2=2 +k_0=1.0000382",
+              geo_ell("GRS80"), [(2, 1)] + grid([-3, 0, 4], [-2, 0.5, 3]), 0.001, 0.001,
+              "k scales the map: at (2, 1) degrees 9.5 m from the unscaled cone")
+    t.section("+proj=lcc,ellps=clrk66,lon_0=95W,lat_0=40,lat_1=49,lat_2=77,k=0.9996,x_0=10",
+              "+proj=lcc +ellps=clrk66 +lon_0=-95 +lat_0=40 +lat_1=49 +lat_2=77 +k_0=0.9996 "
+              "+x_0=10", geo_ell("clrk66"), grid(frange(60, 140, 40), [20, 46, 85]), 0.001,
+              0.001)
 
 
 def laea():
