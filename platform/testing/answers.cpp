@@ -20,9 +20,9 @@
 
 #include "platform/menu.h"
 #include "platform/msgbox.h"
-#include "platform/qt/menu_internal.h"
-#include "platform/qt/window_internal.h"
-#include "platform/qt/window_peer.h"
+#include "platform/menu/menu_internal.h"
+#include "platform/window/window_internal.h"
+#include "platform/window/window_peer.h"
 #include "platform/user.h"
 
 namespace {

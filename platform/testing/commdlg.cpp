@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "platform/commdlg_hooks.h"
+#include "platform/dialog/commdlg_hooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <deque>
 
 #include "platform/dialog.h"
-#include "platform/qt/dialog_internal.h"
+#include "platform/dialog/dialog_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
 

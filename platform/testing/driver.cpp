@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/user.h"
-#include "platform/window_private.h"
+#include "platform/window/window_internal.h"
 
 int TestPumpMessages() {
   // A procedure that never validates its window would be sent WM_PAINT for ever.

@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "platform/qt/print_internal.h"
+#include "platform/print/print_internal.h"
 
 namespace {
 

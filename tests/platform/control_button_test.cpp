@@ -7,7 +7,7 @@
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
-#include "platform/qt/window_internal.h"
+#include "platform/window/window_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
 

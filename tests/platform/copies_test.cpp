@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/qt/copies_internal.h"
+#include "platform/copies/copies_internal.h"
 #include "tests/platform/copies_support.h"
 
 namespace {

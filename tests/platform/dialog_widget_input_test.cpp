@@ -11,7 +11,7 @@
 
 #include "platform/dialog.h"
 #include "platform/gdi.h"
-#include "platform/qt/window_internal.h"
+#include "platform/window/window_internal.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"

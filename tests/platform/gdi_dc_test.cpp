@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "platform/qt/dc_internal.h"
+#include "platform/gdi/dc_internal.h"
 
 namespace {
 

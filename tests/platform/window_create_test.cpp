@@ -3,8 +3,7 @@
 #include <QCloseEvent>
 #include <set>
 
-#include "platform/qt/window_internal.h"
-#include "platform/window_private.h"
+#include "platform/window/window_internal.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/qt/window_internal.h"
+#include "platform/window/window_internal.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {
