@@ -1,13 +1,10 @@
-// System metrics and colours, MulDiv, window scroll-bar values, and resetting the window
-// manager between tests.
+// System metrics, system colours and the dialog base units.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <array>
-#include <cstdlib>
 
 #include "platform/gdi.h"
-#include "platform/gdi/dc_internal.h"
 #include "platform/window/window_internal.h"
 
 namespace {
@@ -106,90 +103,3 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* colours) {
 }
 
 LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
-
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long n = (long long)a * b;
-  long long q = n / c, r = n % c;
-  // Round half away from zero.
-  if (2 * std::llabs(r) >= std::llabs((long long)c)) q += ((n < 0) != (c < 0)) ? -1 : 1;
-  if (q > 0x7FFFFFFFLL || q < -0x7FFFFFFFLL - 1) return -1;
-  return int(q);
-}
-
-namespace {
-
-WndScrollInfo* Bar(HWND hwnd, int bar) {
-  WndRecord* w = WndFind(hwnd);
-  if (!w || bar < SB_HORZ || bar > SB_CTL) return nullptr;
-  return &w->scroll[bar];
-}
-
-void ScrollChanged(HWND hwnd, int bar) {
-  WndRecord* w = WndFind(hwnd);
-  if (w && w->onScrollChanged) w->onScrollChanged(bar);
-}
-
-}  // namespace
-
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
-  WndScrollInfo* s = Bar(hwnd, bar);
-  if (!s) return 0;
-  int old = s->pos;
-  s->pos = std::clamp(pos, std::min(s->min, s->max), std::max(s->min, s->max));
-  ScrollChanged(hwnd, bar);
-  return old;
-}
-
-int GetScrollPos(HWND hwnd, int bar) {
-  WndScrollInfo* s = Bar(hwnd, bar);
-  return s ? s->pos : 0;
-}
-
-BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
-  WndScrollInfo* s = Bar(hwnd, bar);
-  if (!s) return FALSE;
-  s->min = minPos;
-  s->max = maxPos;
-  s->pos = std::clamp(s->pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
-  ScrollChanged(hwnd, bar);
-  return TRUE;
-}
-
-BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
-  WndScrollInfo* s = Bar(hwnd, bar);
-  if (!s) return FALSE;
-  if (minPos) *minPos = s->min;
-  if (maxPos) *maxPos = s->max;
-  return TRUE;
-}
-
-BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
-  for (int b = SB_HORZ; b <= SB_CTL; ++b) {
-    if (bar == b || (bar == SB_BOTH && b != SB_CTL)) {
-      if (WndScrollInfo* s = Bar(hwnd, b)) s->shown = show != 0;
-      ScrollChanged(hwnd, b);
-    }
-  }
-  return TRUE;
-}
-
-void WndProvideScreenWindows(const std::function<void(const DcScreenWindow&)>& visit);
-
-void WndInstallPlatformHooks() {
-  DcSetScreenWindowsProvider(
-      [](std::function<void(const DcScreenWindow&)> visit) { WndProvideScreenWindows(visit); });
-}
-
-void WndResetForTests() {
-  std::vector<HWND> top = WndTopLevel();
-  for (HWND h : top) DestroyWindow(h);
-  for (WndRecord* w : WndAll()) DestroyWindow(w->handle);
-  Wnd().focus = Wnd().active = Wnd().capture = nullptr;
-  QueueReset();
-  InputReset();
-  PaintReset();
-  DropReset();
-  if (QCoreApplication::instance() && g_wndProcDepth == 0)
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
