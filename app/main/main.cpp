@@ -2,9 +2,12 @@
 #include "app/program.h"
 #include "platform/app.h"
 #include "platform/copies.h"
+#include "platform/resource.h"
+#include "resources/resource_tables.h"
 
 int main(int argc, char** argv) {
   PlatformInit(argc, argv);
+  ResourceRegisterTable(ProgramResourceTable());
   CopiesStart();  // without it this copy neither sees the others nor is seen
   ProgramSetArguments(argc, argv);
   // Classes belong to each process here, so every copy registers its own (no previous

@@ -37,12 +37,17 @@ bool ParseNumberName(LPCSTR key, WORD& id) {
   return true;
 }
 
+std::vector<const ResourceTable*>& Tables() {
+  static std::vector<const ResourceTable*> tables;
+  return tables;
+}
+
 const ResourceEntry* FindEntry(LPCSTR name, LPCSTR type) {
   if (!name || !type) return nullptr;
-  const ResourceTable& t = ResourcesGetTable();
-  for (int i = 0; i < t.count; ++i)
-    if (ResourceNameMatches(t.entries[i].type, type) && ResourceNameMatches(t.entries[i].name, name))
-      return &t.entries[i];
+  for (const ResourceTable* t : Tables())
+    for (int i = 0; i < t->count; ++i)
+      if (ResourceNameMatches(t->entries[i].type, type) && ResourceNameMatches(t->entries[i].name, name))
+        return &t->entries[i];
   return nullptr;
 }
 
@@ -58,12 +63,19 @@ bool ResourceNameMatches(const ResourceName& n, LPCSTR key) {
   return n.name && SameText(n.name, key);
 }
 
+void ResourceRegisterTable(const ResourceTable& table) {
+  auto& tables = Tables();
+  if (std::find(tables.begin(), tables.end(), &table) == tables.end()) tables.push_back(&table);
+}
+
 LPCSTR ResourceStringText(UINT id) {
-  const ResourceTable& t = ResourcesGetTable();
-  const ResourceStringEntry* end = t.strings + t.stringCount;
-  const ResourceStringEntry* it =
-      std::lower_bound(t.strings, end, id, [](const ResourceStringEntry& e, UINT v) { return e.id < v; });
-  return (it != end && it->id == id) ? it->text : nullptr;
+  for (const ResourceTable* t : Tables()) {
+    const ResourceStringEntry* end = t->strings + t->stringCount;
+    const ResourceStringEntry* it =
+        std::lower_bound(t->strings, end, id, [](const ResourceStringEntry& e, UINT v) { return e.id < v; });
+    if (it != end && it->id == id) return it->text;
+  }
+  return nullptr;
 }
 
 int LoadString(HINSTANCE, UINT id, LPSTR buffer, int room) {

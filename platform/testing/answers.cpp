@@ -24,6 +24,7 @@
 #include "platform/window/window_internal.h"
 #include "platform/window/window_peer.h"
 #include "platform/user.h"
+#include "platform/testing/driver_internal.h"
 
 namespace {
 
@@ -119,18 +120,13 @@ class AnswerListener : public testing::EmptyTestEventListener {
   }
 };
 
-bool Install() {
+}  // namespace
+
+void kp::TestInstallAnswers() {
   MessageBoxSetTestHook(AnswerBox);
   MenuSetTestPopupHook(AnswerMenu);
   testing::UnitTest::GetInstance()->listeners().Append(new AnswerListener);
-  return true;
 }
-const bool g_installed = Install();
-
-}  // namespace
-
-// Named by the build so that every test executable links this driver in.
-extern "C" const bool KestrovTestAnswersInstalled = g_installed;
 
 void TestAnswerMessageBox(int answer, std::optional<std::string> expected) {
   S().boxes.push_back({answer, std::move(expected)});

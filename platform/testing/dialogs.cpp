@@ -11,6 +11,7 @@
 #include "platform/dialog/dialog_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "platform/testing/driver_internal.h"
 
 namespace {
 
@@ -149,16 +150,9 @@ void OnModal(HWND dlg, const DlgModalInfo& info) {
   }
 }
 
-bool Install() {
-  DlgSetModalHook(OnModal);
-  return true;
-}
-const bool g_installed = Install();
-
 }  // namespace
 
-// Named by the build so that every test executable links this driver in.
-extern "C" const bool KestrovTestDialogsInstalled = g_installed;
+void kp::TestInstallDialogs() { DlgSetModalHook(OnModal); }
 
 TestDialogScript& TestDialogScript::SetText(int id, std::string text) {
   steps_.push_back({Step::Text, id, 0, std::move(text), nullptr});

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/print/print_internal.h"
+#include "platform/testing/driver_internal.h"
 
 namespace {
 
@@ -30,23 +31,15 @@ PrintDialogAnswer Answer(const PrintDialogRequest& req) {
   return a;
 }
 
-void Install() {
-  static bool done = (PrintSetDialogHook(Answer), true);
-  (void)done;
-}
-
 }  // namespace
 
-// Referenced by the link options of the test driver, where they name it.
-extern "C" int KestrovTestPrintInstalled = (Install(), 1);
+void kp::TestInstallPrint() { PrintSetDialogHook(Answer); }
 
 void TestAnswerPrintDialog(bool ok, std::string device, int copies) {
-  Install();
   S().answers.push_back({ok, std::move(device), copies});
 }
 
 void TestCapturePrinting(bool alsoSend) {
-  Install();
   PrintSetPageHook([alsoSend](const std::string& device, const std::string& doc, int page,
                               const QImage& image) {
     S().pages.push_back({device, doc, page, image.copy()});

@@ -9,8 +9,12 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/dialog.h"
 #include "platform/gdi.h"
+#include "platform/resource.h"
 #include "platform/window/window_internal.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
@@ -126,14 +130,28 @@ TEST_F(WidgetInput, ScrollBarActionsReachTheParentAndThePositionIsTheProgramsToS
   EXPECT_EQ(bar->value(), 10);
 }
 
+// An icon in a table of the test's own, registered as a program registers its tables.
+void RegisterTestIcon(WORD id) {
+  static std::vector<BYTE> bytes = [] {
+    std::ifstream in(KESTROV_SOURCE_DIR "/resources/images/map.png", std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+  }();
+  static ResourceEntry entry;
+  static ResourceTable table;
+  entry = {{3, nullptr}, {id, nullptr}, bytes.data(), DWORD(bytes.size()), nullptr};
+  table = {&entry, 1, nullptr, 0};
+  ResourceRegisterTable(table);
+}
+
 TEST_F(WidgetInput, IconAndBitmapStaticsShowTheirResources) {
+  RegisterTestIcon(30601);
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "IconParent";
   RegisterClass(&wc);
   HWND parent = CreateWindow("IconParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                              nullptr, nullptr, nullptr);
-  HWND icon = CreateWindow("STATIC", "601", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32, 32, parent, nullptr,
+  HWND icon = CreateWindow("STATIC", "30601", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32, 32, parent, nullptr,
                            nullptr, nullptr);
   HWND none = CreateWindow("STATIC", "no such icon", WS_CHILD | WS_VISIBLE | SS_ICON, 40, 0, 32, 32, parent,
                            nullptr, nullptr, nullptr);

@@ -170,7 +170,7 @@ TEST_F(InputTest, CursorsComeFromTheClassTheSystemAndTheResources) {
   HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
   EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), wait);
   EXPECT_NE(LoadCursor(nullptr, IDC_ARROW), wait);
-  HCURSOR own = LoadCursor(nullptr, MAKEINTRESOURCE(501));  // the program passes no instance
+  HCURSOR own = LoadCursor(nullptr, MAKEINTRESOURCE(30005));  // the program passes no instance
   EXPECT_NE(own, nullptr);
   EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(59999)), nullptr);
   HWND h = TopLevel();

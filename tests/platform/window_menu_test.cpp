@@ -35,7 +35,7 @@ TEST_F(WindowMenuTest, AMenuBarTakesItsHeightFromTheClientArea) {
 TEST_F(WindowMenuTest, AClassMenuIsLoadedByIdForEachWindow) {
   WNDCLASS wc;
   wc.lpfnWndProc = WindowLog::Proc;
-  wc.lpszMenuName = MAKEINTRESOURCE(101);
+  wc.lpszMenuName = MAKEINTRESOURCE(30000);
   wc.lpszClassName = "KTestWithMenu";
   RegisterClass(&wc);
   HWND a = CreateWindow("KTestWithMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
