@@ -15,6 +15,8 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 struct ButtonState {
@@ -283,4 +285,4 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void CtlRegisterButton() { CtlRegister(WC_BUTTON, ButtonProc, 0, MakeWidget); }
+void kp::CtlRegisterButton() { CtlRegister(WC_BUTTON, ButtonProc, 0, MakeWidget); }

@@ -17,6 +17,8 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 struct CbItem {
@@ -397,4 +399,4 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
 
 }  // namespace
 
-void CtlRegisterComboBox() { CtlRegister(WC_COMBOBOX, ComboProc, 0, MakeWidget); }
+void kp::CtlRegisterComboBox() { CtlRegister(WC_COMBOBOX, ComboProc, 0, MakeWidget); }

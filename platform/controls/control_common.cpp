@@ -16,19 +16,21 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
-QString CtlToQt(const char* text) {
+using namespace kp;
+
+QString kp::CtlToQt(const char* text) {
   if (!text) return QString();
   return GdiDecodeText(text, int(std::strlen(text)));
 }
 
-QString CtlToQt(const std::string& text) { return GdiDecodeText(text.data(), int(text.size())); }
+QString kp::CtlToQt(const std::string& text) { return GdiDecodeText(text.data(), int(text.size())); }
 
-std::string CtlFromQt(const QString& text) {
+std::string kp::CtlFromQt(const QString& text) {
   QByteArray b = text.toUtf8();
   return std::string(b.constData(), size_t(b.size()));
 }
 
-int CtlCopyOut(const std::string& text, LPSTR buffer, int size) {
+int kp::CtlCopyOut(const std::string& text, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   int n = std::min<int>(int(text.size()), size - 1);
   std::memcpy(buffer, text.data(), size_t(n));
@@ -36,22 +38,22 @@ int CtlCopyOut(const std::string& text, LPSTR buffer, int size) {
   return n;
 }
 
-int CtlId(HWND ctl) {
+int kp::CtlId(HWND ctl) {
   WndRecord* r = WndFind(ctl);
   return r ? int(r->id) : 0;
 }
 
-HWND CtlParent(HWND ctl) {
+HWND kp::CtlParent(HWND ctl) {
   WndRecord* r = WndFind(ctl);
   return r ? r->parent : nullptr;
 }
 
-DWORD CtlStyle(HWND ctl) {
+DWORD kp::CtlStyle(HWND ctl) {
   WndRecord* r = WndFind(ctl);
   return r ? r->style : 0;
 }
 
-std::vector<HWND> CtlChildrenInOrder(HWND parent) {
+std::vector<HWND> kp::CtlChildrenInOrder(HWND parent) {
   std::vector<HWND> out;
   if (!parent) return out;
   for (HWND h = GetWindow(parent, GW_CHILD); h && out.size() < 100000; h = GetWindow(h, GW_HWNDNEXT))
@@ -59,19 +61,19 @@ std::vector<HWND> CtlChildrenInOrder(HWND parent) {
   return out;
 }
 
-void CtlNotify(HWND ctl, WORD code) {
+void kp::CtlNotify(HWND ctl, WORD code) {
   HWND parent = CtlParent(ctl);
   if (!parent) return;
   SendMessage(parent, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(CtlId(ctl), code),
               reinterpret_cast<LPARAM>(ctl));
 }
 
-QWidget* CtlWidget(HWND hwnd) {
+QWidget* kp::CtlWidget(HWND hwnd) {
   WndRecord* r = WndFind(hwnd);
   return r ? r->peer.data() : nullptr;
 }
 
-void CtlOnDestroy(HWND hwnd, std::function<void()> f) {
+void kp::CtlOnDestroy(HWND hwnd, std::function<void()> f) {
   if (WndRecord* r = WndFind(hwnd)) r->onDestroy.push_back(std::move(f));
 }
 
@@ -92,14 +94,14 @@ static QString CtlMapFace(const QString& face) {
   return f;
 }
 
-QFont CtlDefaultFont() {
+QFont kp::CtlDefaultFont() {
   QFont f(CtlMapFace("MS Sans Serif"));
   f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(MulDiv(8, 96, 72));
   return f;
 }
 
-QFont CtlQtFont(HFONT font) {
+QFont kp::CtlQtFont(HFONT font) {
   LOGFONT lf{};
   if (!font || GetObject(font, int(sizeof(lf)), &lf) == 0) return CtlDefaultFont();
   QFont f(CtlMapFace(QString::fromLatin1(lf.lfFaceName)));
@@ -114,7 +116,7 @@ QFont CtlQtFont(HFONT font) {
   return f;
 }
 
-void CtlBaseUnits(const QFont& font, int* cx, int* cy) {
+void kp::CtlBaseUnits(const QFont& font, int* cx, int* cy) {
   // The average of the 52 letters, rounded, as the original platform measures a dialog font.
   QFontMetrics fm(font);
   int width = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -122,7 +124,7 @@ void CtlBaseUnits(const QFont& font, int* cx, int* cy) {
   *cy = std::max(1, fm.height());
 }
 
-HBRUSH CtlAskColours(HWND ctl, UINT ctlColorMsg, COLORREF* text, COLORREF* back) {
+HBRUSH kp::CtlAskColours(HWND ctl, UINT ctlColorMsg, COLORREF* text, COLORREF* back) {
   *text = GetSysColor(ctlColorMsg == WM_CTLCOLOREDIT || ctlColorMsg == WM_CTLCOLORLISTBOX
                           ? COLOR_WINDOWTEXT
                           : COLOR_BTNTEXT);
@@ -149,7 +151,7 @@ HBRUSH CtlAskColours(HWND ctl, UINT ctlColorMsg, COLORREF* text, COLORREF* back)
   return brush;
 }
 
-void CtlRegister(LPCSTR className, WNDPROC proc, int wndExtra,
+void kp::CtlRegister(LPCSTR className, WNDPROC proc, int wndExtra,
                  std::function<QWidget*(HWND, QWidget*)> factory) {
   WNDCLASS wc{};
   wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
@@ -179,7 +181,7 @@ namespace {
 [[maybe_unused]] const bool g_registered = (ControlsRegisterClasses(), true);
 }  // namespace
 
-int CtlVirtualKey(int key) {
+int kp::CtlVirtualKey(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
@@ -298,7 +300,7 @@ class CtlFilter : public QObject {
 
 }  // namespace
 
-void CtlWatchWidget(HWND hwnd, QWidget* widget, bool forwardMouse) {
+void kp::CtlWatchWidget(HWND hwnd, QWidget* widget, bool forwardMouse) {
   auto* f = new CtlFilter(hwnd, widget, forwardMouse);
   widget->installEventFilter(f);
   for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(f);
@@ -352,7 +354,7 @@ class CtlColourFilter : public QObject {
 
 }  // namespace
 
-void CtlAskColoursWhenPainted(HWND hwnd, QWidget* widget, QWidget* painted, UINT ctlColorMsg) {
+void kp::CtlAskColoursWhenPainted(HWND hwnd, QWidget* widget, QWidget* painted, UINT ctlColorMsg) {
   auto* f = new CtlColourFilter(hwnd, widget, ctlColorMsg);
   (painted ? painted : widget)->installEventFilter(f);
 }

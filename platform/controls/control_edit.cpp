@@ -15,6 +15,8 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 struct EditState {
@@ -487,4 +489,4 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void CtlRegisterEdit() { CtlRegister(WC_EDIT, EditProc, 0, MakeWidget); }
+void kp::CtlRegisterEdit() { CtlRegister(WC_EDIT, EditProc, 0, MakeWidget); }

@@ -13,6 +13,8 @@
 #include "platform/controls.h"
 #include "platform/types.h"
 
+namespace kp {
+
 struct WndRecord;
 
 // Byte strings shown by widgets: UTF-8 when valid, else Windows-1252.
@@ -84,3 +86,5 @@ bool DlgIsDialog(HWND hwnd);
 // A push button of a dialog gained or lost the focus (`other`: the window on the other side):
 // the focused push button looks like the default one, else the dialog's default button does.
 void DlgButtonFocus(HWND button, bool gained, HWND other);
+
+}  // namespace kp

@@ -12,11 +12,13 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 std::unordered_map<HWND, std::unique_ptr<LbState>> g_lists;
 }
 
-LbState* LbFind(HWND hwnd) {
+LbState* kp::LbFind(HWND hwnd) {
   auto it = g_lists.find(hwnd);
   return it == g_lists.end() ? nullptr : it->second.get();
 }
@@ -28,7 +30,7 @@ bool LbState::hasStrings() const { return !ownerDraw() || (style() & LBS_HASSTRI
 bool LbState::sorted() const { return (style() & LBS_SORT) && hasStrings(); }
 bool LbState::notify() const { return style() & LBS_NOTIFY; }
 
-bool LbIsSelected(const LbState* s, int i) {
+bool kp::LbIsSelected(const LbState* s, int i) {
   if (i < 0 || i >= int(s->items.size())) return false;
   return s->multi() ? s->items[size_t(i)].selected : s->cur == i;
 }
@@ -532,4 +534,4 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
 
 }  // namespace
 
-void CtlRegisterListBox() { CtlRegister(WC_LISTBOX, ListBoxProc, 0, MakeWidget); }
+void kp::CtlRegisterListBox() { CtlRegister(WC_LISTBOX, ListBoxProc, 0, MakeWidget); }

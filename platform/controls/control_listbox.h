@@ -10,6 +10,8 @@
 #include "platform/controls.h"
 #include "platform/types.h"
 
+namespace kp {
+
 struct LbItem {
   std::string text;
   DWORD_PTR data = 0;
@@ -63,3 +65,5 @@ void LbEnsureVisible(LbState* s, int i);
 
 // The peer widget of a list box.
 QWidget* LbMakeWidget(HWND hwnd, QWidget* parent);
+
+}  // namespace kp

@@ -11,6 +11,8 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 QColor Qc(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -110,7 +112,7 @@ HDC BufferDc(LbState* s) {
 
 }  // namespace
 
-void LbPaintAll(LbState* s) {
+void kp::LbPaintAll(LbState* s) {
   WndRecord* r = WndFind(s->hwnd);
   if (!r || !s->redraw) return;
   QSize want(std::max(1, LbViewWidth(s)), std::max(1, LbViewHeight(s)));
@@ -140,13 +142,13 @@ void LbPaintAll(LbState* s) {
   DcDestroyInternal(dc);
 }
 
-void LbInvalidate(LbState* s) {
+void kp::LbInvalidate(LbState* s) {
   s->dirty = true;
   LbUpdateScrollBars(s);
   if (s->widget && s->redraw) s->widget->update();
 }
 
-void LbRedrawItem(LbState* s, int i, UINT action) {
+void kp::LbRedrawItem(LbState* s, int i, UINT action) {
   if (i < 0 || i >= int(s->items.size()) || !s->redraw) return;
   WndRecord* r = WndFind(s->hwnd);
   if (s->dirty || !r || r->buffer.isNull()) {
@@ -161,7 +163,7 @@ void LbRedrawItem(LbState* s, int i, UINT action) {
   if (s->widget) s->widget->update();
 }
 
-void LbUpdateScrollBars(LbState* s) {
+void kp::LbUpdateScrollBars(LbState* s) {
   if (!s->widget) return;
   int w = s->widget->width(), h = s->widget->height();
   if (s->vbar) {
@@ -186,7 +188,7 @@ void LbUpdateScrollBars(LbState* s) {
   }
 }
 
-void LbEnsureVisible(LbState* s, int i) {
+void kp::LbEnsureVisible(LbState* s, int i) {
   if (i < 0) return;
   int rows = std::max(1, LbVisibleRows(s));
   int top = s->top;
@@ -198,7 +200,7 @@ void LbEnsureVisible(LbState* s, int i) {
   }
 }
 
-QWidget* LbMakeWidget(HWND hwnd, QWidget* parent) {
+QWidget* kp::LbMakeWidget(HWND hwnd, QWidget* parent) {
   auto* w = new ListWidget(hwnd, parent);
   LbState* s = LbFind(hwnd);
   s->widget = w;
@@ -221,21 +223,21 @@ QWidget* LbMakeWidget(HWND hwnd, QWidget* parent) {
   return w;
 }
 
-int LbViewWidth(const LbState* s) {
+int kp::LbViewWidth(const LbState* s) {
   int w = s->widget ? s->widget->width() : 0;
   if (s->vbar && s->vbar->isVisible()) w -= BarWidth();
   return std::max(0, w);
 }
 
-int LbViewHeight(const LbState* s) {
+int kp::LbViewHeight(const LbState* s) {
   int h = s->widget ? s->widget->height() : 0;
   if (s->hbar && s->hbar->isVisible()) h -= BarWidth();
   return std::max(0, h);
 }
 
-int LbVisibleRows(const LbState* s) { return LbViewHeight(s) / std::max(1, s->itemHeight); }
+int kp::LbVisibleRows(const LbState* s) { return LbViewHeight(s) / std::max(1, s->itemHeight); }
 
-RECT LbItemRect(const LbState* s, int i) {
+RECT kp::LbItemRect(const LbState* s, int i) {
   RECT r;
   r.left = -s->hScroll;
   r.right = std::max(LbViewWidth(s), s->hExtent) - s->hScroll;
@@ -244,7 +246,7 @@ RECT LbItemRect(const LbState* s, int i) {
   return r;
 }
 
-int LbItemAt(const LbState* s, int x, int y) {
+int kp::LbItemAt(const LbState* s, int x, int y) {
   if (x < 0 || y < 0 || x >= LbViewWidth(s)) return -1;
   int i = s->top + y / std::max(1, s->itemHeight);
   return i < int(s->items.size()) ? i : -1;

@@ -6,6 +6,8 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 QScrollBar* Bar(HWND hwnd) { return qobject_cast<QScrollBar*>(CtlWidget(hwnd)); }
@@ -95,4 +97,4 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-void CtlRegisterScrollBar() { CtlRegister(WC_SCROLLBAR, ScrollBarProc, 0, MakeWidget); }
+void kp::CtlRegisterScrollBar() { CtlRegister(WC_SCROLLBAR, ScrollBarProc, 0, MakeWidget); }

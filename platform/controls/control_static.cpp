@@ -13,6 +13,8 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 DWORD Kind(HWND hwnd) { return CtlStyle(hwnd) & SS_TYPEMASK; }
@@ -272,4 +274,4 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void CtlRegisterStatic() { CtlRegister(WC_STATIC, StaticProc, 0, MakeWidget); }
+void kp::CtlRegisterStatic() { CtlRegister(WC_STATIC, StaticProc, 0, MakeWidget); }

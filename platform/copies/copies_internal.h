@@ -10,6 +10,8 @@
 
 #include "platform/types.h"
 
+namespace kp {
+
 // Frames are a 32-bit little-endian length and that many bytes; a frame starts with its kind.
 constexpr std::uint32_t kCopiesMaxFrame = 1u << 20;
 constexpr std::uint32_t kCopiesMaxText = 4096;
@@ -93,3 +95,5 @@ extern int g_copiesListing;
 
 // The remote handle standing for window `remote` of process `pid` (made on first use).
 HWND CopiesHandleFor(int pid, std::uint64_t remote);
+
+}  // namespace kp

@@ -22,6 +22,8 @@
 #include "platform/copies.h"
 #include "platform/copies/copies_internal.h"
 
+using namespace kp;
+
 namespace {
 
 // An incoming connection: another copy's requests.
@@ -285,9 +287,9 @@ std::optional<std::string> Await(int pid, const std::shared_ptr<Link>& link, std
 
 }  // namespace
 
-std::string CopiesSocketPath(int pid) { return g_dir + "/copy-" + std::to_string(pid); }
+std::string kp::CopiesSocketPath(int pid) { return g_dir + "/copy-" + std::to_string(pid); }
 
-bool CopiesFolderIsSafe(const std::string& dir) {
+bool kp::CopiesFolderIsSafe(const std::string& dir) {
   if (dir.empty()) return false;
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st;
@@ -296,7 +298,7 @@ bool CopiesFolderIsSafe(const std::string& dir) {
   return true;
 }
 
-bool CopiesPeerIsOurs(int fd, pid_t* pid) {
+bool kp::CopiesPeerIsOurs(int fd, pid_t* pid) {
   ucred cred{};
   socklen_t len = sizeof cred;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
@@ -304,7 +306,7 @@ bool CopiesPeerIsOurs(int fd, pid_t* pid) {
   return cred.uid == geteuid();
 }
 
-bool CopiesListen() {
+bool kp::CopiesListen() {
   if (g_listen >= 0) return true;
   std::string dir = ChooseFolder();
   if (!CopiesFolderIsSafe(dir)) return false;
@@ -327,7 +329,7 @@ bool CopiesListen() {
   return true;
 }
 
-void CopiesCloseAll() {
+void kp::CopiesCloseAll() {
   for (auto c : std::vector(g_conns)) CloseConn(c);
   while (!g_links.empty()) DropLink(g_links.begin()->first);
   if (g_listen >= 0) {
@@ -342,12 +344,12 @@ void CopiesCloseAll() {
 
 std::string CopiesDirectory() { return g_dir; }
 
-bool CopiesPeerIsSilent(int pid) {
+bool kp::CopiesPeerIsSilent(int pid) {
   auto it = g_links.find(pid);
   return it != g_links.end() && it->second->silent;
 }
 
-std::vector<int> CopiesPeerProcesses() {
+std::vector<int> kp::CopiesPeerProcesses() {
   std::vector<int> found;
   if (g_listen < 0) return found;
   DIR* d = opendir(g_dir.c_str());
@@ -370,7 +372,7 @@ std::vector<int> CopiesPeerProcesses() {
   return found;
 }
 
-std::optional<std::string> CopiesExchange(int pid, const std::string& request) {
+std::optional<std::string> kp::CopiesExchange(int pid, const std::string& request) {
   if (g_listen < 0) return std::nullopt;
   std::shared_ptr<Link> link;
   if (auto it = g_links.find(pid); it != g_links.end()) link = it->second;

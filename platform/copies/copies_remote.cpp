@@ -11,6 +11,8 @@
 #include "platform/copies/copies_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 // Local handles count up from a small number; these ranges are never reached by them.
@@ -127,7 +129,7 @@ int CopyText(const std::string& s, LPSTR buffer, int size) {
 
 }  // namespace
 
-HWND CopiesHandleFor(int pid, std::uint64_t remote) {
+HWND kp::CopiesHandleFor(int pid, std::uint64_t remote) {
   auto key = std::make_pair(pid, remote);
   if (auto it = g_handles.find(key); it != g_handles.end()) return it->second;
   HWND h = reinterpret_cast<HWND>(g_next);

@@ -6,7 +6,9 @@
 #include "platform/copies/copies_internal.h"
 #include "platform/user.h"
 
-int g_copiesListing = 0;
+using namespace kp;
+
+int kp::g_copiesListing = 0;
 
 namespace {
 
@@ -127,7 +129,7 @@ std::string ServeMessage(int pid, CopiesReader& r, bool send) {
 
 }  // namespace
 
-std::string CopiesServe(int pid, const std::string& request) {
+std::string kp::CopiesServe(int pid, const std::string& request) {
   CopiesReader r(request);
   switch (CopiesKind(r.U8())) {
     case CopiesKind::List: return r.AtEnd() ? ServeList() : std::string();

@@ -3,6 +3,8 @@
 
 #include "platform/copies/copies_internal.h"
 
+using namespace kp;
+
 void CopiesWriter::U32(std::uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes_.push_back(char((v >> (8 * i)) & 0xFF));
 }
@@ -59,7 +61,7 @@ std::string CopiesReader::Bytes(std::uint32_t maxSize) {
 
 std::string CopiesReader::Text() { return Bytes(kCopiesMaxText); }
 
-std::optional<std::string> CopiesTakeFrame(std::string& buffer, bool& bad) {
+std::optional<std::string> kp::CopiesTakeFrame(std::string& buffer, bool& bad) {
   bad = false;
   if (buffer.size() < 4) return std::nullopt;
   std::uint32_t n = 0;
@@ -74,13 +76,13 @@ std::optional<std::string> CopiesTakeFrame(std::string& buffer, bool& bad) {
   return frame;
 }
 
-std::string CopiesFrame(const std::string& payload) {
+std::string kp::CopiesFrame(const std::string& payload) {
   CopiesWriter w;
   w.U32(std::uint32_t(payload.size()));
   return w.Data() + payload;
 }
 
-void CopiesWriteWindow(CopiesWriter& w, const CopiesWindowInfo& info) {
+void kp::CopiesWriteWindow(CopiesWriter& w, const CopiesWindowInfo& info) {
   w.U64(info.handle);
   w.Text(info.className);
   w.Text(info.text);
@@ -92,7 +94,7 @@ void CopiesWriteWindow(CopiesWriter& w, const CopiesWindowInfo& info) {
   w.U32(info.style);
 }
 
-CopiesWindowInfo CopiesReadWindow(CopiesReader& r) {
+CopiesWindowInfo kp::CopiesReadWindow(CopiesReader& r) {
   CopiesWindowInfo info;
   info.handle = r.U64();
   info.className = r.Text();

@@ -16,6 +16,8 @@
 #include "platform/dialog/commdlg_hooks.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 // Function-local, so that a hook installed during static initialisation elsewhere stays.
@@ -158,7 +160,7 @@ BOOL FileDialog(LPOPENFILENAME ofn, bool save) {
 
 }  // namespace
 
-void CommonDialogSetHooks(CommonFileHook file, CommonColourHook colour) {
+void kp::CommonDialogSetHooks(CommonFileHook file, CommonColourHook colour) {
   H().file = std::move(file);
   H().colour = std::move(colour);
 }

@@ -7,6 +7,8 @@
 
 #include "platform/types.h"
 
+namespace kp {
+
 struct CommonFileRequest {
   bool save = false;
   bool multiple = false;
@@ -21,3 +23,5 @@ struct CommonFileRequest {
 using CommonFileHook = std::function<bool(const CommonFileRequest&, std::vector<std::string>* paths)>;
 using CommonColourHook = std::function<bool(COLORREF initial, COLORREF* chosen)>;
 void CommonDialogSetHooks(CommonFileHook file, CommonColourHook colour);
+
+}  // namespace kp

@@ -15,6 +15,8 @@
 #include "platform/resource.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 std::unordered_map<HWND, std::shared_ptr<DlgState>> g_dialogs;
@@ -298,7 +300,7 @@ DlgModalInfo InfoOf(HWND dlg, const DlgState& st) {
 
 }  // namespace
 
-void DlgButtonFocus(HWND button, bool gained, HWND other) {
+void kp::DlgButtonFocus(HWND button, bool gained, HWND other) {
   HWND dlg = DlgOwningDialog(button);
   auto st = DlgFind(dlg);
   if (!st || !(SendMessage(button, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return;
@@ -313,22 +315,22 @@ void DlgButtonFocus(HWND button, bool gained, HWND other) {
   ShowAsDefault(dlg, st->defId ? GetDlgItem(dlg, st->defId) : nullptr);
 }
 
-std::shared_ptr<DlgState> DlgFind(HWND dlg) {
+std::shared_ptr<DlgState> kp::DlgFind(HWND dlg) {
   auto it = g_dialogs.find(dlg);
   return it == g_dialogs.end() ? nullptr : it->second;
 }
 
-bool DlgIsDialog(HWND hwnd) { return g_dialogs.count(hwnd) != 0; }
+bool kp::DlgIsDialog(HWND hwnd) { return g_dialogs.count(hwnd) != 0; }
 
-HWND DlgOwningDialog(HWND hwnd) {
+HWND kp::DlgOwningDialog(HWND hwnd) {
   for (HWND h = hwnd; h; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
     if (DlgIsDialog(h)) return h;
   return nullptr;
 }
 
-void DlgSetModalHook(DlgModalHook hook) { ModalHook() = std::move(hook); }
+void kp::DlgSetModalHook(DlgModalHook hook) { ModalHook() = std::move(hook); }
 
-bool DlgPumpPending(HWND dlg) {
+bool kp::DlgPumpPending(HWND dlg) {
   auto st = DlgFind(dlg);
   MSG msg;
   for (int guard = 0; st && !st->ended && IsWindow(dlg) && guard < 100000; ++guard) {

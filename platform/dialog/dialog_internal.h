@@ -8,6 +8,8 @@
 
 #include "platform/dialog.h"
 
+namespace kp {
+
 struct DlgState {
   HWND hwnd = nullptr;
   bool modal = false;
@@ -40,3 +42,5 @@ void DlgSetModalHook(DlgModalHook hook);
 // Dispatches what is queued, through the dialog's keyboard interface, until nothing is left
 // or the dialog has ended. Answers whether the dialog is still open.
 bool DlgPumpPending(HWND dlg);
+
+}  // namespace kp

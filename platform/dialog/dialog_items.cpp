@@ -8,6 +8,8 @@
 #include "platform/controls/control_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 // Control ids are 16-bit: -1 in a template and 65535 name the same control.
 HWND GetDlgItem(HWND dlg, int id) {
   for (HWND h : CtlChildrenInOrder(dlg))

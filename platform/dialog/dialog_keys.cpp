@@ -7,6 +7,8 @@
 #include "platform/dialog/dialog_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 bool Usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
@@ -127,7 +129,7 @@ bool Mnemonic(HWND dlg, int c) {
 
 }  // namespace
 
-bool DlgHandleControlMnemonic(HWND ctl, int c) {
+bool kp::DlgHandleControlMnemonic(HWND ctl, int c) {
   HWND dlg = DlgOwningDialog(ctl);
   return dlg && dlg != ctl && Mnemonic(dlg, c);
 }
@@ -157,7 +159,7 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
   return TRUE;
 }
 
-bool DlgHandleControlKey(HWND ctl, int vk, bool shift) {
+bool kp::DlgHandleControlKey(HWND ctl, int vk, bool shift) {
   HWND dlg = DlgOwningDialog(ctl);
   if (!dlg || dlg == ctl) return false;
   if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE && vk != VK_LEFT && vk != VK_RIGHT &&

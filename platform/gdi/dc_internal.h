@@ -7,6 +7,8 @@
 
 class QImage;
 
+namespace kp {
+
 // Fixed figures that GetDeviceCaps reports for a DC.
 struct DcDeviceCaps {
   int technology = DT_RASDISPLAY;
@@ -75,3 +77,5 @@ COLORREF DcResolveColour(HDC dc, COLORREF c);
 // Called after each drawing call on the DC (e.g. to schedule a repaint of the window that
 // shows the image); an empty function removes it.
 void DcSetDrawnHook(HDC dc, std::function<void()> hook);
+
+}  // namespace kp

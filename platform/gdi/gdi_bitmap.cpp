@@ -6,6 +6,8 @@
 
 #include "platform/gdi/gdi_dib.h"
 
+using namespace kp;
+
 namespace {
 
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
@@ -150,12 +152,12 @@ int GetDIBits(HDC dc, HBITMAP hb, UINT start, UINT lines, LPVOID bits, LPBITMAPI
   return DibEncode(d, b->image, start, lines, bits, info, usage);
 }
 
-const QImage* DcBitmapImage(HBITMAP hb) {
+const QImage* kp::DcBitmapImage(HBITMAP hb) {
   auto* b = GdiFindAs<GdiBitmap>(hb, OBJ_BITMAP);
   return b ? &b->image : nullptr;
 }
 
-HBITMAP DcBitmapFromImage(const QImage& image) {
+HBITMAP kp::DcBitmapFromImage(const QImage& image) {
   if (image.isNull()) return nullptr;
   HBITMAP hb = NewBitmap(image.width(), image.height(), false);
   if (auto* b = GdiFindAs<GdiBitmap>(hb, OBJ_BITMAP))

@@ -6,6 +6,8 @@
 #include "platform/gdi/gdi_raster.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 constexpr QRgb kBlack = 0xFF000000u;

@@ -1,7 +1,9 @@
 // Segment and ring clipping against a rectangle.
 #include "platform/gdi/gdi_clip.h"
 
-bool ClipSegment(QPointF* a, QPointF* b, const QRectF& r, double* t0out, double* t1out) {
+using namespace kp;
+
+bool kp::ClipSegment(QPointF* a, QPointF* b, const QRectF& r, double* t0out, double* t1out) {
   double x0 = a->x(), y0 = a->y(), dx = b->x() - x0, dy = b->y() - y0;
   double t0 = 0, t1 = 1;
   const double p[4] = {-dx, dx, -dy, dy};
@@ -58,7 +60,7 @@ QPointF AtY(QPointF a, QPointF b, double y) {
 
 }  // namespace
 
-QPolygonF ClipRing(const QPolygonF& ring, const QRectF& r) {
+QPolygonF kp::ClipRing(const QPolygonF& ring, const QRectF& r) {
   QPolygonF p = ring;
   double l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
   p = Pass(p, [&](QPointF q) { return q.x() >= l; }, [&](QPointF a, QPointF c) { return AtX(a, c, l); });
@@ -68,7 +70,7 @@ QPolygonF ClipRing(const QPolygonF& ring, const QRectF& r) {
   return p;
 }
 
-bool WithinReach(const QPolygonF& pts, const QRectF& r, double limit) {
+bool kp::WithinReach(const QPolygonF& pts, const QRectF& r, double limit) {
   QRectF reach = r.adjusted(-limit, -limit, limit, limit);
   for (const QPointF& p : pts)
     if (!reach.contains(p)) return false;

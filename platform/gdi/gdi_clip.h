@@ -5,6 +5,8 @@
 #include <QPolygonF>
 #include <QRectF>
 
+namespace kp {
+
 // Clips the segment a-b to r; false when nothing of it lies inside. `t0` and `t1` tell how
 // far along the original segment the kept part starts and ends (0..1).
 bool ClipSegment(QPointF* a, QPointF* b, const QRectF& r, double* t0 = nullptr, double* t1 = nullptr);
@@ -12,3 +14,5 @@ bool ClipSegment(QPointF* a, QPointF* b, const QRectF& r, double* t0 = nullptr, 
 QPolygonF ClipRing(const QPolygonF& ring, const QRectF& r);
 // True when every point lies within `limit` of r (no clipping needed).
 bool WithinReach(const QPolygonF& pts, const QRectF& r, double limit);
+
+}  // namespace kp

@@ -5,6 +5,8 @@
 
 #include "platform/gdi/gdi_internal.h"
 
+using namespace kp;
+
 namespace {
 
 GdiPalette* PaletteOf(Dc* d) {
@@ -23,7 +25,7 @@ long Distance(COLORREF a, COLORREF b) {
 
 }  // namespace
 
-COLORREF ColourResolve(Dc* d, COLORREF c) {
+COLORREF kp::ColourResolve(Dc* d, COLORREF c) {
   COLORREF rgb = c & 0xFFFFFFu;
   if ((c >> 24) == 1) {
     GdiPalette* p = PaletteOf(d);
@@ -37,10 +39,10 @@ COLORREF ColourResolve(Dc* d, COLORREF c) {
   return rgb;
 }
 
-QRgb ColourToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF ColourFromRgb(QRgb v) { return RGB(BYTE(qRed(v)), BYTE(qGreen(v)), BYTE(qBlue(v))); }
+QRgb kp::ColourToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF kp::ColourFromRgb(QRgb v) { return RGB(BYTE(qRed(v)), BYTE(qGreen(v)), BYTE(qBlue(v))); }
 
-QString GdiDecodeText(const char* text, int count) {
+QString kp::GdiDecodeText(const char* text, int count) {
   if (!text || count <= 0) return QString();
   QByteArray bytes(text, count);
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

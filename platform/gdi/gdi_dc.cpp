@@ -11,6 +11,8 @@
 
 #include "platform/gdi/gdi_internal.h"
 
+using namespace kp;
+
 namespace {
 
 std::unordered_map<std::uintptr_t, std::unique_ptr<Dc>>& DcTable() {
@@ -46,12 +48,12 @@ T Swap(T& field, T value) {
 
 }  // namespace
 
-Dc* DcFind(HDC h) {
+Dc* kp::DcFind(HDC h) {
   auto it = DcTable().find(reinterpret_cast<std::uintptr_t>(h));
   return it == DcTable().end() ? nullptr : it->second.get();
 }
 
-HDC DcAdd(std::unique_ptr<Dc> dc) {
+HDC kp::DcAdd(std::unique_ptr<Dc> dc) {
   std::uintptr_t id = g_nextDc;
   g_nextDc += 4;
   DcInitState(dc.get());
@@ -59,7 +61,7 @@ HDC DcAdd(std::unique_ptr<Dc> dc) {
   return reinterpret_cast<HDC>(id);
 }
 
-void DcRemove(HDC h) {
+void kp::DcRemove(HDC h) {
   Dc* d = DcFind(h);
   if (!d) return;
   for (auto& s : d->saved) DcReleaseState(s);
@@ -69,7 +71,7 @@ void DcRemove(HDC h) {
   DcTable().erase(reinterpret_cast<std::uintptr_t>(h));
 }
 
-void DcInitState(Dc* d) {
+void kp::DcInitState(Dc* d) {
   d->st = DcState{};
   d->st.pen = GetStockObject(BLACK_PEN);
   d->st.brush = GetStockObject(WHITE_BRUSH);
@@ -82,40 +84,40 @@ void DcInitState(Dc* d) {
   DcCopyRefs(d->st);
 }
 
-void DcCopyRefs(const DcState& s) {
+void kp::DcCopyRefs(const DcState& s) {
   for (HGDIOBJ h : {s.pen, s.brush, s.font, s.palette, s.bitmap})
     if (h) GdiRef(h);
 }
 
-void DcReleaseState(DcState& s) {
+void kp::DcReleaseState(DcState& s) {
   for (HGDIOBJ h : {s.pen, s.brush, s.font, s.palette, s.bitmap})
     if (h) GdiUnref(h);
   s.pen = s.brush = s.font = s.palette = s.bitmap = nullptr;
 }
 
-bool DcIsMono(Dc* d) {
+bool kp::DcIsMono(Dc* d) {
   if (d->kind != DcKind::Memory) return false;
   auto* bm = GdiSelectedAs<GdiBitmap>(d->st.bitmap, OBJ_BITMAP);
   return bm && bm->bitsPixel == 1;
 }
 
-int DcWidth(Dc* d) { return d->image ? d->image->width() : d->caps.widthPixels; }
-int DcHeight(Dc* d) { return d->image ? d->image->height() : d->caps.heightPixels; }
+int kp::DcWidth(Dc* d) { return d->image ? d->image->width() : d->caps.widthPixels; }
+int kp::DcHeight(Dc* d) { return d->image ? d->image->height() : d->caps.heightPixels; }
 
-std::vector<DcTarget> DcTargets(Dc* d);  // defined in gdi_screen.cpp
+std::vector<DcTarget> kp::DcTargets(Dc* d);  // defined in gdi_screen.cpp
 
-void DcNotifyDrawn(Dc* d) {
+void kp::DcNotifyDrawn(Dc* d) {
   if (d->drawn) d->drawn();
 }
 
-bool GdiRecord(Dc* d, GdiCall call, std::function<void(HDC)> play) {
+bool kp::GdiRecord(Dc* d, GdiCall call, std::function<void(HDC)> play) {
   if (d->kind != DcKind::Meta) return false;
   if (d->sink) d->sink(call);
   if (d->meta) d->meta->records.push_back({std::move(call), std::move(play)});
   return true;
 }
 
-void GdiNotify(Dc* d, const GdiCall& call) {
+void kp::GdiNotify(Dc* d, const GdiCall& call) {
   if (d->kind != DcKind::Meta && d->sink) d->sink(call);
 }
 
@@ -125,7 +127,7 @@ void GdiSetCallSink(HDC dc, std::function<void(const GdiCall&)> sink) {
 
 // Internal entry points.
 
-HDC DcCreateForImage(QImage* target, HWND owner) {
+HDC kp::DcCreateForImage(QImage* target, HWND owner) {
   auto d = std::make_unique<Dc>();
   d->kind = DcKind::Image;
   d->image = target;
@@ -134,33 +136,33 @@ HDC DcCreateForImage(QImage* target, HWND owner) {
   return DcAdd(std::move(d));
 }
 
-void DcDestroyInternal(HDC dc) { DcRemove(dc); }
-void DcFlush(HDC) {}
-HWND DcGetOwner(HDC dc) {
+void kp::DcDestroyInternal(HDC dc) { DcRemove(dc); }
+void kp::DcFlush(HDC) {}
+HWND kp::DcGetOwner(HDC dc) {
   Dc* d = DcFind(dc);
   return d ? d->owner : nullptr;
 }
-QImage* DcGetImage(HDC dc) {
+QImage* kp::DcGetImage(HDC dc) {
   Dc* d = DcFind(dc);
   return d ? d->image : nullptr;
 }
-void DcRetarget(HDC dc, QImage* target) {
+void kp::DcRetarget(HDC dc, QImage* target) {
   if (Dc* d = DcFind(dc); d && d->kind == DcKind::Image) d->image = target;
 }
-void DcSetBaseClip(HDC dc, const RECT* r) {
+void kp::DcSetBaseClip(HDC dc, const RECT* r) {
   Dc* d = DcFind(dc);
   if (!d) return;
   d->hasBaseClip = r != nullptr;
   d->baseClip = r ? QRegion(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top)) : QRegion();
 }
-void DcSetDeviceOrigin(HDC dc, int x, int y) {
+void kp::DcSetDeviceOrigin(HDC dc, int x, int y) {
   if (Dc* d = DcFind(dc)) d->origin = QPoint(x, y);
 }
-void DcSetDeviceCaps(HDC dc, const DcDeviceCaps& caps) {
+void kp::DcSetDeviceCaps(HDC dc, const DcDeviceCaps& caps) {
   if (Dc* d = DcFind(dc)) d->caps = caps;
 }
 // The screen's size in pixels as the window manager sees it, at a fixed 96 dots per inch.
-DcDeviceCaps DcScreenCaps() {
+DcDeviceCaps kp::DcScreenCaps() {
   DcDeviceCaps caps;
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -169,17 +171,17 @@ DcDeviceCaps DcScreenCaps() {
     }
   return caps;
 }
-void DcSetDrawnHook(HDC dc, std::function<void()> hook) {
+void kp::DcSetDrawnHook(HDC dc, std::function<void()> hook) {
   if (Dc* d = DcFind(dc)) d->drawn = std::move(hook);
 }
-void DcSetPrinterFactory(std::function<HDC(LPCSTR, LPCSTR, LPCSTR, const void*)> f) {
+void kp::DcSetPrinterFactory(std::function<HDC(LPCSTR, LPCSTR, LPCSTR, const void*)> f) {
   g_printerFactory = std::move(f);
 }
-void DcSetPrinterDeleteHook(std::function<void(HDC)> f) { g_printerDelete = std::move(f); }
-void DcMarkPrinter(HDC dc, bool printer) {
+void kp::DcSetPrinterDeleteHook(std::function<void(HDC)> f) { g_printerDelete = std::move(f); }
+void kp::DcMarkPrinter(HDC dc, bool printer) {
   if (Dc* d = DcFind(dc)) d->printer = printer;
 }
-COLORREF DcResolveColour(HDC dc, COLORREF c) {
+COLORREF kp::DcResolveColour(HDC dc, COLORREF c) {
   Dc* d = DcFind(dc);
   return d ? ColourResolve(d, c) : (c & 0xFFFFFF);
 }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+using namespace kp;
+
 namespace {
 
 bool DepthOk(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32; }
@@ -44,7 +46,7 @@ int Nearest(const std::vector<QRgb>& table, QRgb v) {
 
 }  // namespace
 
-int DibColourCount(const BITMAPINFOHEADER& h) {
+int kp::DibColourCount(const BITMAPINFOHEADER& h) {
   if (h.biSize < 40 || h.biPlanes != 1 || !DepthOk(h.biBitCount) || h.biCompression != BI_RGB)
     return -1;
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return -1;
@@ -55,9 +57,9 @@ int DibColourCount(const BITMAPINFOHEADER& h) {
   return h.biClrUsed > DWORD(full) ? -1 : int(h.biClrUsed);
 }
 
-long DibRowBytes(const BITMAPINFOHEADER& h) { return ((long(h.biWidth) * h.biBitCount + 31) / 32) * 4; }
+long kp::DibRowBytes(const BITMAPINFOHEADER& h) { return ((long(h.biWidth) * h.biBitCount + 31) / 32) * 4; }
 
-bool DibDecode(Dc* d, const BITMAPINFO* info, UINT usage, LPCVOID bits, UINT start, UINT lines,
+bool kp::DibDecode(Dc* d, const BITMAPINFO* info, UINT usage, LPCVOID bits, UINT start, UINT lines,
                QImage* out) {
   const BITMAPINFOHEADER& h = info->bmiHeader;
   int colours = DibColourCount(h);
@@ -92,7 +94,7 @@ bool DibDecode(Dc* d, const BITMAPINFO* info, UINT usage, LPCVOID bits, UINT sta
   return true;
 }
 
-int DibEncode(Dc* d, const QImage& image, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
+int kp::DibEncode(Dc* d, const QImage& image, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
               UINT usage) {
   BITMAPINFOHEADER& h = info->bmiHeader;
   int bpp = h.biBitCount;

@@ -4,6 +4,8 @@
 
 #include "platform/gdi/gdi_internal.h"
 
+namespace kp {
+
 // The colours in a DIB's colour table (0 for 24 and 32 bits), or -1 when the header is
 // not one this layer reads (size, planes, depth, compression, dimensions).
 int DibColourCount(const BITMAPINFOHEADER& h);
@@ -17,3 +19,5 @@ bool DibDecode(Dc* d, const BITMAPINFO* info, UINT usage, LPCVOID bits, UINT sta
 // filling in the header and the colour table; with bits null, only those. Returns the lines.
 int DibEncode(Dc* d, const QImage& image, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
               UINT usage);
+
+}  // namespace kp

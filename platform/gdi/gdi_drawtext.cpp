@@ -5,6 +5,8 @@
 #include "platform/gdi/gdi_font.h"
 #include "platform/gdi/gdi_raster.h"
 
+using namespace kp;
+
 namespace {
 
 struct Line {

@@ -4,6 +4,8 @@
 #include "platform/gdi/gdi_raster.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 constexpr unsigned kPatCopy = 0xF0;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace kp;
+
 namespace {
 
 struct Substitute {
@@ -40,7 +42,7 @@ double CellRatio(const QString& family) {
 
 }  // namespace
 
-QString FontFamilyFor(const LOGFONT& lf) {
+QString kp::FontFamilyFor(const LOGFONT& lf) {
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
   for (const Substitute& s : kFaces)
@@ -52,10 +54,10 @@ QString FontFamilyFor(const LOGFONT& lf) {
   return QStringLiteral("Liberation Sans");
 }
 
-int FontToLogicalX(const Dc* d, double dev) {
+int kp::FontToLogicalX(const Dc* d, double dev) {
   return int(std::lround(std::abs(dev * d->st.winExt.cx / double(d->st.vpExt.cx))));
 }
-int FontToLogicalY(const Dc* d, double dev) {
+int kp::FontToLogicalY(const Dc* d, double dev) {
   return int(std::lround(std::abs(dev * d->st.winExt.cy / double(d->st.vpExt.cy))));
 }
 
@@ -79,7 +81,7 @@ RealFont Realise(Dc* d, const GdiFont* f, bool withAngle);
 }  // namespace
 
 // Labels draw one after another in the same font: the last few realisations are kept.
-RealFont FontRealise(Dc* d, bool withAngle) {
+RealFont kp::FontRealise(Dc* d, bool withAngle) {
   auto* f = GdiSelectedAs<GdiFont>(d->st.font, OBJ_FONT);
   if (!f) f = GdiSelectedAs<GdiFont>(GetStockObject(SYSTEM_FONT), OBJ_FONT);
   FontKey key{f->lf, f->stock, MapScaleX(d), MapScaleY(d), d->st.charExtra, withAngle};

@@ -7,6 +7,8 @@
 
 #include "platform/gdi/gdi_internal.h"
 
+namespace kp {
+
 struct RealFont {
   QFont font;
   int ascent = 0;   // device pixels
@@ -23,3 +25,5 @@ QString FontFamilyFor(const LOGFONT& lf);
 // Device pixels to logical units along x and y (unsigned).
 int FontToLogicalX(const Dc* d, double dev);
 int FontToLogicalY(const Dc* d, double dev);
+
+}  // namespace kp

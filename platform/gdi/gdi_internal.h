@@ -14,6 +14,8 @@
 #include "platform/gdi_record.h"
 #include "platform/gdi/dc_internal.h"
 
+namespace kp {
+
 struct GdiObject {
   int type = 0;
   bool stock = false;
@@ -168,3 +170,5 @@ COLORREF ColourFromRgb(QRgb v);
 
 // Text decoding: UTF-8 when valid, else Windows-1252.
 QString GdiDecodeText(const char* text, int count);
+
+}  // namespace kp

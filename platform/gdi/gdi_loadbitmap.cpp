@@ -4,6 +4,8 @@
 #include "platform/gdi/gdi_dib.h"
 #include "platform/resource.h"
 
+using namespace kp;
+
 namespace {
 
 constexpr int kCell = 13;

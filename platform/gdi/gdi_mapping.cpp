@@ -5,6 +5,8 @@
 
 #include "platform/gdi/gdi_internal.h"
 
+using namespace kp;
+
 namespace {
 
 // Rounds num/den to the nearest integer, halves away from zero, as the mapping does.
@@ -49,7 +51,7 @@ int UnitsPerInch(int mode) {
 
 }  // namespace
 
-void MapSetDefaultExtents(Dc* d) {
+void kp::MapSetDefaultExtents(Dc* d) {
   DcState& s = d->st;
   int units = UnitsPerInch(s.mapMode == MM_ISOTROPIC ? MM_LOMETRIC : s.mapMode);
   if (s.mapMode == MM_TEXT) {
@@ -61,28 +63,28 @@ void MapSetDefaultExtents(Dc* d) {
   }
 }
 
-POINT MapLpToDp(const Dc* d, POINT p) {
+POINT kp::MapLpToDp(const Dc* d, POINT p) {
   const DcState& s = d->st;
   return POINT{Clamp32(RoundDiv(((long long)p.x - s.winOrg.x) * s.vpExt.cx, s.winExt.cx) + s.vpOrg.x),
                Clamp32(RoundDiv(((long long)p.y - s.winOrg.y) * s.vpExt.cy, s.winExt.cy) + s.vpOrg.y)};
 }
 
-POINT MapDpToLp(const Dc* d, POINT p) {
+POINT kp::MapDpToLp(const Dc* d, POINT p) {
   const DcState& s = d->st;
   return POINT{Clamp32(RoundDiv(((long long)p.x - s.vpOrg.x) * s.winExt.cx, s.vpExt.cx) + s.winOrg.x),
                Clamp32(RoundDiv(((long long)p.y - s.vpOrg.y) * s.winExt.cy, s.vpExt.cy) + s.winOrg.y)};
 }
 
-int MapLenX(const Dc* d, int len) {
+int kp::MapLenX(const Dc* d, int len) {
   return int(std::labs(RoundDiv((long long)len * d->st.vpExt.cx, d->st.winExt.cx)));
 }
-int MapLenY(const Dc* d, int len) {
+int kp::MapLenY(const Dc* d, int len) {
   return int(std::labs(RoundDiv((long long)len * d->st.vpExt.cy, d->st.winExt.cy)));
 }
-double MapScaleX(const Dc* d) { return double(d->st.vpExt.cx) / d->st.winExt.cx; }
-double MapScaleY(const Dc* d) { return double(d->st.vpExt.cy) / d->st.winExt.cy; }
+double kp::MapScaleX(const Dc* d) { return double(d->st.vpExt.cx) / d->st.winExt.cx; }
+double kp::MapScaleY(const Dc* d) { return double(d->st.vpExt.cy) / d->st.winExt.cy; }
 
-QRect MapRectToDevice(const Dc* d, int l, int t, int r, int b) {
+QRect kp::MapRectToDevice(const Dc* d, int l, int t, int r, int b) {
   POINT a = MapLpToDp(d, POINT{l, t});
   POINT c = MapLpToDp(d, POINT{r, b});
   int x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x);

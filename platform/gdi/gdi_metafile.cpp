@@ -1,6 +1,8 @@
 // Metafiles: a DC that records the calls made on it, and their replay through another DC.
 #include "platform/gdi/gdi_internal.h"
 
+using namespace kp;
+
 namespace {
 
 // Objects made by the metafiles playing now, innermost last.
@@ -11,14 +13,14 @@ std::vector<std::vector<HGDIOBJ>>& PlayStack() {
 
 }  // namespace
 
-void GdiPlayAdopt(HGDIOBJ obj) {
+void kp::GdiPlayAdopt(HGDIOBJ obj) {
   if (!obj) return;
   if (PlayStack().empty())
     return;  // made outside any playing: the caller keeps it
   PlayStack().back().push_back(obj);
 }
 
-GdiCall GdiDescribeObject(HGDIOBJ obj) {
+GdiCall kp::GdiDescribeObject(HGDIOBJ obj) {
   GdiObject* o = GdiFind(obj);
   GdiCall c;
   if (!o) return c;
@@ -49,7 +51,7 @@ GdiCall GdiDescribeObject(HGDIOBJ obj) {
   return c;
 }
 
-std::function<HGDIOBJ()> GdiCopyMaker(HGDIOBJ obj) {
+std::function<HGDIOBJ()> kp::GdiCopyMaker(HGDIOBJ obj) {
   GdiObject* o = GdiFind(obj);
   if (!o) return [] { return HGDIOBJ(nullptr); };
   if (o->stock) return [obj] { return obj; };
@@ -77,7 +79,7 @@ std::function<HGDIOBJ()> GdiCopyMaker(HGDIOBJ obj) {
   }
 }
 
-std::function<void(HDC)> GdiReselectCopy(HGDIOBJ obj) {
+std::function<void(HDC)> kp::GdiReselectCopy(HGDIOBJ obj) {
   auto make = GdiCopyMaker(obj);
   bool stock = GdiFind(obj) && GdiFind(obj)->stock;
   return [make, stock](HDC t) {

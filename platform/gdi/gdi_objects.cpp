@@ -4,6 +4,8 @@
 
 #include "platform/gdi/gdi_internal.h"
 
+using namespace kp;
+
 namespace {
 
 std::unordered_map<std::uintptr_t, std::unique_ptr<GdiObject>>& Table() {
@@ -80,36 +82,36 @@ void MakeStockObjects() {
 
 }  // namespace
 
-HGDIOBJ GdiAddObject(std::unique_ptr<GdiObject> obj) {
+HGDIOBJ kp::GdiAddObject(std::unique_ptr<GdiObject> obj) {
   std::uintptr_t id = g_nextId;
   g_nextId += 4;
   Table()[id] = std::move(obj);
   return reinterpret_cast<HGDIOBJ>(id);
 }
 
-GdiObject* GdiFind(HGDIOBJ h) {
+GdiObject* kp::GdiFind(HGDIOBJ h) {
   auto it = Table().find(reinterpret_cast<std::uintptr_t>(h));
   if (it == Table().end() || it->second->deletePending) return nullptr;
   return it->second.get();
 }
 
-GdiObject* GdiFindSelected(HGDIOBJ h) {
+GdiObject* kp::GdiFindSelected(HGDIOBJ h) {
   auto it = Table().find(reinterpret_cast<std::uintptr_t>(h));
   return it == Table().end() ? nullptr : it->second.get();
 }
 
-void GdiRef(HGDIOBJ h) {
+void kp::GdiRef(HGDIOBJ h) {
   auto it = Table().find(reinterpret_cast<std::uintptr_t>(h));
   if (it != Table().end()) it->second->refs++;
 }
 
-void GdiUnref(HGDIOBJ h) {
+void kp::GdiUnref(HGDIOBJ h) {
   auto it = Table().find(reinterpret_cast<std::uintptr_t>(h));
   if (it == Table().end()) return;
   if (--it->second->refs <= 0 && it->second->deletePending) Table().erase(it);
 }
 
-HBRUSH DcCreateLastingBrush(COLORREF colour) {
+HBRUSH kp::DcCreateLastingBrush(COLORREF colour) {
   return static_cast<HBRUSH>(MakeStockBrush(colour, BS_SOLID));
 }
 

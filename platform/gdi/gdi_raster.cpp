@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace kp;
+
 namespace {
 
 struct Dashes {
@@ -93,7 +95,7 @@ PixelWriter::PixelWriter(const DcTarget& t, int rop)
 
 bool PixelWriter::Inside(int x, int y) const { return t_.clip.contains(QPoint(x, y)); }
 
-void RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb gap, bool opaque,
+void kp::RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb gap, bool opaque,
                 int* phase) {
   const Dashes* dashes = DashesOf(style);
   int x = a.x(), y = a.y();
@@ -114,7 +116,7 @@ void RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb
   *phase = ph;
 }
 
-void RasterPaint(const DcTarget& t, int rop, QRect bounds,
+void kp::RasterPaint(const DcTarget& t, int rop, QRect bounds,
                  const std::function<void(QPainter&)>& paint) {
   if (rop == R2_NOP) return;
   QRect area = bounds & t.clip.boundingRect();
@@ -166,7 +168,7 @@ inline QRgb Rop3Fast(unsigned code, QRgb p, QRgb s, QRgb d) {
 
 }  // namespace
 
-void RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
+void kp::RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
                const std::function<QRgb(int, int)>& pat, const QRgb* solid) {
   QRect area = r & t.clip.boundingRect();
   if (area.isEmpty()) return;
@@ -194,7 +196,7 @@ void RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
   }
 }
 
-bool DcBrushSolid(Dc* d, HGDIOBJ h, QRgb* colour) {
+bool kp::DcBrushSolid(Dc* d, HGDIOBJ h, QRgb* colour) {
   GdiBrush* b = BrushOf(h);
   if (!b || b->lb.lbStyle == BS_NULL) {
     *colour = 0xFF000000u;
@@ -205,7 +207,7 @@ bool DcBrushSolid(Dc* d, HGDIOBJ h, QRgb* colour) {
   return true;
 }
 
-QBrush DcQtBrush(Dc* d, HGDIOBJ h) {
+QBrush kp::DcQtBrush(Dc* d, HGDIOBJ h) {
   GdiBrush* b = BrushOf(h);
   if (!b || b->lb.lbStyle == BS_NULL) return QBrush(Qt::NoBrush);
   if (b->lb.lbStyle == BS_SOLID) return QBrush(QColor(ColourToRgb(ColourResolve(d, b->lb.lbColor))));
@@ -215,7 +217,7 @@ QBrush DcQtBrush(Dc* d, HGDIOBJ h) {
   return brush;
 }
 
-std::function<QRgb(int, int)> DcBrushSampler(Dc* d, HGDIOBJ h) {
+std::function<QRgb(int, int)> kp::DcBrushSampler(Dc* d, HGDIOBJ h) {
   GdiBrush* b = BrushOf(h);
   if (!b || b->lb.lbStyle == BS_NULL) return [](int, int) { return QRgb(0xFF000000u); };
   if (b->lb.lbStyle == BS_SOLID) {
@@ -230,7 +232,7 @@ std::function<QRgb(int, int)> DcBrushSampler(Dc* d, HGDIOBJ h) {
   };
 }
 
-PenInfo DcPen(Dc* d) {
+PenInfo kp::DcPen(Dc* d) {
   PenInfo info;
   auto* p = GdiSelectedAs<GdiPen>(d->st.pen, OBJ_PEN);
   if (!p || p->lp.lopnStyle == UINT(PS_NULL)) return info;

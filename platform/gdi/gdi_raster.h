@@ -8,6 +8,8 @@
 
 #include "platform/gdi/gdi_internal.h"
 
+namespace kp {
+
 // The binary raster operation `rop` (R2_*) of a pen colour over a destination pixel.
 inline QRgb Rop2Apply(int rop, QRgb pen, QRgb dst) {
   unsigned code = unsigned(rop - 1) & 15u;
@@ -91,3 +93,5 @@ struct PenInfo {
   bool insideFrame = false;
 };
 PenInfo DcPen(Dc* d);
+
+}  // namespace kp

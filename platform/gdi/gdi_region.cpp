@@ -5,6 +5,8 @@
 
 #include "platform/gdi/gdi_internal.h"
 
+using namespace kp;
+
 namespace {
 
 GdiRegion* RegionOf(HRGN h) { return GdiFindAs<GdiRegion>(h, OBJ_REGION); }

@@ -4,6 +4,8 @@
 #include "platform/window/window_internal.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 std::function<void(std::function<void(const DcScreenWindow&)>)> g_screenProvider;
@@ -49,11 +51,11 @@ bool Usable(QImage* image) {
 
 }  // namespace
 
-void DcSetScreenWindowsProvider(std::function<void(std::function<void(const DcScreenWindow&)>)> p) {
+void kp::DcSetScreenWindowsProvider(std::function<void(std::function<void(const DcScreenWindow&)>)> p) {
   g_screenProvider = std::move(p);
 }
 
-std::vector<DcTarget> DcTargets(Dc* d) {
+std::vector<DcTarget> kp::DcTargets(Dc* d) {
   std::vector<DcTarget> out;
   if (d->kind == DcKind::Meta) return out;
   if (d->kind != DcKind::Screen) {
@@ -89,7 +91,7 @@ std::vector<DcTarget> DcTargets(Dc* d) {
   return out;
 }
 
-void DcForTargets(Dc* d, const std::function<void(const DcTarget&)>& fn) {
+void kp::DcForTargets(Dc* d, const std::function<void(const DcTarget&)>& fn) {
   for (const DcTarget& t : DcTargets(d)) {
     fn(t);
     if (t.drawn) t.drawn();

@@ -5,6 +5,8 @@
 #include "platform/gdi/gdi_clip.h"
 #include "platform/gdi/gdi_raster.h"
 
+using namespace kp;
+
 namespace {
 
 QPoint Dev(const Dc* d, int x, int y) {

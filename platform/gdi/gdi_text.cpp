@@ -7,6 +7,8 @@
 #include "platform/gdi/gdi_font.h"
 #include "platform/gdi/gdi_raster.h"
 
+using namespace kp;
+
 namespace {
 
 // Device-pixel advance of a text, with tabs expanded from `origin` (device pixels) when

@@ -13,6 +13,8 @@
 #include "platform/window/window_internal.h"
 #include "platform/resource.h"
 
+using namespace kp;
+
 namespace {
 
 constexpr UINT kStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK | MF_MENUBARBREAK | MF_HELP;
@@ -120,12 +122,12 @@ HMENU MakeSystemMenu() {
 
 }  // namespace
 
-MenuData* MenuFind(HMENU menu) {
+MenuData* kp::MenuFind(HMENU menu) {
   auto it = M().table.find(reinterpret_cast<std::uintptr_t>(menu));
   return it == M().table.end() ? nullptr : it->second.get();
 }
 
-void MenuWatchWindow(HWND hwnd) { WatchWindow(hwnd); }
+void kp::MenuWatchWindow(HWND hwnd) { WatchWindow(hwnd); }
 
 HMENU CreateMenu() {
   HMENU h = reinterpret_cast<HMENU>(M().next++);
@@ -293,7 +295,7 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   return w->sysMenu;
 }
 
-HMENU MenuPeekSystemMenu(HWND hwnd) {
+HMENU kp::MenuPeekSystemMenu(HWND hwnd) {
   WndRecord* w = WndFind(hwnd);
   return w && MenuFind(w->sysMenu) ? w->sysMenu : nullptr;
 }

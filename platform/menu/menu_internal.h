@@ -12,6 +12,8 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
+namespace kp {
+
 // A Qt menu bar for `menu`, made with `parent`. Opening one of its popups sends
 // WM_INITMENUPOPUP to `owner` and refreshes the popup's items from the menu; choosing an item
 // posts WM_COMMAND to `owner`.
@@ -57,3 +59,5 @@ MenuData* MenuFind(HMENU menu);
 
 // Makes the window's bar and system menu go when the window goes.
 void MenuWatchWindow(HWND hwnd);
+
+}  // namespace kp

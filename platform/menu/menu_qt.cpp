@@ -21,6 +21,8 @@
 #include "platform/resource.h"
 #include "platform/user.h"
 
+using namespace kp;
+
 namespace {
 
 MenuPopupHook g_popupHook = nullptr;
@@ -141,7 +143,7 @@ void AddSystemMenuButton(QMenuBar* bar, HWND owner) {
 
 }  // namespace
 
-QMenuBar* MenuBuildBar(HMENU menu, HWND owner, QWidget* parent) {
+QMenuBar* kp::MenuBuildBar(HMENU menu, HWND owner, QWidget* parent) {
   MenuData* m = MenuFind(menu);
   if (!m) return nullptr;
   MenuWatchWindow(owner);
@@ -158,20 +160,20 @@ QMenuBar* MenuBuildBar(HMENU menu, HWND owner, QWidget* parent) {
   return bar;
 }
 
-QMenu* MenuBuildPopup(HMENU menu, HWND owner, QWidget* parent, bool system) {
+QMenu* kp::MenuBuildPopup(HMENU menu, HWND owner, QWidget* parent, bool system) {
   if (!MenuFind(menu)) return nullptr;
   auto* q = new QMenu(parent);
   Attach(q, menu, owner, 0, system, PostTo(owner, system));
   return q;
 }
 
-QMenu* MenuBuildSystemPopup(HWND owner, QWidget* parent) {
+QMenu* kp::MenuBuildSystemPopup(HWND owner, QWidget* parent) {
   return MenuBuildPopup(GetSystemMenu(owner, FALSE), owner, parent, true);
 }
 
-void MenuSetTestPopupHook(MenuPopupHook hook) { g_popupHook = hook; }
+void kp::MenuSetTestPopupHook(MenuPopupHook hook) { g_popupHook = hook; }
 
-UINT MenuTrackQt(HMENU menu, UINT flags, int x, int y, HWND owner) {
+UINT kp::MenuTrackQt(HMENU menu, UINT flags, int x, int y, HWND owner) {
   UINT chosen = 0;
   QMenu q(PeerOf(owner));
   Fill(&q, menu, owner, false, [&chosen, &q](UINT id) {
@@ -227,7 +229,7 @@ HCURSOR LoadResourceCursor(HINSTANCE, LPCSTR name, bool icon) {
 
 }  // namespace
 
-void MenuInstallHooks() {
+void kp::MenuInstallHooks() {
   WndSetMenuBarBuilder([](HWND hwnd, HMENU menu, QWidget* parent) -> QWidget* {
     return MenuBuildBar(menu, hwnd, parent);
   });

@@ -13,6 +13,8 @@
 #include "platform/print/print_internal.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 PrintDialogHook& DialogHook() {
@@ -109,7 +111,7 @@ bool RunQtDialog(const PrintDialogRequest& req, HWND owner, Chosen* c) {
 
 }  // namespace
 
-void PrintSetDialogHook(PrintDialogHook hook) { DialogHook() = std::move(hook); }
+void kp::PrintSetDialogHook(PrintDialogHook hook) { DialogHook() = std::move(hook); }
 
 BOOL PrintDlg(LPPRINTDLG pd) {
   PrintInstallPrinterDcs();

@@ -9,6 +9,8 @@
 
 class QImage;
 
+namespace kp {
+
 constexpr const char* kPrintDriverName = "kestrov";
 constexpr const char* kPdfPrinterName = "PDF";
 
@@ -44,3 +46,5 @@ std::vector<std::string> PrintPrinterNames();
 std::string PrintPdfDefaultPath();
 // Registers printer DCs with CreateDC (done before main; harmless to repeat).
 void PrintInstallPrinterDcs();
+
+}  // namespace kp

@@ -16,6 +16,8 @@
 #include "platform/gdi/dc_internal.h"
 #include "platform/print/print_internal.h"
 
+using namespace kp;
+
 namespace {
 
 constexpr int kPrinterDpi = 300;
@@ -163,7 +165,7 @@ void DeletePrinterDc(HDC dc) {
 
 }  // namespace
 
-void PrintInstallPrinterDcs() {
+void kp::PrintInstallPrinterDcs() {
   static bool done = [] {
     DcSetPrinterFactory(MakePrinterDc);
     DcSetPrinterDeleteHook(DeletePrinterDc);
@@ -177,11 +179,11 @@ namespace {
 const bool g_installed = (PrintInstallPrinterDcs(), true);
 }  // namespace
 
-void PrintSetPageHook(PrintPageHook hook) { PageHook() = std::move(hook); }
-void PrintFailNext(const std::string& step, int result) { Failures()[step] = result; }
-void PrintClearFailures() { Failures().clear(); }
+void kp::PrintSetPageHook(PrintPageHook hook) { PageHook() = std::move(hook); }
+void kp::PrintFailNext(const std::string& step, int result) { Failures()[step] = result; }
+void kp::PrintClearFailures() { Failures().clear(); }
 
-std::vector<std::string> PrintPrinterNames() {
+std::vector<std::string> kp::PrintPrinterNames() {
   std::vector<std::string> names;
   QString def = QPrinterInfo::defaultPrinterName();
   if (!def.isEmpty()) names.push_back(def.toStdString());
@@ -191,7 +193,7 @@ std::vector<std::string> PrintPrinterNames() {
   return names;
 }
 
-std::string PrintPdfDefaultPath() {
+std::string kp::PrintPdfDefaultPath() {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
   return QDir(dir).filePath("kestrov-print.pdf").toStdString();

@@ -7,9 +7,9 @@
 
 #include "platform/controls.h"
 #include "platform/menu/menu_internal.h"
+#include "platform/window/window_internal.h"
 
-void WndInstallPlatformHooks();
-bool WndEndSession();
+using namespace kp;
 
 namespace {
 QApplication* g_app = nullptr;

@@ -14,6 +14,8 @@
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/gdi_internal.h"
 
+using namespace kp;
+
 namespace {
 
 struct ClipState {

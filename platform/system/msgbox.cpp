@@ -15,6 +15,8 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 MessageBoxHook g_hook = nullptr;

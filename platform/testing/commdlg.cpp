@@ -8,6 +8,8 @@
 #include "platform/dialog/commdlg_hooks.h"
 #include "platform/testing/driver_internal.h"
 
+using namespace kp;
+
 namespace {
 
 struct Answers {

@@ -13,6 +13,8 @@
 #include "platform/user.h"
 #include "platform/testing/driver_internal.h"
 
+using namespace kp;
+
 namespace {
 
 struct Pending {

@@ -8,6 +8,8 @@
 #include "platform/user.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 void TestInstallDriver() {
   kp::TestInstallAnswers();
   kp::TestInstallDialogs();

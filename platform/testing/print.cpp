@@ -8,6 +8,8 @@
 #include "platform/print/print_internal.h"
 #include "platform/testing/driver_internal.h"
 
+using namespace kp;
+
 namespace {
 
 struct State {

@@ -10,6 +10,8 @@
 #include "platform/copies.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 struct Timer {
@@ -113,7 +115,7 @@ void ProcessQt(bool wait) {
 
 }  // namespace
 
-DWORD QueueNow() {
+DWORD kp::QueueNow() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                   g_start);
   return DWORD(ms.count()) + g_clockOffset + 1000;
@@ -121,13 +123,13 @@ DWORD QueueNow() {
 
 DWORD GetTickCount() { return QueueNow(); }
 
-void QueueAdvanceClock(DWORD ms) { g_clockOffset += ms; }
+void kp::QueueAdvanceClock(DWORD ms) { g_clockOffset += ms; }
 
-void QueueWake() {
+void kp::QueueWake() {
   if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
 }
 
-void QueuePost(const MSG& msg) {
+void kp::QueuePost(const MSG& msg) {
   if (msg.message == WM_MOUSEMOVE && !g_posted.empty() && g_posted.back().message == WM_MOUSEMOVE &&
       g_posted.back().hwnd == msg.hwnd) {
     g_posted.back() = msg;  // only the latest position matters
@@ -137,12 +139,12 @@ void QueuePost(const MSG& msg) {
   QueueWake();
 }
 
-void QueuePostFront(const MSG& msg) {
+void kp::QueuePostFront(const MSG& msg) {
   g_posted.push_front(msg);
   QueueWake();
 }
 
-void QueueDropWindow(HWND hwnd) {
+void kp::QueueDropWindow(HWND hwnd) {
   for (const MSG& m : g_posted)  // names of dropped files nobody will ask for
     if (m.hwnd == hwnd && m.message == WM_DROPFILES) DragFinish(reinterpret_cast<HDROP>(m.wParam));
   g_posted.erase(std::remove_if(g_posted.begin(), g_posted.end(),
@@ -153,7 +155,7 @@ void QueueDropWindow(HWND hwnd) {
                  g_timers.end());
 }
 
-void QueueReset() {
+void kp::QueueReset() {
   g_posted.clear();
   g_timers.clear();
   g_quit = false;
@@ -278,7 +280,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   return TRUE;
 }
 
-bool WndRunModalLoop(const bool* done) {
+bool kp::WndRunModalLoop(const bool* done) {
   MSG m;
   while (!*done) {
     if (!GetMessage(&m, nullptr, 0, 0)) {

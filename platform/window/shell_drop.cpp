@@ -6,6 +6,8 @@
 
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 struct DropObject {
@@ -23,7 +25,7 @@ DropObject* Find(HDROP drop) {
 
 }  // namespace
 
-void WndDropFiles(HWND hwnd, const std::vector<std::string>& files, POINT clientPoint) {
+void kp::WndDropFiles(HWND hwnd, const std::vector<std::string>& files, POINT clientPoint) {
   WndRecord* w = WndFind(hwnd);
   // The window that accepts files is this one or the nearest ancestor that does.
   while (w && !w->acceptFiles && w->parent) {
@@ -43,7 +45,7 @@ void WndDropFiles(HWND hwnd, const std::vector<std::string>& files, POINT client
   PostMessage(w->handle, WM_DROPFILES, reinterpret_cast<WPARAM>(d), 0);
 }
 
-void WndDropFromQt(HWND hwnd, const QList<QUrl>& urls, QPoint clientPoint) {
+void kp::WndDropFromQt(HWND hwnd, const QList<QUrl>& urls, QPoint clientPoint) {
   std::vector<std::string> files;
   for (const QUrl& u : urls)
     if (u.isLocalFile()) files.push_back(u.toLocalFile().toUtf8().toStdString());
@@ -89,7 +91,7 @@ void DragFinish(HDROP drop) {
   delete d;
 }
 
-void DropReset() {
+void kp::DropReset() {
   for (DropObject* d : g_drops) delete d;
   g_drops.clear();
 }

@@ -6,12 +6,14 @@
 #include "platform/copies.h"
 #include "platform/window/window_internal.h"
 
-WndGlobals& Wnd() {
+using namespace kp;
+
+WndGlobals& kp::Wnd() {
   static WndGlobals g;
   return g;
 }
 
-std::string WndLower(LPCSTR text) {
+std::string kp::WndLower(LPCSTR text) {
   std::string s = text ? text : "";
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -35,7 +37,7 @@ WORD g_nextAtom = 0xC000;
 
 }  // namespace
 
-WndClass* WndFindClass(LPCSTR name) {
+WndClass* kp::WndFindClass(LPCSTR name) {
   if (!name) return nullptr;
   auto it = Wnd().classes.find(ClassKey(name));
   return it == Wnd().classes.end() ? nullptr : it->second.get();
@@ -148,7 +150,7 @@ LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value) {
   return SetClassLongPtr(hwnd, index, value);
 }
 
-void WndSetPeerFactory(LPCSTR className, std::function<QWidget*(HWND, QWidget*)> factory) {
+void kp::WndSetPeerFactory(LPCSTR className, std::function<QWidget*(HWND, QWidget*)> factory) {
   Wnd().pendingFactories[ClassKey(className)] = factory;
   if (WndClass* c = WndFindClass(className)) c->peerFactory = factory;
 }

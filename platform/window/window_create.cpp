@@ -6,6 +6,8 @@
 #include "platform/copies.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 HWND NewHandle() {
@@ -116,19 +118,19 @@ bool SendCreationMessages(WndRecord* w, CREATESTRUCT& cs) {
 
 }  // namespace
 
-WndRecord* WndFind(HWND hwnd) {
+WndRecord* kp::WndFind(HWND hwnd) {
   if (!hwnd) return nullptr;
   auto it = Wnd().windows.find(hwnd);
   return it == Wnd().windows.end() ? nullptr : it->second.get();
 }
 
-std::vector<WndRecord*> WndAll() {
+std::vector<WndRecord*> kp::WndAll() {
   std::vector<WndRecord*> all;
   for (auto& [h, rec] : Wnd().windows) all.push_back(rec.get());
   return all;  // handles grow with creation, so the map's order is creation order
 }
 
-std::vector<HWND> WndTopLevel() { return Wnd().topLevel; }
+std::vector<HWND> kp::WndTopLevel() { return Wnd().topLevel; }
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
@@ -245,9 +247,9 @@ BOOL IsWindow(HWND hwnd) {
   return WndFind(hwnd) != nullptr || hwnd == WndDesktopHandle();
 }
 
-int g_wndProcDepth = 0;
+int kp::g_wndProcDepth = 0;
 
-LRESULT WndSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT kp::WndSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WndRecord* w = WndFind(hwnd);
   if (!w || !w->proc) return 0;
   ++g_wndProcDepth;

@@ -5,7 +5,9 @@
 #include "platform/copies.h"
 #include "platform/window/window_internal.h"
 
-HWND WndDesktopHandle() { return reinterpret_cast<HWND>(std::uintptr_t(0x10000)); }
+using namespace kp;
+
+HWND kp::WndDesktopHandle() { return reinterpret_cast<HWND>(std::uintptr_t(0x10000)); }
 HWND GetDesktopWindow() { return WndDesktopHandle(); }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
@@ -251,7 +253,7 @@ int GetDlgCtrlID(HWND hwnd) {
   return w && w->parent ? int(w->id) : 0;
 }
 
-bool WndEndSession() {
+bool kp::WndEndSession() {
   std::vector<HWND> asked;
   bool agreed = true;
   for (HWND h : std::vector<HWND>(Wnd().topLevel)) {

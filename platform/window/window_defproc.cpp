@@ -6,6 +6,8 @@
 #include "platform/menu.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 // The delivery under way through WndDeliverInput: reaching the class procedure through
@@ -175,7 +177,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-bool WndDeliverInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool kp::WndDeliverInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WndRecord* w = WndFind(hwnd);
   if (!w || w->proc == w->cls->proc) return false;
   Delivery d{hwnd, msg, false};

@@ -5,6 +5,8 @@
 
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 HWND TopOf(HWND h) {
@@ -62,16 +64,16 @@ QWidget* CursorWidget() {
 
 }  // namespace
 
-HCURSOR WndMakeCursor(const QCursor& cursor) {
+HCURSOR kp::WndMakeCursor(const QCursor& cursor) {
   auto* obj = new CursorObject{cursor};  // cursors live as long as the program
   return reinterpret_cast<HCURSOR>(obj);
 }
 
-const QCursor* WndCursorOf(HCURSOR cursor) {
+const QCursor* kp::WndCursorOf(HCURSOR cursor) {
   return cursor ? &reinterpret_cast<CursorObject*>(cursor)->cursor : nullptr;
 }
 
-void WndSetResourceCursorLoader(WndResourceCursorLoader loader) {
+void kp::WndSetResourceCursorLoader(WndResourceCursorLoader loader) {
   Wnd().cursorLoader = std::move(loader);
 }
 
@@ -161,7 +163,7 @@ HWND SetFocus(HWND hwnd) {
   return old && WndFind(old) ? old : nullptr;
 }
 
-void WndFocusChanged(HWND newFocus) {
+void kp::WndFocusChanged(HWND newFocus) {
   if (newFocus != Wnd().focus && (!newFocus || WndFind(newFocus))) SetFocus(newFocus);
 }
 

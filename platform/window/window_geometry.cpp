@@ -4,6 +4,8 @@
 #include "platform/copies.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
@@ -102,9 +104,9 @@ void Restack(WndRecord* w, HWND after) {
 
 }  // namespace
 
-RECT WndNcInsets(const WndRecord* w) { return Insets(w->style, w->exStyle); }
+RECT kp::WndNcInsets(const WndRecord* w) { return Insets(w->style, w->exStyle); }
 
-void WndSetRectFromPeer(WndRecord* w, const RECT& r) {
+void kp::WndSetRectFromPeer(WndRecord* w, const RECT& r) {
   if (w->minimized) return;
   if (r.left == w->rect.left && r.top == w->rect.top && r.right == w->rect.right &&
       r.bottom == w->rect.bottom)
@@ -112,7 +114,7 @@ void WndSetRectFromPeer(WndRecord* w, const RECT& r) {
   ChangeRect(w, r, false);
 }
 
-void WndSetStateFromPeer(WndRecord* w, bool minimized, bool maximized) {
+void kp::WndSetStateFromPeer(WndRecord* w, bool minimized, bool maximized) {
   if (minimized == w->minimized && maximized == w->maximized) return;
   if ((minimized || maximized) && !w->minimized && !w->maximized) w->normalRect = w->rect;
   w->minimized = minimized;
@@ -123,7 +125,7 @@ void WndSetStateFromPeer(WndRecord* w, bool minimized, bool maximized) {
   NotifySize(w);
 }
 
-void WndLayout(WndRecord* w) {
+void kp::WndLayout(WndRecord* w) {
   RECT in = WndNcInsets(w);
   int menu = WndMenuBarHeight(w);
   w->client = {w->rect.left + in.left, w->rect.top + in.top + menu, w->rect.right - in.right,
@@ -134,7 +136,7 @@ void WndLayout(WndRecord* w) {
   WndApplyGeometry(w);
 }
 
-POINT WndClientOrigin(const WndRecord* w) {
+POINT kp::WndClientOrigin(const WndRecord* w) {
   POINT p{w->client.left, w->client.top};
   for (const WndRecord* p2 = WndFind(w->parent); p2; p2 = WndFind(p2->parent)) {
     p.x += p2->client.left;
@@ -403,7 +405,7 @@ HWND DeepestChild(WndRecord* w, POINT screen) {
 
 }  // namespace
 
-HWND WndHit(POINT screen) {
+HWND kp::WndHit(POINT screen) {
   for (HWND h : Wnd().topLevel) {
     WndRecord* w = WndFind(h);
     if (!(w->style & WS_VISIBLE) || w->minimized) continue;

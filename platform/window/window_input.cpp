@@ -8,6 +8,8 @@
 
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 std::array<BYTE, 256> g_sync{};   // as of the last message taken from the queue
@@ -74,7 +76,7 @@ unsigned CharOf(int vk, bool shift, bool caps, bool ctrl) {
 
 }  // namespace
 
-WPARAM InputMouseKeys() {
+WPARAM kp::InputMouseKeys() {
   WPARAM k = 0;
   if (g_async[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
   if (g_async[VK_RBUTTON] & 0x80) k |= MK_RBUTTON;
@@ -84,10 +86,10 @@ WPARAM InputMouseKeys() {
   return k;
 }
 
-void InputNoteButton(int vk, bool down) { SetKey(g_async, vk, down); }
-void InputNoteCursor(POINT screen) { g_cursor = screen; }
+void kp::InputNoteButton(int vk, bool down) { SetKey(g_async, vk, down); }
+void kp::InputNoteCursor(POINT screen) { g_cursor = screen; }
 
-void InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int wheel) {
+void kp::InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int wheel) {
   WndRecord* w = WndFind(hwnd);
   if (!w) return;
   POINT screen{x, y};
@@ -108,7 +110,7 @@ void InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int wheel) {
   QueuePost(m);
 }
 
-void InputPostKey(HWND hwnd, int vk, bool down, bool alt, unsigned ch) {
+void kp::InputPostKey(HWND hwnd, int vk, bool down, bool alt, unsigned ch) {
   if (!hwnd) hwnd = Wnd().focus ? Wnd().focus : Wnd().active;
   bool repeat = down && (g_async[size_t(vk & 0xFF)] & 0x80);
   SetKey(g_async, vk, down);
@@ -129,7 +131,7 @@ void InputPostKey(HWND hwnd, int vk, bool down, bool alt, unsigned ch) {
   QueuePost(m);
 }
 
-void QueueNoteKeyState(const MSG& m) {
+void kp::QueueNoteKeyState(const MSG& m) {
   if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) SetKey(g_sync, int(m.wParam), true);
     if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) SetKey(g_sync, int(m.wParam), false);
@@ -167,7 +169,7 @@ SHORT GetAsyncKeyState(int vk) {
   return SHORT((g_async[size_t(vk & 0xFF)] & 0x80) ? 0x8000 : 0);
 }
 
-void InputReset() {
+void kp::InputReset() {
   g_sync.fill(0);
   g_async.fill(0);
   g_clipping = false;
@@ -202,7 +204,7 @@ BOOL ClipCursor(LPCRECT rect) {
   return TRUE;
 }
 
-int WndVkFromQt(const QKeyEvent* e) {
+int kp::WndVkFromQt(const QKeyEvent* e) {
   int k = e->key();
   bool pad = (e->modifiers() & Qt::KeypadModifier) != 0;
   if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QRegion>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -16,6 +19,12 @@
 #include "platform/messages.h"
 #include "platform/types.h"
 #include "platform/user.h"
+
+class QKeyEvent;
+
+namespace kp {
+
+struct DcScreenWindow;
 
 class WndPeer;
 
@@ -233,7 +242,15 @@ void DropReset();
 // Called with each DC made over a window's back buffer (the test driver's recorder).
 void WndSetDcHook(std::function<void(HWND, HDC)> hook);
 void WndDropFiles(HWND hwnd, const std::vector<std::string>& files, POINT clientPoint);
+// URLs dropped on a window's peer at a client point (the local files among them).
+void WndDropFromQt(HWND hwnd, const QList<QUrl>& urls, QPoint clientPoint);
+// The virtual key of a Qt key event, or 0.
+int WndVkFromQt(const QKeyEvent* e);
+// Visits the visible windows top first, for the screen DC (installed by WndInstallPlatformHooks).
+void WndProvideScreenWindows(const std::function<void(const DcScreenWindow&)>& visit);
 void WndInstallPlatformHooks();
 // The desktop session is ending: WM_QUERYENDSESSION to every top-level window, then
 // WM_ENDSESSION with the outcome. False when a window refused.
 bool WndEndSession();
+
+}  // namespace kp

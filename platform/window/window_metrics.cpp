@@ -7,6 +7,8 @@
 #include "platform/gdi.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 std::array<COLORREF, COLOR_COUNT> g_colours = {

@@ -5,6 +5,8 @@
 #include "platform/gdi/dc_internal.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 RECT ToRect(const QRect& q) {
@@ -61,7 +63,7 @@ HWND g_locked = nullptr;
 
 }  // namespace
 
-void WndResizeBuffer(WndRecord* w) {
+void kp::WndResizeBuffer(WndRecord* w) {
   int cw = std::max(0, int(w->client.right - w->client.left));
   int ch = std::max(0, int(w->client.bottom - w->client.top));
   if (w->buffer.width() == cw && w->buffer.height() == ch && !w->buffer.isNull()) return;
@@ -77,7 +79,7 @@ void WndResizeBuffer(WndRecord* w) {
   w->update &= QRegion(ClientQRect(w));
 }
 
-void PaintInvalidateAll(WndRecord* w, bool erase) {
+void kp::PaintInvalidateAll(WndRecord* w, bool erase) {
   w->update = QRegion(ClientQRect(w));
   if (erase) w->erasePending = true;
   QueueWake();
@@ -154,7 +156,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   return w->update.isEmpty() ? FALSE : TRUE;
 }
 
-HWND PaintFindDirty(HWND filter) {
+HWND kp::PaintFindDirty(HWND filter) {
   for (WndRecord* w : WndAll()) {
     if (w->update.isEmpty() || !w->redraw || w->minimized || w->handle == g_locked) continue;
     if (filter && w->handle != filter && !IsChild(filter, w->handle)) continue;
@@ -237,12 +239,12 @@ BOOL LockWindowUpdate(HWND hwnd) {
   return TRUE;
 }
 
-void PaintReset() { g_locked = nullptr; }
+void kp::PaintReset() { g_locked = nullptr; }
 
-void WndSetDcHook(std::function<void(HWND, HDC)> hook) { g_dcHook = std::move(hook); }
+void kp::WndSetDcHook(std::function<void(HWND, HDC)> hook) { g_dcHook = std::move(hook); }
 
 // The screen DC reads the visible windows' buffers, topmost first.
-void WndProvideScreenWindows(const std::function<void(const DcScreenWindow&)>& visit) {
+void kp::WndProvideScreenWindows(const std::function<void(const DcScreenWindow&)>& visit) {
   std::function<void(WndRecord*)> walk = [&](WndRecord* w) {
     for (HWND k : w->children) {
       WndRecord* c = WndFind(k);

@@ -15,6 +15,8 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 int g_applying = 0;
@@ -69,14 +71,14 @@ WPARAM KeysOf(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
 
 }  // namespace
 
-bool WndApplyingGeometry() { return g_applying > 0; }
+bool kp::WndApplyingGeometry() { return g_applying > 0; }
 
-HWND WndFromWidget(const QWidget* widget) {
+HWND kp::WndFromWidget(const QWidget* widget) {
   auto it = g_widgets.find(widget);
   return it == g_widgets.end() ? nullptr : it->second;
 }
 
-QWidget* WndClientWidget(HWND hwnd) {
+QWidget* kp::WndClientWidget(HWND hwnd) {
   WndRecord* w = WndFind(hwnd);
   return w ? w->clientWidget.data() : nullptr;
 }
@@ -122,6 +124,8 @@ LRESULT WndPeer::HitTest(QMouseEvent* e) {
   return WndSend(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y))));
 }
 
+namespace {
+
 Qt::Edges EdgesOf(LRESULT hit) {
   switch (hit) {
     case HTLEFT: return Qt::LeftEdge;
@@ -135,6 +139,8 @@ Qt::Edges EdgesOf(LRESULT hit) {
     default: return {};
   }
 }
+
+}  // namespace
 
 // Moving (hit HTCAPTION) or sizing (a frame edge) by the mouse.
 void WndPeer::StartDrag(QMouseEvent* e, LRESULT hit) {
@@ -176,10 +182,14 @@ void WndPeer::Drag(QPoint global) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
 int ButtonVk(Qt::MouseButton b) {
   return b == Qt::LeftButton ? VK_LBUTTON : b == Qt::RightButton ? VK_RBUTTON
          : b == Qt::MiddleButton ? VK_MBUTTON : 0;
 }
+
+}  // namespace
 
 // A press is hit-tested as the desktop would: the procedure may call a point of its client
 // area a caption (windows dragged by their client area), and the frame of a child window is
@@ -243,8 +253,6 @@ void WndPeer::wheelEvent(QWheelEvent* e) {
                  e->angleDelta().y());
 }
 
-int WndVkFromQt(const QKeyEvent* e);
-
 void WndPeer::keyPressEvent(QKeyEvent* e) {
   int vk = WndVkFromQt(e);
   if (!vk) return;
@@ -275,8 +283,6 @@ void WndPeer::dragEnterEvent(QDragEnterEvent* e) {
   WndRecord* w = WndFind(hwnd_);
   if (w && w->acceptFiles && e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
-
-void WndDropFromQt(HWND hwnd, const QList<QUrl>& urls, QPoint clientPoint);
 
 void WndPeer::dropEvent(QDropEvent* e) {
   WndRecord* w = WndFind(hwnd_);
@@ -367,6 +373,8 @@ void WndFrame::changeEvent(QEvent* e) {
 
 // The desktop's frame follows the styles: a title bar only with a caption, its buttons as
 // the system menu and the boxes ask.
+namespace {
+
 Qt::WindowFlags FrameFlags(const WndRecord* w) {
   Qt::WindowFlags f = Qt::Window;
   if (w->exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
@@ -379,14 +387,16 @@ Qt::WindowFlags FrameFlags(const WndRecord* w) {
   return f;
 }
 
-int WndMenuBarHeight(const WndRecord* w) {
+}  // namespace
+
+int kp::WndMenuBarHeight(const WndRecord* w) {
   if (w->parent || !w->peer) return 0;
   auto* frame = dynamic_cast<WndFrame*>(w->peer.data());
   if (!frame || !frame->MenuBar()) return 0;
   return frame->MenuBar()->sizeHint().height();
 }
 
-void WndCreatePeer(WndRecord* w) {
+void kp::WndCreatePeer(WndRecord* w) {
   HWND h = w->handle;
   QWidget* parentWidget = w->parent ? WndClientWidget(w->parent) : nullptr;
   if (w->cls->peerFactory) {
@@ -424,7 +434,7 @@ void WndCreatePeer(WndRecord* w) {
   if (w->acceptFiles) w->clientWidget->setAcceptDrops(true);
 }
 
-void WndDestroyPeer(WndRecord* w) {
+void kp::WndDestroyPeer(WndRecord* w) {
   for (QWidget* widget : {w->peer.data(), w->clientWidget.data()}) {
     if (!widget) continue;
     g_widgets.erase(widget);
@@ -435,7 +445,7 @@ void WndDestroyPeer(WndRecord* w) {
   w->clientWidget = nullptr;
 }
 
-void WndApplyGeometry(WndRecord* w) {
+void kp::WndApplyGeometry(WndRecord* w) {
   if (!w->peer) return;
   Applying guard;
   int mh = WndMenuBarHeight(w);
@@ -451,7 +461,7 @@ void WndApplyGeometry(WndRecord* w) {
   }
 }
 
-void WndApplyVisibility(WndRecord* w) {
+void kp::WndApplyVisibility(WndRecord* w) {
   if (!w->peer) return;
   Applying guard;
   if (!(w->style & WS_VISIBLE)) {
@@ -474,7 +484,7 @@ void WndApplyVisibility(WndRecord* w) {
 // Qt disables every child widget of a disabled one, windows included, and owned windows are
 // children of their owner's frame: a top-level window disables its client and its menu bar
 // only, so that the dialog it waits for stays usable.
-void WndApplyEnabled(WndRecord* w) {
+void kp::WndApplyEnabled(WndRecord* w) {
   if (!w->peer) return;
   bool on = !(w->style & WS_DISABLED);
   auto* frame = dynamic_cast<WndFrame*>(w->peer.data());
@@ -486,13 +496,13 @@ void WndApplyEnabled(WndRecord* w) {
   if (frame->MenuBar()) frame->MenuBar()->setEnabled(on);
 }
 
-void WndSetCaption(WndRecord* w) {
+void kp::WndSetCaption(WndRecord* w) {
   if (!w->peer) return;
   if (!w->parent && w->ownPeer) w->peer->setWindowTitle(GdiDecodeText(w->text.data(), int(w->text.size())));
   if (w->parent && w->ownPeer) w->peer->update();
 }
 
-void WndRaisePeer(WndRecord* w) {
+void kp::WndRaisePeer(WndRecord* w) {
   if (!w->peer) return;
   if (!w->parent) {
     bool onTop = (w->exStyle & WS_EX_TOPMOST) != 0;
@@ -516,22 +526,22 @@ void WndRaisePeer(WndRecord* w) {
   }
 }
 
-void WndSetMenuBarBuilder(WndMenuBarBuilder builder) { Wnd().menuBarBuilder = std::move(builder); }
-void WndSetMenuLoader(WndMenuLoader loader) { Wnd().menuLoader = std::move(loader); }
+void kp::WndSetMenuBarBuilder(WndMenuBarBuilder builder) { Wnd().menuBarBuilder = std::move(builder); }
+void kp::WndSetMenuLoader(WndMenuLoader loader) { Wnd().menuLoader = std::move(loader); }
 
-HMENU WndGetMenu(HWND hwnd) {
+HMENU kp::WndGetMenu(HWND hwnd) {
   WndRecord* w = WndFind(hwnd);
   return w && !w->parent ? w->menu : nullptr;
 }
 
-void WndSetMenu(HWND hwnd, HMENU menu) {
+void kp::WndSetMenu(HWND hwnd, HMENU menu) {
   WndRecord* w = WndFind(hwnd);
   if (!w || w->parent) return;
   w->menu = menu;
   WndRebuildMenuBar(hwnd);
 }
 
-void WndRebuildMenuBar(HWND hwnd) {
+void kp::WndRebuildMenuBar(HWND hwnd) {
   WndRecord* w = WndFind(hwnd);
   if (!w || w->parent) return;
   auto* frame = dynamic_cast<WndFrame*>(w->peer.data());
@@ -548,7 +558,7 @@ void WndRebuildMenuBar(HWND hwnd) {
   }
 }
 
-void WndPeerGeometryChanged(HWND hwnd) {
+void kp::WndPeerGeometryChanged(HWND hwnd) {
   WndRecord* w = WndFind(hwnd);
   if (!w || !w->peer || !w->parent) return;
   QRect g = w->peer->geometry();

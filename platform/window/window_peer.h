@@ -9,6 +9,8 @@
 
 #include "platform/types.h"
 
+namespace kp {
+
 class WndPeer : public QWidget {
  public:
   WndPeer(HWND hwnd, QWidget* parent);
@@ -73,3 +75,5 @@ class WndFrame : public QWidget {
 
 // True while the window manager itself moves widgets (their events are not user changes).
 bool WndApplyingGeometry();
+
+}  // namespace kp

@@ -5,14 +5,14 @@
 #include "platform/gdi/dc_internal.h"
 #include "platform/window/window_internal.h"
 
-void WndProvideScreenWindows(const std::function<void(const DcScreenWindow&)>& visit);
+using namespace kp;
 
-void WndInstallPlatformHooks() {
+void kp::WndInstallPlatformHooks() {
   DcSetScreenWindowsProvider(
       [](std::function<void(const DcScreenWindow&)> visit) { WndProvideScreenWindows(visit); });
 }
 
-void WndResetForTests() {
+void kp::WndResetForTests() {
   std::vector<HWND> top = WndTopLevel();
   for (HWND h : top) DestroyWindow(h);
   for (WndRecord* w : WndAll()) DestroyWindow(w->handle);

@@ -3,6 +3,8 @@
 
 #include "platform/window/window_internal.h"
 
+using namespace kp;
+
 namespace {
 
 WndScrollInfo* Bar(HWND hwnd, int bar) {

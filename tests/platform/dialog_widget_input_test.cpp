@@ -32,7 +32,7 @@ INT_PTR CALLBACK Proc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void Key(HWND ctl, Qt::Key key, const QString& text = QString()) {
-  QWidget* w = WndFind(ctl)->peer;
+  QWidget* w = kp::WndFind(ctl)->peer;
   QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
   QApplication::sendEvent(w, &down);
   QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -80,7 +80,7 @@ TEST_F(WidgetInput, ClicksOnListItemsSelectThem) {
   for (const char* s : {"one", "two", "three"}) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   RECT r;
   SendMessage(lb, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
-  QWidget* w = WndFind(lb)->peer;
+  QWidget* w = kp::WndFind(lb)->peer;
   QPointF at(r.left + 4, (r.top + r.bottom) / 2.0);
   QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -117,7 +117,7 @@ TEST_F(WidgetInput, ScrollBarActionsReachTheParentAndThePositionIsTheProgramsToS
   g_scrolls = &scrolls;
   SetScrollRange(sb, SB_CTL, 0, 50, FALSE);
   SetScrollPos(sb, SB_CTL, 10, TRUE);
-  auto* bar = qobject_cast<QAbstractSlider*>(WndFind(sb)->peer.data());
+  auto* bar = qobject_cast<QAbstractSlider*>(kp::WndFind(sb)->peer.data());
   ASSERT_TRUE(bar);
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   bar->triggerAction(QAbstractSlider::SliderPageStepSub);
@@ -156,7 +156,7 @@ TEST_F(WidgetInput, IconAndBitmapStaticsShowTheirResources) {
   HWND none = CreateWindow("STATIC", "no such icon", WS_CHILD | WS_VISIBLE | SS_ICON, 40, 0, 32, 32, parent,
                            nullptr, nullptr, nullptr);
   auto differing = [](HWND h) {
-    QImage img = WndFind(h)->peer->grab().toImage();
+    QImage img = kp::WndFind(h)->peer->grab().toImage();
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != img.pixel(0, 0);
@@ -168,7 +168,7 @@ TEST_F(WidgetInput, IconAndBitmapStaticsShowTheirResources) {
   // A bitmap static shows its bitmap resource at its own size, the top row first.
   HWND bmp = CreateWindow("STATIC", "30004", WS_CHILD | WS_VISIBLE | SS_BITMAP, 80, 0, 10, 10, parent, nullptr,
                           nullptr, nullptr);
-  QImage img = WndFind(bmp)->peer->grab().toImage();
+  QImage img = kp::WndFind(bmp)->peer->grab().toImage();
   ASSERT_GE(img.width(), 2);
   EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(0, 0, 255));
   EXPECT_EQ(QColor(img.pixel(1, 0)), QColor(255, 255, 255));
@@ -187,7 +187,7 @@ TEST_F(WidgetInput, AModalDialogStaysUsableWhileItsOwnerIsDisabled) {
   TestScriptDialog("testdlgkeys", TestDialogScript()
                                       .Call([&](HWND dlg) {
                                         ownerEnabled = IsWindowEnabled(owner);
-                                        editEnabled = WndFind(GetDlgItem(dlg, 31001))->peer->isEnabled();
+                                        editEnabled = kp::WndFind(GetDlgItem(dlg, 31001))->peer->isEnabled();
                                       })
                                       .Call([](HWND dlg) { EndDialog(dlg, IDOK); }));
   DialogBoxParam(nullptr, "testdlgkeys", owner, Proc, 0);
@@ -211,7 +211,7 @@ TEST_F(WidgetInput, CheckBoxesShowTheColoursTheDialogGives) {
   HWND dlg = CreateDialogParam(nullptr, "testdlgkeys", nullptr, ColouringProc, 0);
   ASSERT_TRUE(dlg);
   ShowWindow(dlg, SW_SHOW);
-  QWidget* box = WndFind(GetDlgItem(dlg, 31002))->peer;
+  QWidget* box = kp::WndFind(GetDlgItem(dlg, 31002))->peer;
   QImage img = box->grab().toImage();
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(QColor(img.pixel(img.width() - 2, img.height() / 2)), QColor(0, 255, 0));
