@@ -38,7 +38,8 @@ bool PlatformProgramExists(const std::string& name) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
+    // An empty entry is the current folder (push_back: GCC 12 warns falsely on `= "."`).
+    if (dir.empty()) dir.push_back('.');
     std::string candidate = dir + "/" + name;
     struct stat info;
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
