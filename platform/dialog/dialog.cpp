@@ -20,7 +20,7 @@ using namespace kp;
 namespace {
 
 std::unordered_map<HWND, std::shared_ptr<DlgState>> g_dialogs;
-// Set from static initialisers of the test driver: made on first use.
+// Set by the test driver (TestInstallDriver): made on first use.
 DlgModalHook& ModalHook() {
   static DlgModalHook hook;
   return hook;

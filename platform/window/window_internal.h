@@ -126,8 +126,7 @@ HWND WndFromWidget(const QWidget* widget);
 // and from WndRebuildMenuBar; the builder returns a new menu-bar widget (a QMenuBar made with
 // `parent`), or null for no bar. The window manager places it and deletes the previous one.
 using WndMenuBarBuilder = std::function<QWidget*(HWND hwnd, HMENU menu, QWidget* parent)>;
-// Install these from a static initialiser in the source that defines SetMenu/LoadMenu, so
-// they are in place whenever menus are linked in.
+// The menu module installs these (MenuInstallHooks, called by PlatformInit).
 void WndSetMenuBarBuilder(WndMenuBarBuilder builder);
 // Loads a class menu by resource name or id (the menu module installs it; null: no menus).
 using WndMenuLoader = std::function<HMENU(HINSTANCE instance, LPCSTR name)>;
