@@ -5,7 +5,9 @@
 #include "library/bitmaps.h"
 #include "platform/app.h"
 #include "platform/gdi.h"
+#include "platform/resource.h"
 #include "resources/map_ids.h"
+#include "resources/resource_tables.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ BENCHMARK(BM_PaintEmptyMap)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   PlatformInit(argc, argv);
+  ResourceRegisterTable(ProgramResourceTable());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

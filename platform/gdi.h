@@ -368,7 +368,7 @@ struct LOGPALETTE {
 HDC CreateCompatibleDC(HDC dc);  // null: compatible with the screen
 // "DISPLAY" gives a DC over the whole screen, which draws into the back buffers of the
 // visible windows beneath each pixel. Other names make a printer DC when a printer
-// module has registered itself (DcSetPrinterFactory in platform/qt/dc_internal.h).
+// module has registered itself (DcSetPrinterFactory in platform/gdi/dc_internal.h).
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devMode);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devMode);
 BOOL DeleteDC(HDC dc);

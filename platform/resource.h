@@ -99,8 +99,11 @@ struct ResourceTable {
   int stringCount = 0;
 };
 
-// Defined by the source that the resource compiler writes (library kestrov_resources).
-const ResourceTable& ResourcesGetTable();
+// Adds a compiled table (the function the resource compiler writes hands it out). The program
+// registers its tables at start-up, before it loads anything; lookups search them in the order
+// registered, so a later table cannot override an earlier one's names. Registering a table
+// twice has no effect.
+void ResourceRegisterTable(const ResourceTable& table);
 
 // The instance handle is accepted and ignored everywhere: the program is one module.
 

@@ -6,6 +6,8 @@
 #include "app/startup/program.h"
 #include "platform/app.h"
 #include "platform/copies.h"
+#include "platform/resource.h"
+#include "resources/resource_tables.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   PlatformInit(argc, argv);
+  ResourceRegisterTable(ProgramResourceTable());
   CopiesStart();  // without it this copy neither sees the others nor is seen
   ProgramSetArguments(argc, argv);
   // Classes belong to each process here, so every copy registers its own (no previous

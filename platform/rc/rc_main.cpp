@@ -1,5 +1,5 @@
 // kestrov_rc: compiles the resource scripts into a C++ source for the platform's table.
-// Usage: kestrov_rc -o out.cpp [-d out.d] [-I dir]... script.rc...
+// Usage: kestrov_rc -o out.cpp [-n function] [-d out.d] [-I dir]... script.rc...
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +12,7 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: kestrov_rc -o out.cpp [-d out.d] [-I dir]... script.rc...\n";
+  std::cerr << "usage: kestrov_rc -o out.cpp [-n function] [-d out.d] [-I dir]... script.rc...\n";
   return 2;
 }
 
@@ -35,13 +35,14 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output, depfile;
+  std::string output, depfile, function = "ResourceTableOfScripts";
   std::vector<std::string> dirs, scripts;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "-o" || a == "-d" || a == "-I") && i + 1 < argc) {
+    if ((a == "-o" || a == "-n" || a == "-d" || a == "-I") && i + 1 < argc) {
       std::string v = argv[++i];
       if (a == "-o") output = v;
+      else if (a == "-n") function = v;
       else if (a == "-d") depfile = v;
       else dirs.push_back(v);
     } else if (!a.empty() && a[0] == '-') {
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
   }
   if (errors) return 1;
   std::ostringstream src;
-  RcWriteSource(script, src);
+  RcWriteSource(script, function, src);
   if (!WriteFile(output, src.str())) {
     std::cerr << output << ": error: cannot write the output\n";
     return 1;

@@ -75,7 +75,7 @@ void WriteDialog(const RcResource& r, const std::string& var, std::ostream& out)
 
 }  // namespace
 
-void RcWriteSource(const RcScript& script, std::ostream& out) {
+void RcWriteSource(const RcScript& script, const std::string& function, std::ostream& out) {
   out << "// Written by kestrov_rc from the resource scripts.\n"
          "#include \"platform/resource.h\"\n#include \"platform/menu.h\"\n#include \"platform/messages.h\"\n"
          "#include \"platform/msgbox.h\"\n"
@@ -117,7 +117,8 @@ void RcWriteSource(const RcScript& script, std::ostream& out) {
     for (const auto* s : strings) out << "  {" << s->id << ", " << Quote(s->text) << "},\n";
     out << "};\n";
   }
-  out << "\n}  // namespace\n\nconst ResourceTable& ResourcesGetTable() {\n  static const ResourceTable table{"
+  out << "\n}  // namespace\n\nconst ResourceTable& " << function << "();\nconst ResourceTable& " << function
+      << "() {\n  static const ResourceTable table{"
       << (entries.empty() ? "nullptr" : "kEntries") << ", " << entries.size() << ", "
       << (strings.empty() ? "nullptr" : "kStrings") << ", " << strings.size() << "};\n  return table;\n}\n";
 }

@@ -6,7 +6,9 @@
 
 #include "platform/rc/rc_model.h"
 
-void RcWriteSource(const RcScript& script, std::ostream& out);
+// The table is handed out by `const ResourceTable& <function>()`, which the program registers
+// with ResourceRegisterTable.
+void RcWriteSource(const RcScript& script, const std::string& function, std::ostream& out);
 
 // A make-style dependency line: `target` depends on every file the scripts read.
 void RcWriteDepfile(const RcScript& script, const std::string& target, std::ostream& out);

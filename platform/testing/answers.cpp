@@ -20,10 +20,13 @@
 
 #include "platform/menu.h"
 #include "platform/msgbox.h"
-#include "platform/qt/menu_internal.h"
-#include "platform/qt/window_internal.h"
-#include "platform/qt/window_peer.h"
+#include "platform/menu/menu_internal.h"
+#include "platform/window/window_internal.h"
+#include "platform/window/window_peer.h"
 #include "platform/user.h"
+#include "platform/testing/driver_internal.h"
+
+using namespace kp;
 
 namespace {
 
@@ -119,18 +122,13 @@ class AnswerListener : public testing::EmptyTestEventListener {
   }
 };
 
-bool Install() {
+}  // namespace
+
+void kp::TestInstallAnswers() {
   MessageBoxSetTestHook(AnswerBox);
   MenuSetTestPopupHook(AnswerMenu);
   testing::UnitTest::GetInstance()->listeners().Append(new AnswerListener);
-  return true;
 }
-const bool g_installed = Install();
-
-}  // namespace
-
-// Named by the build so that every test executable links this driver in.
-extern "C" const bool KestrovTestAnswersInstalled = g_installed;
 
 void TestAnswerMessageBox(int answer, std::optional<std::string> expected) {
   S().boxes.push_back({answer, std::move(expected)});

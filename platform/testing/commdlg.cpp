@@ -5,7 +5,10 @@
 
 #include <deque>
 
-#include "platform/commdlg_hooks.h"
+#include "platform/dialog/commdlg_hooks.h"
+#include "platform/testing/driver_internal.h"
+
+using namespace kp;
 
 namespace {
 
@@ -43,11 +46,7 @@ bool AnswerColour(COLORREF, COLORREF* chosen) {
 
 }  // namespace
 
-// Referenced by the link options of the test driver so that every test executable has it.
-extern "C" int KestrovTestCommonDialogsInstalled = [] {
-  CommonDialogSetHooks(AnswerFile, AnswerColour);
-  return 1;
-}();
+void kp::TestInstallCommonDialogs() { CommonDialogSetHooks(AnswerFile, AnswerColour); }
 
 void TestAnswerFileDialog(std::vector<std::string> paths) { S().files.push_back(std::move(paths)); }
 void TestAnswerColourDialog(COLORREF colour, bool chosen) { S().colours.push_back({colour, chosen}); }

@@ -8,9 +8,12 @@
 #include <deque>
 
 #include "platform/dialog.h"
-#include "platform/qt/dialog_internal.h"
+#include "platform/dialog/dialog_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "platform/testing/driver_internal.h"
+
+using namespace kp;
 
 namespace {
 
@@ -149,16 +152,9 @@ void OnModal(HWND dlg, const DlgModalInfo& info) {
   }
 }
 
-bool Install() {
-  DlgSetModalHook(OnModal);
-  return true;
-}
-const bool g_installed = Install();
-
 }  // namespace
 
-// Named by the build so that every test executable links this driver in.
-extern "C" const bool KestrovTestDialogsInstalled = g_installed;
+void kp::TestInstallDialogs() { DlgSetModalHook(OnModal); }
 
 TestDialogScript& TestDialogScript::SetText(int id, std::string text) {
   steps_.push_back({Step::Text, id, 0, std::move(text), nullptr});

@@ -4,8 +4,18 @@
 #include <QCoreApplication>
 #include <map>
 
+#include "platform/testing/driver_internal.h"
 #include "platform/user.h"
-#include "platform/window_private.h"
+#include "platform/window/window_internal.h"
+
+using namespace kp;
+
+void TestInstallDriver() {
+  kp::TestInstallAnswers();
+  kp::TestInstallDialogs();
+  kp::TestInstallCommonDialogs();
+  kp::TestInstallPrint();
+}
 
 int TestPumpMessages() {
   // A procedure that never validates its window would be sent WM_PAINT for ever.

@@ -23,6 +23,12 @@ struct TestImage {
   }
 };
 
+// Puts the driver in place: scripted answers for message boxes, popup menus, modal dialogs,
+// common dialogs and print dialogs, so that a box no test scripted fails the test in place of
+// waiting for a click. Called once by the tests' main, after PlatformInit and
+// InitGoogleTest.
+void TestInstallDriver();
+
 // Dispatches everything pending (Qt events, posted messages and input, paints, due timers)
 // through TranslateMessage and DispatchMessage until the queue is idle. Returns the exit code
 // of a WM_QUIT met on the way (which ends the pump), or -1.

@@ -5,7 +5,10 @@
 
 #include <deque>
 
-#include "platform/qt/print_internal.h"
+#include "platform/print/print_internal.h"
+#include "platform/testing/driver_internal.h"
+
+using namespace kp;
 
 namespace {
 
@@ -30,18 +33,11 @@ PrintDialogAnswer Answer(const PrintDialogRequest& req) {
   return a;
 }
 
-void Install() {
-  static bool done = (PrintSetDialogHook(Answer), true);
-  (void)done;
-}
-
 }  // namespace
 
-// Referenced by the link options of the test driver, where they name it.
-extern "C" int KestrovTestPrintInstalled = (Install(), 1);
+void kp::TestInstallPrint() { PrintSetDialogHook(Answer); }
 
 void TestAnswerPrintDialog(bool ok, std::string device, int copies) {
-  Install();
   PrintDialogAnswer a;
   a.ok = ok;
   a.device = std::move(device);
@@ -50,7 +46,6 @@ void TestAnswerPrintDialog(bool ok, std::string device, int copies) {
 }
 
 void TestAnswerPdfPrintDialog(std::string file, int widthMm, int lengthMm) {
-  Install();
   PrintDialogAnswer a;
   a.ok = true;
   a.device = kPdfPrinterName;
@@ -60,7 +55,6 @@ void TestAnswerPdfPrintDialog(std::string file, int widthMm, int lengthMm) {
 }
 
 void TestCapturePrinting(bool alsoSend) {
-  Install();
   PrintSetPageHook(
       [](const std::string& device, const std::string& doc, int page, const QImage& image) {
         S().pages.push_back({device, doc, page, image.copy()});

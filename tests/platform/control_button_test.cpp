@@ -7,7 +7,7 @@
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
-#include "platform/qt/window_internal.h"
+#include "platform/window/window_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
 #include "tests/support/control_parent.h"
@@ -164,7 +164,7 @@ TEST_F(Controls, StaticsHoldTextAndPaintFrames) {
   ASSERT_EQ(img.width, 100);
   EXPECT_EQ(img.ColourAt(0, 5), GetSysColor(COLOR_WINDOWFRAME));
   EXPECT_EQ(img.ColourAt(99, 5), GetSysColor(COLOR_WINDOWFRAME));
-  EXPECT_EQ(qAlpha(WndFind(frame)->buffer.pixel(50, 10)), 0);  // a frame's inside shows what lies under it
+  EXPECT_EQ(qAlpha(kp::WndFind(frame)->buffer.pixel(50, 10)), 0);  // a frame's inside shows what lies under it
   // What the program draws through GetDC stays in the static's pixels.
   HDC dc = GetDC(frame);
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/qt/copies_internal.h"
+#include "platform/copies/copies_internal.h"
 #include "tests/platform/copies_support.h"
 
 namespace {
@@ -172,7 +172,7 @@ TEST_F(CopiesTest, OnlySocketsOfGoneProcessesAreRemoved) {
     pause();
     _exit(0);
   }
-  std::string path = CopiesSocketPath(int(child));
+  std::string path = kp::CopiesSocketPath(int(child));
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -197,10 +197,10 @@ int AskAsOtherUser(const std::string& path) {
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 2;
-  CopiesWriter w;
+  kp::CopiesWriter w;
   w.U32(1);
-  w.U8(std::uint8_t(CopiesKind::List));
-  std::string frame = CopiesFrame(w.Data());
+  w.U8(std::uint8_t(kp::CopiesKind::List));
+  std::string frame = kp::CopiesFrame(w.Data());
   if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) return 0;
   pollfd p{fd, POLLIN, 0};
   if (poll(&p, 1, 3000) <= 0) return 4;
@@ -212,13 +212,13 @@ TEST_F(CopiesTest, AnotherUsersProcessIsRefused) {
   int a[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
   pid_t pid = 0;
-  EXPECT_TRUE(CopiesPeerIsOurs(a[0], &pid));
+  EXPECT_TRUE(kp::CopiesPeerIsOurs(a[0], &pid));
   EXPECT_EQ(pid, getpid());
   close(a[0]);
   close(a[1]);
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
 
-  std::string dir = CopiesDirectory(), path = CopiesSocketPath(int(getpid()));
+  std::string dir = CopiesDirectory(), path = kp::CopiesSocketPath(int(getpid()));
   chmod(root_.c_str(), 0711);
   chmod(dir.c_str(), 0711);
   chmod(path.c_str(), 0666);
@@ -237,24 +237,24 @@ TEST(CopiesFolder, OnlyAFolderOfOursIsUsedAndItIsMadePrivate) {
   char base[] = "/tmp/kestrov-copies-folder-XXXXXX";
   ASSERT_NE(mkdtemp(base), nullptr);
   std::string root = base;
-  EXPECT_TRUE(CopiesFolderIsSafe(root + "/new"));
+  EXPECT_TRUE(kp::CopiesFolderIsSafe(root + "/new"));
   struct stat st;
   ASSERT_EQ(stat((root + "/new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   mkdir((root + "/open").c_str(), 0777);
   chmod((root + "/open").c_str(), 0777);
-  EXPECT_TRUE(CopiesFolderIsSafe(root + "/open"));
+  EXPECT_TRUE(kp::CopiesFolderIsSafe(root + "/open"));
   stat((root + "/open").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   symlink((root + "/new").c_str(), (root + "/link").c_str());
-  EXPECT_FALSE(CopiesFolderIsSafe(root + "/link"));
+  EXPECT_FALSE(kp::CopiesFolderIsSafe(root + "/link"));
   close(open((root + "/file").c_str(), O_CREAT | O_WRONLY, 0600));
-  EXPECT_FALSE(CopiesFolderIsSafe(root + "/file"));
-  EXPECT_FALSE(CopiesFolderIsSafe(root + "/missing/deeper"));
+  EXPECT_FALSE(kp::CopiesFolderIsSafe(root + "/file"));
+  EXPECT_FALSE(kp::CopiesFolderIsSafe(root + "/missing/deeper"));
   if (geteuid() == 0) {
     mkdir((root + "/theirs").c_str(), 0700);
     ASSERT_EQ(chown((root + "/theirs").c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(CopiesFolderIsSafe(root + "/theirs"));
+    EXPECT_FALSE(kp::CopiesFolderIsSafe(root + "/theirs"));
   }
   std::filesystem::remove_all(root);
 }
@@ -262,25 +262,25 @@ TEST(CopiesFolder, OnlyAFolderOfOursIsUsedAndItIsMadePrivate) {
 TEST(CopiesWire, DamagedFramesAndRequestsAreRefused) {
   bool bad = false;
   std::string buffer("\x05\x00\x00", 3);
-  EXPECT_FALSE(CopiesTakeFrame(buffer, bad));
+  EXPECT_FALSE(kp::CopiesTakeFrame(buffer, bad));
   EXPECT_FALSE(bad);
   buffer = std::string("\x00\x00\x00\x00", 4);
-  EXPECT_FALSE(CopiesTakeFrame(buffer, bad));
+  EXPECT_FALSE(kp::CopiesTakeFrame(buffer, bad));
   EXPECT_TRUE(bad);
   buffer = std::string("\xFF\xFF\xFF\x7F", 4) + "x";
-  EXPECT_FALSE(CopiesTakeFrame(buffer, bad));
+  EXPECT_FALSE(kp::CopiesTakeFrame(buffer, bad));
   EXPECT_TRUE(bad);
-  buffer = CopiesFrame("ab") + CopiesFrame("c") + std::string("\x02\x00", 2);
-  EXPECT_EQ(CopiesTakeFrame(buffer, bad).value_or(""), "ab");
-  EXPECT_EQ(CopiesTakeFrame(buffer, bad).value_or(""), "c");
-  EXPECT_FALSE(CopiesTakeFrame(buffer, bad));
+  buffer = kp::CopiesFrame("ab") + kp::CopiesFrame("c") + std::string("\x02\x00", 2);
+  EXPECT_EQ(kp::CopiesTakeFrame(buffer, bad).value_or(""), "ab");
+  EXPECT_EQ(kp::CopiesTakeFrame(buffer, bad).value_or(""), "c");
+  EXPECT_FALSE(kp::CopiesTakeFrame(buffer, bad));
   EXPECT_EQ(buffer.size(), 2u);
 
   // A length beyond the bytes present fails the reader and every later field reads 0.
-  CopiesWriter w;
+  kp::CopiesWriter w;
   w.U32(100);
   w.U32(7);
-  CopiesReader r(w.Data());
+  kp::CopiesReader r(w.Data());
   EXPECT_EQ(r.Text(), "");
   EXPECT_EQ(r.U32(), 0u);
   EXPECT_FALSE(r.Ok());
@@ -292,8 +292,8 @@ TEST(CopiesWire, RequestsOnWindowsThatAreNotOurTopLevelOnesAreRefused) {
   ASSERT_NE(child, nullptr);
   auto handle = [](HWND h) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(h)); };
   auto send = [&](std::uint64_t target, UINT msg, bool truncate) {
-    CopiesWriter w;
-    w.U8(std::uint8_t(CopiesKind::Send));
+    kp::CopiesWriter w;
+    w.U8(std::uint8_t(kp::CopiesKind::Send));
     w.U64(target);
     w.U32(msg);
     if (msg == WM_COPYDATA) {
@@ -319,13 +319,13 @@ TEST(CopiesWire, RequestsOnWindowsThatAreNotOurTopLevelOnesAreRefused) {
       {"a message that carries a pointer", send(handle(top), WM_SETTEXT, false), false},
   };
   for (const Case& c : cases) {
-    std::string answer = CopiesServe(1, c.request);
+    std::string answer = kp::CopiesServe(1, c.request);
     ASSERT_FALSE(answer.empty()) << c.what;
     EXPECT_EQ(answer[0] == 1, c.answered) << c.what;
   }
-  EXPECT_EQ(CopiesServe(1, std::string()), "");
-  EXPECT_EQ(CopiesServe(1, std::string(1, '\x09')), "");
-  EXPECT_EQ(CopiesServe(1, std::string(1, char(CopiesKind::List)) + "x"), "");
+  EXPECT_EQ(kp::CopiesServe(1, std::string()), "");
+  EXPECT_EQ(kp::CopiesServe(1, std::string(1, '\x09')), "");
+  EXPECT_EQ(kp::CopiesServe(1, std::string(1, char(kp::CopiesKind::List)) + "x"), "");
   DestroyWindow(top);
 }
 

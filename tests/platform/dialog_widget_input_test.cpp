@@ -9,9 +9,13 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/dialog.h"
 #include "platform/gdi.h"
-#include "platform/qt/window_internal.h"
+#include "platform/resource.h"
+#include "platform/window/window_internal.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
@@ -28,7 +32,7 @@ INT_PTR CALLBACK Proc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void Key(HWND ctl, Qt::Key key, const QString& text = QString()) {
-  QWidget* w = WndFind(ctl)->peer;
+  QWidget* w = kp::WndFind(ctl)->peer;
   QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
   QApplication::sendEvent(w, &down);
   QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -76,7 +80,7 @@ TEST_F(WidgetInput, ClicksOnListItemsSelectThem) {
   for (const char* s : {"one", "two", "three"}) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   RECT r;
   SendMessage(lb, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
-  QWidget* w = WndFind(lb)->peer;
+  QWidget* w = kp::WndFind(lb)->peer;
   QPointF at(r.left + 4, (r.top + r.bottom) / 2.0);
   QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -113,7 +117,7 @@ TEST_F(WidgetInput, ScrollBarActionsReachTheParentAndThePositionIsTheProgramsToS
   g_scrolls = &scrolls;
   SetScrollRange(sb, SB_CTL, 0, 50, FALSE);
   SetScrollPos(sb, SB_CTL, 10, TRUE);
-  auto* bar = qobject_cast<QAbstractSlider*>(WndFind(sb)->peer.data());
+  auto* bar = qobject_cast<QAbstractSlider*>(kp::WndFind(sb)->peer.data());
   ASSERT_TRUE(bar);
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   bar->triggerAction(QAbstractSlider::SliderPageStepSub);
@@ -126,19 +130,33 @@ TEST_F(WidgetInput, ScrollBarActionsReachTheParentAndThePositionIsTheProgramsToS
   EXPECT_EQ(bar->value(), 10);
 }
 
+// An icon in a table of the test's own, registered as a program registers its tables.
+void RegisterTestIcon(WORD id) {
+  static std::vector<BYTE> bytes = [] {
+    std::ifstream in(KESTROV_SOURCE_DIR "/resources/images/map.png", std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+  }();
+  static ResourceEntry entry;
+  static ResourceTable table;
+  entry = {{3, nullptr}, {id, nullptr}, bytes.data(), DWORD(bytes.size()), nullptr};
+  table = {&entry, 1, nullptr, 0};
+  ResourceRegisterTable(table);
+}
+
 TEST_F(WidgetInput, IconAndBitmapStaticsShowTheirResources) {
+  RegisterTestIcon(30601);
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "IconParent";
   RegisterClass(&wc);
   HWND parent = CreateWindow("IconParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                              nullptr, nullptr, nullptr);
-  HWND icon = CreateWindow("STATIC", "601", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32, 32, parent, nullptr,
+  HWND icon = CreateWindow("STATIC", "30601", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32, 32, parent, nullptr,
                            nullptr, nullptr);
   HWND none = CreateWindow("STATIC", "no such icon", WS_CHILD | WS_VISIBLE | SS_ICON, 40, 0, 32, 32, parent,
                            nullptr, nullptr, nullptr);
   auto differing = [](HWND h) {
-    QImage img = WndFind(h)->peer->grab().toImage();
+    QImage img = kp::WndFind(h)->peer->grab().toImage();
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != img.pixel(0, 0);
@@ -150,7 +168,7 @@ TEST_F(WidgetInput, IconAndBitmapStaticsShowTheirResources) {
   // A bitmap static shows its bitmap resource at its own size, the top row first.
   HWND bmp = CreateWindow("STATIC", "30004", WS_CHILD | WS_VISIBLE | SS_BITMAP, 80, 0, 10, 10, parent, nullptr,
                           nullptr, nullptr);
-  QImage img = WndFind(bmp)->peer->grab().toImage();
+  QImage img = kp::WndFind(bmp)->peer->grab().toImage();
   ASSERT_GE(img.width(), 2);
   EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(0, 0, 255));
   EXPECT_EQ(QColor(img.pixel(1, 0)), QColor(255, 255, 255));
@@ -169,7 +187,7 @@ TEST_F(WidgetInput, AModalDialogStaysUsableWhileItsOwnerIsDisabled) {
   TestScriptDialog("testdlgkeys", TestDialogScript()
                                       .Call([&](HWND dlg) {
                                         ownerEnabled = IsWindowEnabled(owner);
-                                        editEnabled = WndFind(GetDlgItem(dlg, 31001))->peer->isEnabled();
+                                        editEnabled = kp::WndFind(GetDlgItem(dlg, 31001))->peer->isEnabled();
                                       })
                                       .Call([](HWND dlg) { EndDialog(dlg, IDOK); }));
   DialogBoxParam(nullptr, "testdlgkeys", owner, Proc, 0);
@@ -193,7 +211,7 @@ TEST_F(WidgetInput, CheckBoxesShowTheColoursTheDialogGives) {
   HWND dlg = CreateDialogParam(nullptr, "testdlgkeys", nullptr, ColouringProc, 0);
   ASSERT_TRUE(dlg);
   ShowWindow(dlg, SW_SHOW);
-  QWidget* box = WndFind(GetDlgItem(dlg, 31002))->peer;
+  QWidget* box = kp::WndFind(GetDlgItem(dlg, 31002))->peer;
   QImage img = box->grab().toImage();
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(QColor(img.pixel(img.width() - 2, img.height() / 2)), QColor(0, 255, 0));

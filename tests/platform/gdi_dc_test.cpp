@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "platform/qt/dc_internal.h"
+#include "platform/gdi/dc_internal.h"
 #include "tests/support/memory_dc.h"
 
 namespace {
@@ -227,11 +227,11 @@ namespace {
 TEST(GdiDc, ScreenDcDrawsIntoTheWindowsBeneathEachPixel) {
   // Two windows' back buffers: a at screen (10,10)-(30,30) on top of b at (20,20)-(40,40).
   MemoryDc a(20, 20), b(20, 20);
-  QImage* top = DcGetImage(a.dc);
-  QImage* below = DcGetImage(b.dc);
+  QImage* top = kp::DcGetImage(a.dc);
+  QImage* below = kp::DcGetImage(b.dc);
   int drawn = 0;
-  DcSetScreenWindowsProvider([&](std::function<void(const DcScreenWindow&)> visit) {
-    DcScreenWindow w;
+  kp::DcSetScreenWindowsProvider([&](std::function<void(const kp::DcScreenWindow&)> visit) {
+    kp::DcScreenWindow w;
     w.image = top;
     w.screenRect = RECT{10, 10, 30, 30};
     w.drawn = [&] { ++drawn; };
@@ -244,7 +244,7 @@ TEST(GdiDc, ScreenDcDrawsIntoTheWindowsBeneathEachPixel) {
   RECT r{0, 0, 35, 50};
   InvertRect(screen, &r);
   DeleteDC(screen);
-  DcSetScreenWindowsProvider(nullptr);
+  kp::DcSetScreenWindowsProvider(nullptr);
   EXPECT_EQ(a.At(0, 0), RGB(0, 0, 0));
   EXPECT_EQ(a.At(19, 19), RGB(0, 0, 0));
   EXPECT_EQ(b.At(12, 15), RGB(0, 0, 0));
@@ -261,18 +261,18 @@ TEST(GdiDc, PrinterDcsComeFromThePrintModulesFactory) {
   HDC page = nullptr;
   int deleted = 0;
   MemoryDc surface(100, 140);  // stands for a page image
-  DcSetPrinterFactory([&](LPCSTR, LPCSTR device, LPCSTR, const void*) -> HDC {
+  kp::DcSetPrinterFactory([&](LPCSTR, LPCSTR device, LPCSTR, const void*) -> HDC {
     if (std::string(device) != "PDF") return nullptr;
-    page = DcCreateForImage(DcGetImage(surface.dc), nullptr);
-    DcDeviceCaps caps;
+    page = kp::DcCreateForImage(kp::DcGetImage(surface.dc), nullptr);
+    kp::DcDeviceCaps caps;
     caps.technology = DT_RASPRINTER;
     caps.widthPixels = 100;
     caps.heightPixels = 140;
     caps.dpiX = caps.dpiY = 300;
-    DcSetDeviceCaps(page, caps);
+    kp::DcSetDeviceCaps(page, caps);
     return page;
   });
-  DcSetPrinterDeleteHook([&](HDC dc) { deleted += dc == page; });
+  kp::DcSetPrinterDeleteHook([&](HDC dc) { deleted += dc == page; });
   EXPECT_EQ(CreateDC("WINSPOOL", "Nowhere", nullptr, nullptr), nullptr);
   HDC dc = CreateDC("WINSPOOL", "PDF", "PDF:", nullptr);
   ASSERT_NE(dc, nullptr);
@@ -287,8 +287,8 @@ TEST(GdiDc, PrinterDcsComeFromThePrintModulesFactory) {
   DeleteDC(mem);
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_EQ(deleted, 1);
-  DcSetPrinterFactory(nullptr);
-  DcSetPrinterDeleteHook(nullptr);
+  kp::DcSetPrinterFactory(nullptr);
+  kp::DcSetPrinterDeleteHook(nullptr);
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include <QCloseEvent>
 #include <set>
 
-#include "platform/qt/window_internal.h"
-#include "platform/window_private.h"
+#include "platform/window/window_internal.h"
 #include "tests/support/window_log.h"
 
 namespace {
@@ -236,10 +235,10 @@ TEST_F(CreateTest, ShowStatesAndRestore) {
   ShowWindow(top, SW_MINIMIZE);
   EXPECT_TRUE(IsIconic(top));
   EXPECT_EQ(WindowLog::Only(WM_SIZE).back().wParam, SIZE_MINIMIZED);
-  EXPECT_TRUE(WndFind(top)->peer->isMinimized());
+  EXPECT_TRUE(kp::WndFind(top)->peer->isMinimized());
   ShowWindow(top, SW_RESTORE);
   EXPECT_FALSE(IsIconic(top) || IsZoomed(top));
-  EXPECT_FALSE(WndFind(top)->peer->isMinimized());
+  EXPECT_FALSE(kp::WndFind(top)->peer->isMinimized());
   RECT r;
   GetWindowRect(top, &r);
   EXPECT_EQ(r.left, 10);
@@ -258,7 +257,7 @@ TEST_F(CreateTest, TextAndCaptionChangeAtOnce) {
   EXPECT_EQ(GetWindowText(top, buf, sizeof buf), 7);  // cut to fit, terminated
   EXPECT_STREQ(buf, "Kestrov");
   EXPECT_EQ(GetWindowTextLength(top), 13);
-  EXPECT_EQ(WndFind(top)->peer->windowTitle().toStdString(), "Kestrov - map");
+  EXPECT_EQ(kp::WndFind(top)->peer->windowTitle().toStdString(), "Kestrov - map");
 }
 
 TEST_F(CreateTest, DefaultCloseAndSystemCommands) {
@@ -282,13 +281,13 @@ TEST_F(CreateTest, EndOfSessionAsksEveryWindowAndReportsTheOutcome) {
   WindowLog::Handlers()[WM_QUERYENDSESSION] = [&](HWND h, WPARAM, LPARAM) {
     return LRESULT(h == a && refuse ? FALSE : TRUE);
   };
-  EXPECT_FALSE(WndEndSession());
+  EXPECT_FALSE(kp::WndEndSession());
   auto ends = WindowLog::Only(WM_ENDSESSION);
   ASSERT_FALSE(ends.empty());
   for (const SeenMessage& s : ends) EXPECT_EQ(s.wParam, WPARAM(FALSE));
   refuse = false;
   WindowLog::Seen().clear();
-  EXPECT_TRUE(WndEndSession());
+  EXPECT_TRUE(kp::WndEndSession());
   EXPECT_EQ(WindowLog::Only(WM_QUERYENDSESSION).size(), 2u);
   ends = WindowLog::Only(WM_ENDSESSION);
   ASSERT_EQ(ends.size(), 2u);
@@ -303,14 +302,14 @@ namespace {
 TEST_F(CreateTest, SetParentMovesAChildAndKeepsItsWidget) {
   HWND a = TopLevel(), b = TopLevel();
   HWND c = Child(a, 7, 5, 5, 20, 20);
-  QWidget* widget = WndFind(c)->peer;
+  QWidget* widget = kp::WndFind(c)->peer;
   EXPECT_EQ(SetParent(c, b), a);
   EXPECT_EQ(GetParent(c), b);
   EXPECT_EQ(GetWindow(b, GW_CHILD), c);
   EXPECT_EQ(GetWindow(a, GW_CHILD), nullptr);
-  EXPECT_EQ(WndFind(c)->peer.data(), widget);
-  EXPECT_EQ(widget->parentWidget(), WndClientWidget(b));
-  EXPECT_TRUE(widget->isVisibleTo(WndClientWidget(b)));
+  EXPECT_EQ(kp::WndFind(c)->peer.data(), widget);
+  EXPECT_EQ(widget->parentWidget(), kp::WndClientWidget(b));
+  EXPECT_TRUE(widget->isVisibleTo(kp::WndClientWidget(b)));
   EXPECT_EQ(SetParent(b, c), nullptr);  // a window cannot go inside its own child
   DestroyWindow(b);
   EXPECT_FALSE(IsWindow(c));
@@ -327,14 +326,14 @@ TEST_F(CreateTest, ADisabledOwnerLeavesItsOwnedWindowsUsable) {
   EXPECT_FALSE(EnableWindow(owner, FALSE));
   EXPECT_FALSE(IsWindowEnabled(owner));
   EXPECT_TRUE(IsWindowEnabled(dialog));
-  EXPECT_FALSE(WndClientWidget(owner)->isEnabled());
-  EXPECT_TRUE(WndClientWidget(dialog)->isEnabled());  // Qt would disable it with its owner
+  EXPECT_FALSE(kp::WndClientWidget(owner)->isEnabled());
+  EXPECT_TRUE(kp::WndClientWidget(dialog)->isEnabled());  // Qt would disable it with its owner
   QCloseEvent close;
-  QApplication::sendEvent(WndFind(owner)->peer, &close);
+  QApplication::sendEvent(kp::WndFind(owner)->peer, &close);
   TestPumpMessages();
   EXPECT_TRUE(IsWindow(owner));  // a disabled window cannot be closed by its close button
   EXPECT_TRUE(EnableWindow(owner, TRUE));
-  EXPECT_TRUE(WndClientWidget(owner)->isEnabled());
+  EXPECT_TRUE(kp::WndClientWidget(owner)->isEnabled());
 }
 
 }  // namespace
@@ -349,12 +348,12 @@ TEST_F(CreateTest, TopmostWindowsStayAboveTheOthers) {
   BringWindowToTop(b);
   EXPECT_EQ(GetTopWindow(nullptr), a);  // the top of the ordinary windows only
   EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
-  EXPECT_TRUE(WndFind(a)->peer->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(kp::WndFind(a)->peer->windowFlags() & Qt::WindowStaysOnTopHint);
   SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   BringWindowToTop(b);
   EXPECT_EQ(GetTopWindow(nullptr), b);
-  EXPECT_FALSE(WndFind(a)->peer->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_TRUE(WndFind(a)->peer->isVisible());  // Qt hides a window whose flags change
+  EXPECT_FALSE(kp::WndFind(a)->peer->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(kp::WndFind(a)->peer->isVisible());  // Qt hides a window whose flags change
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/qt/window_internal.h"
+#include "platform/window/window_internal.h"
 #include "tests/support/window_log.h"
 
 namespace {
@@ -102,7 +102,7 @@ TEST_F(InputTest, KeysBecomeCharactersThroughTranslateMessage) {
 TEST_F(InputTest, QtEventsArriveAsMessages) {
   HWND h = TopLevel();
   TestPumpMessages();
-  QWidget* client = WndClientWidget(h);
+  QWidget* client = kp::WndClientWidget(h);
   ASSERT_NE(client, nullptr);
   WindowLog::Seen().clear();
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(7, 9), client->mapToGlobal(QPointF(7, 9)),
@@ -122,7 +122,7 @@ TEST_F(InputTest, QtEventsArriveAsMessages) {
   EXPECT_EQ(in[2].wParam, 0x1Bu);
   // The close button asks the program, which here lets DefWindowProc destroy the window.
   QCloseEvent close;
-  QApplication::sendEvent(WndFind(h)->peer, &close);
+  QApplication::sendEvent(kp::WndFind(h)->peer, &close);
   EXPECT_FALSE(close.isAccepted());
   TestPumpMessages();
   EXPECT_EQ(WindowLog::Only(WM_SYSCOMMAND).at(0).wParam, SC_CLOSE);
@@ -136,7 +136,7 @@ TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
   TestPumpMessages();
   WindowLog::Seen().clear();
   for (HWND h : {plain, dbl}) {
-    QWidget* client = WndClientWidget(h);
+    QWidget* client = kp::WndClientWidget(h);
     QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(1, 1), client->mapToGlobal(QPointF(1, 1)),
                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(client, &e);
@@ -170,14 +170,14 @@ TEST_F(InputTest, CursorsComeFromTheClassTheSystemAndTheResources) {
   HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
   EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), wait);
   EXPECT_NE(LoadCursor(nullptr, IDC_ARROW), wait);
-  HCURSOR own = LoadCursor(nullptr, MAKEINTRESOURCE(501));  // the program passes no instance
+  HCURSOR own = LoadCursor(nullptr, MAKEINTRESOURCE(30005));  // the program passes no instance
   EXPECT_NE(own, nullptr);
   EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(59999)), nullptr);
   HWND h = TopLevel();
   SetClassLongPtr(h, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_CROSS)));
   TestInjectMouse(h, WM_MOUSEMOVE, 20, 20);
   TestPumpMessages();
-  QWidget* client = WndClientWidget(h);
+  QWidget* client = kp::WndClientWidget(h);
   EXPECT_EQ(client->cursor().shape(), Qt::CrossCursor);
   SetCursor(nullptr);  // hidden while, say, a rubber band is drawn
   EXPECT_EQ(client->cursor().shape(), Qt::BlankCursor);
@@ -247,7 +247,7 @@ TEST_F(SizeMoveTest, ChildCaptionDragMovesTheWindowInsideSizeMoveMessages) {
   HWND legend = Child(top, 1, 20, 30, 120, 80, WS_CAPTION | WS_SYSMENU);
   TestPumpMessages();
   WindowLog::Seen().clear();
-  QWidget* peer = WndFind(legend)->peer;
+  QWidget* peer = kp::WndFind(legend)->peer;
   auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(local), peer->mapToGlobal(QPointF(local)), Qt::LeftButton, buttons,
                   Qt::NoModifier);
@@ -280,7 +280,7 @@ TEST_F(SizeMoveTest, UserMovingATopLevelWindowIsBracketed) {
     ended = true;
     return LRESULT(0);
   };
-  WndFind(top)->peer->move(60, 90);  // as the desktop would move it
+  kp::WndFind(top)->peer->move(60, 90);  // as the desktop would move it
   SetTimer(top, 1, 20, nullptr);
   MSG m;
   for (int i = 0; i < 200 && !ended; ++i) {
@@ -295,7 +295,7 @@ TEST_F(SizeMoveTest, UserMovingATopLevelWindowIsBracketed) {
   EXPECT_EQ(seq, (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_MOVE, WM_EXITSIZEMOVE}));
   POINT p{0, 0};
   ClientToScreen(top, &p);
-  QRect g = WndFind(top)->peer->geometry();  // inside whatever frame the desktop draws
+  QRect g = kp::WndFind(top)->peer->geometry();  // inside whatever frame the desktop draws
   EXPECT_GE(g.x(), 60);
   EXPECT_EQ(p.x, g.x());
   EXPECT_EQ(p.y, g.y());
@@ -315,7 +315,7 @@ class ClickWidget : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent*) override {
     QPointer<ClickWidget> self(this);
-    WndDeliverInput(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    kp::WndDeliverInput(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     survived = !self.isNull();
   }
 
@@ -340,14 +340,14 @@ TEST_F(InputTest, AWidgetOutlivesItsWindowWhileItsHandlerRuns) {
   wc.lpfnWndProc = ClickClassProc;
   wc.lpszClassName = "KTestClick";
   RegisterClass(&wc);
-  WndSetPeerFactory("KTestClick", [](HWND h, QWidget* parent) -> QWidget* {
+  kp::WndSetPeerFactory("KTestClick", [](HWND h, QWidget* parent) -> QWidget* {
     ClickWidget::last = new ClickWidget(h, parent);
     return ClickWidget::last;
   });
   HWND top = TopLevel();
   HWND c = CreateWindow("KTestClick", "", WS_CHILD | WS_VISIBLE, 0, 0, 30, 30, top, nullptr,
                         nullptr, nullptr);
-  ASSERT_EQ(WndFind(c)->peer.data(), ClickWidget::last.data());
+  ASSERT_EQ(kp::WndFind(c)->peer.data(), ClickWidget::last.data());
   SetWindowLongPtr(c, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DestroyingSubclass));
   QPointer<ClickWidget> widget = ClickWidget::last;
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)),
@@ -373,7 +373,7 @@ TEST_F(SizeMoveTest, AWindowCanCallItsClientAreaACaptionWhileTheButtonIsDown) {
   };
   TestPumpMessages();
   WindowLog::Seen().clear();
-  QWidget* peer = WndFind(legend)->peer;
+  QWidget* peer = kp::WndFind(legend)->peer;
   auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(local), peer->mapToGlobal(QPointF(local)), button, buttons,
                   Qt::NoModifier);
@@ -405,7 +405,7 @@ TEST_F(SizeMoveTest, AThickFramedChildIsSizedByItsEdges) {
   HWND legend = Child(top, 1, 20, 30, 120, 80, WS_CAPTION | WS_THICKFRAME);
   TestPumpMessages();
   WindowLog::Seen().clear();
-  QWidget* peer = WndFind(legend)->peer;
+  QWidget* peer = kp::WndFind(legend)->peer;
   auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(local), peer->mapToGlobal(QPointF(local)), button, buttons,
                   Qt::NoModifier);

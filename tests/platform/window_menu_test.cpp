@@ -35,7 +35,7 @@ TEST_F(WindowMenuTest, AMenuBarTakesItsHeightFromTheClientArea) {
 TEST_F(WindowMenuTest, AClassMenuIsLoadedByIdForEachWindow) {
   WNDCLASS wc;
   wc.lpfnWndProc = WindowLog::Proc;
-  wc.lpszMenuName = MAKEINTRESOURCE(101);
+  wc.lpszMenuName = MAKEINTRESOURCE(30000);
   wc.lpszClassName = "KTestWithMenu";
   RegisterClass(&wc);
   HWND a = CreateWindow("KTestWithMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
@@ -51,8 +51,11 @@ TEST_F(WindowMenuTest, AClassMenuIsLoadedByIdForEachWindow) {
   GetClientRect(plain, &rp);
   EXPECT_LT(ra.bottom, rp.bottom);
   // WM_CREATE already sees the client area under the bar.
-  for (const SeenMessage& s : WindowLog::Only(WM_SIZE))
-    if (s.hwnd == a) EXPECT_EQ(HIWORD(s.lParam), ra.bottom);
+  for (const SeenMessage& s : WindowLog::Only(WM_SIZE)) {
+    if (s.hwnd == a) {
+      EXPECT_EQ(HIWORD(s.lParam), ra.bottom);
+    }
+  }
 }
 
 TEST_F(WindowMenuTest, AltSpaceOpensTheSystemMenuWhoseIdsArriveUnmasked) {
