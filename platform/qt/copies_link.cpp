@@ -322,6 +322,11 @@ bool CopiesListen() {
     return false;
   }
   g_listen = fd;
+  // However the program ends, normally, its socket goes with it.
+  static bool atExit = false;
+  if (!atExit) atExit = std::atexit([] {
+    if (g_listen >= 0) unlink(CopiesSocketPath(int(getpid())).c_str());
+  }) == 0;
   g_listenNote = new QSocketNotifier(fd, QSocketNotifier::Read);
   QObject::connect(g_listenNote, &QSocketNotifier::activated, [] { AcceptAll(); });
   return true;
