@@ -283,6 +283,39 @@ std::optional<std::string> Await(int pid, const std::shared_ptr<Link>& link, std
   }
 }
 
+// However the program ends, normally or by a signal that ends it, its socket goes with it.
+char g_endPath[sizeof(sockaddr_un::sun_path)] = "";
+pid_t g_endPid = 0;
+
+void RemoveAtEnd() {
+  if (g_endPath[0] && getpid() == g_endPid) unlink(g_endPath);
+}
+
+void EndBySignal(int sig) {
+  RemoveAtEnd();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void RemoveSocketAtEnd(const std::string& path) {
+  std::memcpy(g_endPath, path.c_str(), path.size() + 1);
+  g_endPid = getpid();
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(RemoveAtEnd);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old{};
+    // A handler the program set itself is left alone.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      struct sigaction sa{};
+      sa.sa_handler = EndBySignal;
+      sigemptyset(&sa.sa_mask);
+      sigaction(sig, &sa, nullptr);
+    }
+  }
+}
+
 }  // namespace
 
 std::string CopiesSocketPath(int pid) { return g_dir + "/copy-" + std::to_string(pid); }
@@ -322,11 +355,7 @@ bool CopiesListen() {
     return false;
   }
   g_listen = fd;
-  // However the program ends, normally, its socket goes with it.
-  static bool atExit = false;
-  if (!atExit) atExit = std::atexit([] {
-    if (g_listen >= 0) unlink(CopiesSocketPath(int(getpid())).c_str());
-  }) == 0;
+  RemoveSocketAtEnd(path);
   g_listenNote = new QSocketNotifier(fd, QSocketNotifier::Read);
   QObject::connect(g_listenNote, &QSocketNotifier::activated, [] { AcceptAll(); });
   return true;
@@ -341,6 +370,7 @@ void CopiesCloseAll() {
     close(g_listen);
     g_listen = -1;
     unlink(CopiesSocketPath(int(getpid())).c_str());
+    g_endPath[0] = 0;
   }
   g_dir.clear();
 }

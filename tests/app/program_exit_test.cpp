@@ -1,5 +1,5 @@
-// The program as a user ends it: once its window is closed the process ends soon, and its
-// socket for the other copies goes with it.
+// The program as a user ends it (its window closed, or the session ending it): the process
+// ends soon, and its socket for the other copies goes with it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -46,13 +46,13 @@ bool AwaitExit(pid_t pid, int seconds, int* status) {
   return true;
 }
 
-TEST(ProgramExit, ClosingTheWindowEndsTheProcessAndRemovesItsSocket) {
-  char base[] = "/tmp/kestrov-exit-test-XXXXXX";
-  ASSERT_NE(mkdtemp(base), nullptr);
-  const fs::path root = base;
-  fs::create_directories(root / "config");
-  setenv("KESTROV_COPIES_DIR", (root / "sockets").c_str(), 1);
-  ASSERT_TRUE(CopiesStart());
+// The program, started offscreen with its own settings and socket folders; its window.
+struct Started {
+  pid_t pid = 0;
+  HWND window = nullptr;
+};
+
+Started StartProgram(const fs::path& root) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
   env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
@@ -66,26 +66,48 @@ TEST(ProgramExit, ClosingTheWindowEndsTheProcessAndRemovesItsSocket) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv, envp.data()), 0);
+  Started s;
+  if (posix_spawn(&s.pid, argv[0], &fa, nullptr, argv, envp.data()) != 0) s.pid = 0;
   posix_spawn_file_actions_destroy(&fa);
-
-  HWND window = nullptr;
   auto end = Clock::now() + std::chrono::seconds(20);
-  while (!(window = WindowOf(pid)) && Clock::now() < end && waitpid(pid, nullptr, WNOHANG) == 0) Pump();
-  const fs::path socket = root / "sockets" / ("copy-" + std::to_string(pid));
-  EXPECT_TRUE(window) << "the program's window never appeared";
-  EXPECT_TRUE(fs::exists(socket));
-  if (window) CopiesPostMessage(window, WM_CLOSE, 0, 0);
-  int status = 0;
-  bool ended = AwaitExit(pid, 10, &status);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+  while (s.pid && !(s.window = WindowOf(s.pid)) && Clock::now() < end && waitpid(s.pid, nullptr, WNOHANG) == 0)
+    Pump();
+  return s;
+}
+
+TEST(ProgramExit, TheProcessEndsSoonAndTakesItsSocketAlong) {
+  struct Case {
+    const char* how;
+    bool closeWindow;  // else the desktop's session asks it to end (SIGTERM)
+  };
+  const Case cases[] = {{"window closed", true}, {"terminated", false}};
+  char base[] = "/tmp/kestrov-exit-test-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  const fs::path root = base;
+  fs::create_directories(root / "config");
+  setenv("KESTROV_COPIES_DIR", (root / "sockets").c_str(), 1);
+  ASSERT_TRUE(CopiesStart());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Started s = StartProgram(root);
+    ASSERT_NE(s.pid, 0);
+    const fs::path socket = root / "sockets" / ("copy-" + std::to_string(s.pid));
+    EXPECT_TRUE(s.window) << "the program's window never appeared";
+    EXPECT_TRUE(fs::exists(socket));
+    if (c.closeWindow && s.window) CopiesPostMessage(s.window, WM_CLOSE, 0, 0);
+    if (!c.closeWindow) kill(s.pid, SIGTERM);
+    int status = 0;
+    bool ended = AwaitExit(s.pid, 10, &status);
+    if (!ended) {
+      kill(s.pid, SIGKILL);
+      waitpid(s.pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "still running 10 s later";
+    bool asExpected = c.closeWindow ? WIFEXITED(status) && WEXITSTATUS(status) == 0
+                                    : WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+    EXPECT_TRUE(asExpected) << "status " << status;
+    EXPECT_FALSE(fs::exists(socket));
   }
-  EXPECT_TRUE(ended) << "still running 10 s after its window was closed";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_FALSE(fs::exists(socket));
   CopiesStop();
   fs::remove_all(root);
 }
