@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
@@ -42,6 +43,25 @@ bool IsCheck(DWORD kind) {
 }
 
 void ButtonClick(HWND hwnd);
+
+// Check boxes and radio buttons keep the classic box, 13 pixels with the text 3 beyond it,
+// which the dialog templates leave room for; the desktop style's larger box would cut texts.
+class ClassicBoxStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric m, const QStyleOption* option, const QWidget* widget) const override {
+    switch (m) {
+      case PM_IndicatorWidth: case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth: case PM_ExclusiveIndicatorHeight: return 13;
+      case PM_CheckBoxLabelSpacing: case PM_RadioButtonLabelSpacing: return 3;
+      default: return QProxyStyle::pixelMetric(m, option, widget);
+    }
+  }
+};
+
+QStyle* BoxStyle() {
+  static QStyle* style = new ClassicBoxStyle;
+  return style;
+}
 
 // Paints an owner-drawn button by asking its parent, into the window's back buffer.
 void PaintOwner(HWND hwnd) {
@@ -158,11 +178,13 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
     w = new OwnerButton(hwnd, parent);
   } else if (IsCheck(kind)) {
     auto* cb = new QCheckBox(text, parent);
+    cb->setStyle(BoxStyle());
     cb->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
     QObject::connect(cb, &QCheckBox::clicked, [hwnd] { ButtonClick(hwnd); });
     w = cb;
   } else if (IsRadio(kind)) {
     auto* rb = new QRadioButton(text, parent);
+    rb->setStyle(BoxStyle());
     rb->setAutoExclusive(false);
     QObject::connect(rb, &QRadioButton::clicked, [hwnd] { ButtonClick(hwnd); });
     w = rb;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -138,6 +139,15 @@ void kp::CtlBaseUnits(const QFont& font, int* cx, int* cy) {
   int width = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   *cx = std::max(1, (width / 26 + 1) / 2);
   *cy = std::max(1, fm.height());
+}
+
+void kp::CtlDialogUnits(const QFont& font, double* cx, double* cy) {
+  QFontMetricsF fm(font);
+  *cx = std::max(1.0, fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
+  // A line as the text layout places it (whole pixels above and below the baseline): an
+  // eight-unit text control then holds a line, descenders and all.
+  QRect line = QFontMetrics(font).boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, "Xg");
+  *cy = std::max(1, line.height());
 }
 
 HBRUSH kp::CtlAskColours(HWND ctl, UINT ctlColorMsg, COLORREF* text, COLORREF* back) {

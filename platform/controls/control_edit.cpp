@@ -293,8 +293,8 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   }
   w->setFont(CtlDefaultFont());
   if (s->multi) {
-    int cx = 0, cy = 0;
-    CtlBaseUnits(s->multi->font(), &cx, &cy);
+    double cx = 0, cy = 0;
+    CtlDialogUnits(s->multi->font(), &cx, &cy);
     s->multi->setTabStopDistance(32 * cx / 4);
   }
   CtlWatchWidget(hwnd, w, false);
@@ -398,11 +398,11 @@ LRESULT EditMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lPa
     case EM_SETTABSTOPS: {
       // Dialog units of the control's font; one stop sets them all, as does none (32).
       if (!s->multi) return FALSE;
-      int cx = 0, cy = 0;
-      CtlBaseUnits(s->multi->font(), &cx, &cy);
+      double cx = 0, cy = 0;
+      CtlDialogUnits(s->multi->font(), &cx, &cy);
       const int* du = reinterpret_cast<const int*>(lParam);
       int stop = wParam >= 1 && du ? du[0] : 32;
-      s->multi->setTabStopDistance(std::max(1, stop * cx / 4));
+      s->multi->setTabStopDistance(std::max(1.0, stop * cx / 4));
       return TRUE;
     }
     case EM_SCROLLCARET:

@@ -55,6 +55,9 @@ QFont CtlQtFont(HFONT font);
 QFont CtlDefaultFont();
 // Windows-like average character width and height of a font (dialog base units).
 void CtlBaseUnits(const QFont& font, int* cx, int* cy);
+// What dialog units of a dialog in `font` are made of: the real average width of its letters
+// (unrounded) and the height of a line of its text as it is laid out.
+void CtlDialogUnits(const QFont& font, double* cx, double* cy);
 
 // Asks the parent for the colours of a control (WM_CTLCOLOR*); answers the brush, or null
 // when the parent left the defaults. The text and background colours chosen are returned.

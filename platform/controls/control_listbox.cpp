@@ -1,6 +1,7 @@
 // The list-box class: items, single, multiple and extended selection, sorting, searching,
 // item data and heights, tab stops, and the mouse and keys that change the selection.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <strings.h>
@@ -218,13 +219,13 @@ LRESULT GetSelItems(const LbState* s, WPARAM max, LPARAM out) {
 LRESULT SetTabStops(LbState* s, WPARAM n, LPARAM lParam) {
   // Dialog units: a quarter of the average character width each.
   WndRecord* r = WndFind(s->hwnd);
-  int cx = 0, cy = 0;
-  CtlBaseUnits(CtlQtFont(r ? r->font : nullptr), &cx, &cy);
+  double cx = 0, cy = 0;
+  CtlDialogUnits(CtlQtFont(r ? r->font : nullptr), &cx, &cy);
   const int* du = reinterpret_cast<const int*>(lParam);
   s->tabs.clear();
-  if (n == 0 || !du) s->tabs.push_back(32 * cx / 4);
+  if (n == 0 || !du) s->tabs.push_back(int(std::lround(32 * cx / 4)));
   else
-    for (WPARAM i = 0; i < n; ++i) s->tabs.push_back(du[i] * cx / 4);
+    for (WPARAM i = 0; i < n; ++i) s->tabs.push_back(int(std::lround(du[i] * cx / 4)));
   LbInvalidate(s);
   return TRUE;
 }

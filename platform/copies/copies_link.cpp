@@ -285,6 +285,39 @@ std::optional<std::string> Await(int pid, const std::shared_ptr<Link>& link, std
   }
 }
 
+// However the program ends, normally or by a signal that ends it, its socket goes with it.
+char g_endPath[sizeof(sockaddr_un::sun_path)] = "";
+pid_t g_endPid = 0;
+
+void RemoveAtEnd() {
+  if (g_endPath[0] && getpid() == g_endPid) unlink(g_endPath);
+}
+
+void EndBySignal(int sig) {
+  RemoveAtEnd();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void RemoveSocketAtEnd(const std::string& path) {
+  std::memcpy(g_endPath, path.c_str(), path.size() + 1);
+  g_endPid = getpid();
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(RemoveAtEnd);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old{};
+    // A handler the program set itself is left alone.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      struct sigaction sa{};
+      sa.sa_handler = EndBySignal;
+      sigemptyset(&sa.sa_mask);
+      sigaction(sig, &sa, nullptr);
+    }
+  }
+}
+
 }  // namespace
 
 std::string kp::CopiesSocketPath(int pid) { return g_dir + "/copy-" + std::to_string(pid); }
@@ -324,6 +357,7 @@ bool kp::CopiesListen() {
     return false;
   }
   g_listen = fd;
+  RemoveSocketAtEnd(path);
   g_listenNote = new QSocketNotifier(fd, QSocketNotifier::Read);
   QObject::connect(g_listenNote, &QSocketNotifier::activated, [] { AcceptAll(); });
   return true;
@@ -338,6 +372,7 @@ void kp::CopiesCloseAll() {
     close(g_listen);
     g_listen = -1;
     unlink(CopiesSocketPath(int(getpid())).c_str());
+    g_endPath[0] = 0;
   }
   g_dir.clear();
 }

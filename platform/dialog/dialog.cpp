@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/dialog.h"
@@ -157,7 +158,7 @@ void SetUpFont(DlgState* st, const DialogTemplate* t) {
     st->font = CreateFont(-px, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                           DEFAULT_PITCH | FF_SWISS, t->fontName);
-    CtlBaseUnits(CtlQtFont(st->font), &st->baseX, &st->baseY);
+    CtlDialogUnits(CtlQtFont(st->font), &st->baseX, &st->baseY);
   } else {
     LONG units = GetDialogBaseUnits();
     st->baseX = std::max(1, int(LOWORD(units)));
@@ -165,12 +166,14 @@ void SetUpFont(DlgState* st, const DialogTemplate* t) {
   }
 }
 
+int Scale(int units, double base, int per) { return int(std::lround(units * base / per)); }
+
 RECT UnitsToPixels(const DlgState* st, int x, int y, int cx, int cy) {
   RECT r;
-  r.left = MulDiv(x, st->baseX, 4);
-  r.top = MulDiv(y, st->baseY, 8);
-  r.right = r.left + MulDiv(cx, st->baseX, 4);
-  r.bottom = r.top + MulDiv(cy, st->baseY, 8);
+  r.left = Scale(x, st->baseX, 4);
+  r.top = Scale(y, st->baseY, 8);
+  r.right = r.left + Scale(cx, st->baseX, 4);
+  r.bottom = r.top + Scale(cy, st->baseY, 8);
   return r;
 }
 
@@ -422,9 +425,9 @@ BOOL EndDialog(HWND dlg, INT_PTR result) {
 BOOL MapDialogRect(HWND dlg, LPRECT rect) {
   auto st = DlgFind(dlg);
   if (!st || !rect) return FALSE;
-  rect->left = MulDiv(rect->left, st->baseX, 4);
-  rect->right = MulDiv(rect->right, st->baseX, 4);
-  rect->top = MulDiv(rect->top, st->baseY, 8);
-  rect->bottom = MulDiv(rect->bottom, st->baseY, 8);
+  rect->left = Scale(rect->left, st->baseX, 4);
+  rect->right = Scale(rect->right, st->baseX, 4);
+  rect->top = Scale(rect->top, st->baseY, 8);
+  rect->bottom = Scale(rect->bottom, st->baseY, 8);
   return TRUE;
 }

@@ -18,8 +18,10 @@ struct DlgState {
   int defId = 0;  // set by DM_SETDEFID; 0: the DEFPUSHBUTTON's id
   HWND lastFocus = nullptr;
   HFONT font = nullptr;  // the template's font, owned by the dialog
-  int baseX = 0;         // dialog base units of that font
-  int baseY = 0;
+  // The font's average character width and its line height, in pixels and not rounded: a
+  // horizontal dialog unit is a quarter of the one, a vertical unit an eighth of the other.
+  double baseX = 0;
+  double baseY = 0;
   std::string templateName;  // empty when named by number
   int templateId = 0;
 };

@@ -295,6 +295,20 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   return w->sysMenu;
 }
 
+void kp::MenuUpdateSystemMenu(HWND hwnd) {
+  WndRecord* w = WndFind(hwnd);
+  if (!w || !MenuFind(w->sysMenu)) return;
+  bool min = w->minimized, max = w->maximized && !min;
+  auto set = [&](WPARAM id, bool on) {
+    EnableMenuItem(w->sysMenu, UINT(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  };
+  set(SC_RESTORE, min || max);
+  set(SC_MOVE, !max);
+  set(SC_SIZE, (w->style & WS_THICKFRAME) && !min && !max);
+  set(SC_MINIMIZE, (w->style & WS_MINIMIZEBOX) && !min);
+  set(SC_MAXIMIZE, (w->style & WS_MAXIMIZEBOX) && !max);
+}
+
 HMENU kp::MenuPeekSystemMenu(HWND hwnd) {
   WndRecord* w = WndFind(hwnd);
   return w && MenuFind(w->sysMenu) ? w->sysMenu : nullptr;

@@ -29,6 +29,9 @@ QMenu* MenuBuildSystemPopup(HWND owner, QWidget* parent);
 
 // The window's system menu as it is now, or null when none has been made.
 HMENU MenuPeekSystemMenu(HWND hwnd);
+// Greys the standard items of the system menu that the window's state and styles rule out
+// (Restore unless minimised or maximised, ...); done before the menu opens.
+void MenuUpdateSystemMenu(HWND hwnd);
 
 // The test driver answers popup menus: the chosen command id, or 0 for none.
 using MenuPopupHook = UINT (*)(HMENU menu, int x, int y, HWND owner);

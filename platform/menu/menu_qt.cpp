@@ -46,6 +46,7 @@ void Fill(QMenu* q, HMENU menu, HWND owner, bool system, const Sink& sink);
 // WM_INITMENUPOPUP to set checks and greying.
 void Attach(QMenu* q, HMENU menu, HWND owner, int index, bool system, const Sink& sink) {
   QObject::connect(q, &QMenu::aboutToShow, q, [q, menu, owner, index, system, sink] {
+    if (system && menu == MenuPeekSystemMenu(owner)) MenuUpdateSystemMenu(owner);
     SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(WORD(index), system ? 1 : 0));
     Fill(q, menu, owner, system, sink);
   });

@@ -2,10 +2,15 @@
 #include "platform/msgbox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/system/msgbox_internal.h"
 #include "platform/window/window_internal.h"
 
 using namespace kp;
@@ -50,6 +56,8 @@ int EscapeAnswer(UINT style) {
   }
 }
 
+constexpr const char* kAnswer = "kestrovAnswer";
+
 QMessageBox::Icon IconOf(UINT style) {
   switch (style & MB_ICONMASK) {
     case MB_ICONHAND: return QMessageBox::Critical;
@@ -60,29 +68,50 @@ QMessageBox::Icon IconOf(UINT style) {
   }
 }
 
+// The desktop draws the caption in the title bar, with the icon and buttons beside it: a box
+// sized to a short text would show it cut.
+void WidenForCaption(QMessageBox& box, const QString& caption) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid || caption.isEmpty()) return;
+  QFont title = box.font();
+  title.setBold(true);
+  int width = QFontMetrics(title).horizontalAdvance(caption) + 120;
+  if (QScreen* screen = box.screen()) width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 }  // namespace
 
-int MessageBoxShowQt(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+std::unique_ptr<QMessageBox> kp::MessageBoxMakeQt(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   WndRecord* w = owner ? WndFind(owner) : nullptr;
   QWidget* parent = w && w->peer ? w->peer->window() : nullptr;
-  QMessageBox box(IconOf(style), caption ? ToQt(caption) : QStringLiteral("Error"), ToQt(text),
-                  QMessageBox::NoButton, parent);
-  box.setTextFormat(Qt::PlainText);  // texts such as "<<<anytime>>>" are not markup
+  QString title = caption ? ToQt(caption) : QStringLiteral("Error");
+  auto box = std::make_unique<QMessageBox>(IconOf(style), title, ToQt(text), QMessageBox::NoButton, parent);
+  box->setTextFormat(Qt::PlainText);  // texts such as "<<<anytime>>>" are not markup
   // Without an owner, or task-modal, the box stops every window of the program.
-  box.setWindowModality(parent && !(style & MB_TASKMODAL) ? Qt::WindowModal : Qt::ApplicationModal);
+  box->setWindowModality(parent && !(style & MB_TASKMODAL) ? Qt::WindowModal : Qt::ApplicationModal);
   std::vector<Button> buttons = ButtonsOf(style);
   std::vector<QPushButton*> made;
-  for (const Button& b : buttons) made.push_back(box.addButton(QString::fromLatin1(b.text), QMessageBox::AcceptRole));
+  for (const Button& b : buttons) {
+    made.push_back(box->addButton(QString::fromLatin1(b.text), QMessageBox::AcceptRole));
+    made.back()->setProperty(kAnswer, b.id);
+  }
   size_t def = (style & MB_DEFMASK) >> 8;
-  box.setDefaultButton(made[def < made.size() ? def : 0]);
+  box->setDefaultButton(made[def < made.size() ? def : 0]);
   int esc = EscapeAnswer(style);
   for (size_t i = 0; i < buttons.size(); ++i)
-    if (buttons[i].id == esc) box.setEscapeButton(made[i]);
-  if (style & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
-  for (size_t i = 0; i < made.size(); ++i)
-    if (box.clickedButton() == made[i]) return buttons[i].id;
-  return esc;
+    if (buttons[i].id == esc) box->setEscapeButton(made[i]);
+  if (style & (MB_TOPMOST | MB_SYSTEMMODAL)) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  WidenForCaption(*box, title);
+  return box;
+}
+
+int MessageBoxShowQt(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+  std::unique_ptr<QMessageBox> box = MessageBoxMakeQt(owner, text, caption, style);
+  box->exec();
+  if (QAbstractButton* clicked = box->clickedButton()) return clicked->property(kAnswer).toInt();
+  return EscapeAnswer(style);
 }
 
 MessageBoxHook MessageBoxSetTestHook(MessageBoxHook hook) {

@@ -1,7 +1,10 @@
 // Test driver core over the window manager's own input and queue paths.
 #include "platform/testing/driver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <map>
 
 #include "platform/testing/driver_internal.h"
@@ -77,6 +80,25 @@ void TestTypeChars(HWND hwnd, const std::string& text) {
 
 void TestDropFiles(HWND hwnd, const std::vector<std::string>& paths, POINT point) {
   WndDropFiles(hwnd, paths, point);
+}
+
+bool TestWidgetShown(HWND hwnd) {
+  WndRecord* w = WndFind(hwnd);
+  QWidget* widget = w ? w->peer.data() : nullptr;
+  return widget && widget->isVisible() && !widget->window()->isMinimized();
+}
+
+bool TestClickWidget(HWND hwnd) {
+  WndRecord* w = WndFind(hwnd);
+  QWidget* widget = w ? w->peer.data() : nullptr;
+  if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+  QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QPointF global = widget->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  if (WndFind(hwnd)) QApplication::sendEvent(widget, &release);
+  return true;
 }
 
 TestImage TestCaptureWindow(HWND hwnd) {

@@ -45,6 +45,13 @@ void TestTypeChars(HWND hwnd, const std::string& text);
 // Files dropped at a client point of hwnd (on the nearest window that accepts files).
 void TestDropFiles(HWND hwnd, const std::vector<std::string>& paths, POINT point);
 
+// A user's left click at the middle of the control's widget, through Qt as a real click
+// arrives: a hidden or disabled widget (or one under a disabled one) does not take it.
+// False when the click could not reach the widget.
+bool TestClickWidget(HWND hwnd);
+// The window's widget is shown on the screen (not only marked visible).
+bool TestWidgetShown(HWND hwnd);
+
 // The window's back buffer as it is now.
 TestImage TestCaptureWindow(HWND hwnd);
 

@@ -4,6 +4,7 @@
 
 #include "platform/gdi.h"
 #include "platform/menu.h"
+#include "platform/menu/menu_internal.h"
 #include "platform/window/window_internal.h"
 
 using namespace kp;
@@ -65,14 +66,26 @@ void ShowSystemMenu(HWND h) {
   if (!w || !(w->style & WS_SYSMENU)) return;
   HMENU menu = GetSystemMenu(h, FALSE);
   if (!menu) return;
+  MenuUpdateSystemMenu(h);
   WndSend(h, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
   if (!WndFind(h)) return;
   WndSend(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
   if (!WndFind(h)) return;
   RECT r;
   GetWindowRect(h, &r);
+  if (!w->parent) {
+    // The desktop draws the frame: the menu drops from the top-left of what is ours.
+    r.left = w->client.left;
+    r.top = w->client.top - WndMenuBarHeight(w);
+  }
   UINT id = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, r.left, r.top, 0, h, nullptr));
   if (id && WndFind(h)) PostMessage(h, WM_SYSCOMMAND, id, 0);
+}
+
+// Alt+Space in a control is the system menu of the window that holds it.
+HWND TopLevelOf(HWND h) {
+  for (WndRecord* w = WndFind(h); w && w->parent; w = WndFind(w->parent)) h = w->parent;
+  return h;
 }
 
 LRESULT OnSysCommand(HWND h, WPARAM cmd) {
@@ -84,6 +97,8 @@ LRESULT OnSysCommand(HWND h, WPARAM cmd) {
     case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(h, SW_SHOWMAXIMIZED); return 0;
     case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+    case SC_MOVE: WndTrackMoveSize(h, false); return 0;
+    case SC_SIZE: WndTrackMoveSize(h, true); return 0;
     default: return 0;
   }
 }
@@ -152,7 +167,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)) && !w->parent)
         WndSend(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       else if (wParam == VK_SPACE && (lParam & (LPARAM(1) << 29)))
-        WndSend(hwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        WndSend(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');
       return 0;
     case WM_NCHITTEST: return OnHitTest(w, lParam);
     case WM_ACTIVATE:

@@ -34,11 +34,12 @@ RECT MaximisedRect(WndRecord* w) {
     SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
   }
   RECT in = WndNcInsets(w);
-  int menu = WndMenuBarHeight(w);
   if (!w->parent) {
-    // The frame of a top-level window is the desktop's: its client fills the work area.
-    return {area.left - in.left, area.top - in.top - menu, area.right + in.right,
-            area.bottom + in.bottom};
+    // The desktop's frame, title bar and all, goes inside the work area, and the menu bar
+    // below it: what the desktop then reports replaces this estimate.
+    RECT f = WndDesktopFrame(w);
+    return {area.left + f.left - in.left, area.top + f.top - in.top, area.right - f.right + in.right,
+            area.bottom - f.bottom + in.bottom};
   }
   return {area.left - in.left, area.top - in.top, area.right + in.right, area.bottom + in.bottom};
 }

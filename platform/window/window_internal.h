@@ -191,6 +191,9 @@ HWND WndDesktopHandle();
 // Non-client insets of a window from its styles: left, top (caption included), right, bottom.
 RECT WndNcInsets(const WndRecord* w);
 int WndMenuBarHeight(const WndRecord* w);
+// The frame the desktop draws round a top-level window (its own insets until the desktop
+// has said).
+RECT WndDesktopFrame(const WndRecord* w);
 // Recomputes `client` from `rect`, resizes the back buffer and moves the Qt widgets.
 void WndLayout(WndRecord* w);
 void WndResizeBuffer(WndRecord* w);
@@ -206,6 +209,8 @@ void WndCreatePeer(WndRecord* w);
 void WndDestroyPeer(WndRecord* w);
 void WndSetCaption(WndRecord* w);
 void WndRaisePeer(WndRecord* w);
+// The system menu's Move and Size: a loop of keys and mouse moves until Enter, Esc or a click.
+void WndTrackMoveSize(HWND hwnd, bool sizing);
 // The client area's origin in screen co-ordinates.
 POINT WndClientOrigin(const WndRecord* w);
 // The visible, enabled window under a screen point (deepest child), or null.

@@ -445,13 +445,36 @@ void kp::WndDestroyPeer(WndRecord* w) {
   w->clientWidget = nullptr;
 }
 
+RECT kp::WndDesktopFrame(const WndRecord* w) {
+  if (!w->parent && w->peer && w->peer->windowHandle()) {
+    QMargins m = w->peer->windowHandle()->frameMargins();
+    if (!m.isNull()) return {m.left(), m.top(), m.right(), m.bottom()};
+  }
+  return WndNcInsets(w);
+}
+
+namespace {
+
+// A maximised top-level window is the desktop's to place: it is asked to maximise it, and
+// what it does comes back as the window's new rectangle.
+void SyncMaximised(WndRecord* w) {
+  if (w->minimized) return;
+  Qt::WindowStates st = w->peer->windowState();
+  Qt::WindowStates want = w->maximized ? (st | Qt::WindowMaximized) : (st & ~Qt::WindowMaximized);
+  if (want != st) w->peer->setWindowState(want);
+}
+
+}  // namespace
+
 void kp::WndApplyGeometry(WndRecord* w) {
   if (!w->peer) return;
   Applying guard;
   int mh = WndMenuBarHeight(w);
   if (!w->parent) {
-    w->peer->setGeometry(w->client.left, w->client.top - mh, Width(w->client),
-                         Height(w->client) + mh);
+    if (w->ownPeer) SyncMaximised(w);
+    if (!w->maximized || !w->ownPeer)
+      w->peer->setGeometry(w->client.left, w->client.top - mh, Width(w->client),
+                           Height(w->client) + mh);
     if (auto* frame = dynamic_cast<WndFrame*>(w->peer.data())) frame->Arrange();
   } else {
     WndRecord* parent = WndFind(w->parent);
@@ -470,10 +493,10 @@ void kp::WndApplyVisibility(WndRecord* w) {
     w->peer->showMinimized();
   } else {
     if (!w->parent) {
-      // Restored here: Qt lets go of a minimised state, and of a maximised one unless the
-      // window is still maximised (the desktop maximised it).
+      // Restored here: Qt lets go of a minimised state, and keeps a maximised one only while
+      // the window is maximised.
       Qt::WindowStates st = w->peer->windowState(), want = st & ~Qt::WindowMinimized;
-      if (!w->maximized) want &= ~Qt::WindowMaximized;
+      want = w->maximized ? (want | Qt::WindowMaximized) : (want & ~Qt::WindowMaximized);
       if (want != st) w->peer->setWindowState(want);
     }
     w->peer->show();

@@ -82,6 +82,26 @@ TEST_F(ProgressTest, ASecondStartClosesTheFirstBox) {
   EXPECT_TRUE(IsWindowEnabled(parent_));
 }
 
+// The box is on the screen while its parent is disabled, and its Cancel takes a click.
+TEST_F(ProgressTest, BoxIsShownAndItsCancelTakesAClickWhileTheParentIsDisabled) {
+  ShowWindow(parent_, SW_SHOWNORMAL);
+  for (BOOL printer : {FALSE, TRUE}) {
+    SCOPED_TRACE(printer ? "tovdlgprogprint" : "tovdlgprog");
+    ProgressDialog progress;
+    ProgNew(&progress);
+    ASSERT_TRUE(ProgStart(&progress, parent_, 10, TRUE, printer));
+    HWND box = ProgGetHwnd(&progress);
+    EXPECT_FALSE(IsWindowEnabled(parent_));
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_TRUE(TestWidgetShown(box));
+    EXPECT_FALSE(ProgCheckCancel(&progress));
+    EXPECT_TRUE(TestClickWidget(GetDlgItem(box, IDCANCEL)));
+    EXPECT_TRUE(ProgCheckCancel(&progress));
+    ProgFinish(&progress);
+    EXPECT_TRUE(IsWindowEnabled(parent_));
+  }
+}
+
 TEST_F(ProgressTest, WithoutCancellingThereIsNoButtonAndNoPumping) {
   ProgressDialog progress;
   ProgNew(&progress);

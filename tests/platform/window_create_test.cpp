@@ -231,7 +231,9 @@ TEST_F(CreateTest, ShowStatesAndRestore) {
   RECT work, client;
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   GetClientRect(top, &client);
-  EXPECT_EQ(client.right, work.right - work.left);
+  // The desktop's frame goes inside the work area too.
+  EXPECT_LE(client.right, work.right - work.left);
+  EXPECT_GT(client.right, work.right - work.left - 20);
   ShowWindow(top, SW_MINIMIZE);
   EXPECT_TRUE(IsIconic(top));
   EXPECT_EQ(WindowLog::Only(WM_SIZE).back().wParam, SIZE_MINIMIZED);

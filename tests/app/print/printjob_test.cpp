@@ -124,6 +124,20 @@ TEST_F(PrintJobTest, CancelStopsDrawingAndEndsTheJobSilently) {
   ExpectIdle();
 }
 
+TEST_F(PrintJobTest, DialogIsShownAndItsCancelTakesAClickWhileTheOwnerIsDisabled) {
+  ShowWindow(owner, SW_SHOWNORMAL);
+  ASSERT_EQ(PrintStartJob(owner, dc, "Map print"), 1);
+  HWND dlg = PrintJobDialog();
+  EXPECT_FALSE(IsWindowEnabled(owner));
+  EXPECT_TRUE(IsWindowVisible(dlg));
+  EXPECT_TRUE(TestWidgetShown(dlg));
+  EXPECT_TRUE(TestClickWidget(GetDlgItem(dlg, IDCANCEL)));
+  EXPECT_EQ(CheckDrawInterrupt(owner), 1);
+  EXPECT_EQ(PrintEndJob(owner, dc), 1);
+  ExpectIdle();
+  EXPECT_TRUE(TestPrintedPages().empty());
+}
+
 TEST_F(PrintJobTest, FailuresAreReportedInWords) {
   struct Case {
     const char* step;
