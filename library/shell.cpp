@@ -246,7 +246,10 @@ WinVersionInfo* WinVersion(WinVersionInfo* info) {
   if (WinVerGetNtVersion(info, &major, &minor, &build)) {
     struct utsname names;
     uname(&names);
-    std::snprintf(info->text, sizeof info->text, "%s %ld.%ld (%ld)", names.sysname, major, minor, build);
+    // The kernel's name may be long: the text is cut to its field.
+    std::string text = std::string(names.sysname) + " " + std::to_string(major) + "." +
+                       std::to_string(minor) + " (" + std::to_string(build) + ")";
+    std::snprintf(info->text, sizeof info->text, "%s", text.c_str());
     info->newShell = 1;
   }
   if (info == &g_version) g_versionRead = true;

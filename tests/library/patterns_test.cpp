@@ -203,9 +203,13 @@ TEST(PatternDefault, ResourceHoldsTheDefaultTable) {
                                            "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X"};
   EXPECT_EQ(Picture(t, 1), plus);
   EXPECT_EQ(Picture(t, 39), checks);
-  for (int i = 0; i < t.count; ++i)
-    for (int k = 0; k < kPatRecordSize; ++k)
-      if (k >= 16 || k % 2 == 1) ASSERT_EQ(t.records[i * kPatRecordSize + k], 0) << i << " " << k;
+  for (int i = 0; i < t.count; ++i) {
+    for (int k = 0; k < kPatRecordSize; ++k) {
+      if (k >= 16 || k % 2 == 1) {
+        ASSERT_EQ(t.records[i * kPatRecordSize + k], 0) << i << " " << k;
+      }
+    }
+  }
 
   // Written as text: 52 unnamed patterns as comment lines and rows, read back the same.
   std::string text = WriteText(t);
