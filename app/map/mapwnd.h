@@ -25,7 +25,6 @@ struct MapWindowState {
   BOOL zoomAllCopies = FALSE;       // IDM_ZOOM_ALL_COPIES
   BOOL mergeSameGridLine = TRUE;    // IDM_MERGE_GRID_LINES
   UINT repeatCommand = 0;           // command to post again after this one
-  UINT runningCommand = 0;          // the command being dispatched, or 0
 };
 
 MapWindowState& MapState();

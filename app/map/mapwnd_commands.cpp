@@ -254,9 +254,10 @@ const MapCommand kCommands[] = {
     {.id = IDM_USER_DISPLAY_ORDER, .notBuilt = "User menus"},
 };
 
-void Dispatch(std::span<const MapCommand> table, HWND window, UINT id) {
-  auto row = std::find_if(table.begin(), table.end(), [id](const MapCommand& c) { return c.id == id; });
-  const MapCommand* c = row == table.end() ? nullptr : &*row;
+// The row of the command being dispatched, or null.
+const MapCommand* g_running = nullptr;
+
+void Dispatch(const MapCommand* c, HWND window, UINT id) {
   // A row with nothing to run (the Legends submenu's place) is no command either.
   if (!c || (!c->run && !c->toggle && !c->notBuilt)) {
     UnknownCommand(window, id);
@@ -317,19 +318,19 @@ void MapShowNotAvailable(HWND window, LPCSTR what) {
 }
 
 void MapCommandNotAvailable(HWND window, UINT id) {
-  const MapCommand* running = MapFindCommand(MapState().runningCommand);
-  const MapCommand* c = running && running->notBuilt ? running : MapFindCommand(id);
+  const MapCommand* c = g_running && g_running->notBuilt ? g_running : MapFindCommand(id);
   MapShowNotAvailable(window, c && c->notBuilt ? c->notBuilt : "This command");
 }
 
 void MapRunCommand(std::span<const MapCommand> table, HWND window, UINT id) {
   MapWindowState& s = MapState();
-  UINT outer = s.runningCommand;
-  s.runningCommand = id;
+  auto row = std::find_if(table.begin(), table.end(), [id](const MapCommand& c) { return c.id == id; });
+  const MapCommand* outer = g_running;
+  g_running = row == table.end() ? nullptr : &*row;
   s.redrawRequested = FALSE;
   s.repeatCommand = 0;
-  Dispatch(table, window, id);
-  s.runningCommand = outer;
+  Dispatch(g_running, window, id);
+  g_running = outer;
   if (s.redrawRequested) MapRedraw(window);
   if (s.repeatCommand) {
     if (s.redrawRequested) UpdateWindow(window);

@@ -217,7 +217,7 @@ const MapCommand kTestTable[] = {
     {.id = 6, .run = Record, .helpTopic = 9977},
     {.id = 7, .notBuilt = "Testing things"},
     {.id = 8, .enabled = Never},  // a submenu's place: no command
-    {.id = IDM_MAP_LAYERS, .run = SharedStandIn},
+    {.id = 9, .run = SharedStandIn, .notBuilt = "Its own dialog"},
 };
 
 TEST_F(MapCommandsTest, DispatcherRunsTheRowAndThenTheRedrawAndRepeatRule) {
@@ -236,7 +236,7 @@ TEST_F(MapCommandsTest, DispatcherRunsTheRowAndThenTheRedrawAndRepeatRule) {
       {7, {}, false, 0, "Testing things: not available in this version."},
       {8, {}, false, 0, "8"},
       {99, {}, false, 0, "99"},
-      {IDM_MAP_LAYERS, {}, false, 0, "Map layers (order, visibility): not available in this version."},
+      {9, {}, false, 0, "Its own dialog: not available in this version."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -256,7 +256,10 @@ TEST_F(MapCommandsTest, DispatcherRunsTheRowAndThenTheRedrawAndRepeatRule) {
   }
   EXPECT_EQ(TestLastMessageBoxes()[1].caption, "Unknown menu item!");
   EXPECT_EQ(MapState().helpTopicForCommonDialogs, 9977);
-  EXPECT_EQ(MapState().runningCommand, 0u);
+  // With no command running the stand-in names the row it asks for.
+  const MapCommand* asked = MapFindCommand(IDM_FILE_DISPLAY_LIST);
+  TestAnswerMessageBox(IDOK, std::string(asked->notBuilt ? asked->notBuilt : "This command") + ": not available");
+  SharedStandIn(map_, 0);
 
   g_switch = FALSE;
   MapRunCommand(kTestTable, map_, IDM_AUTO_REZOOM);
