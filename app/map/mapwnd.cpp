@@ -6,7 +6,6 @@
 #include "app/map/empty_map.h"
 #include "app/pick/pick.h"
 #include "app/startup/config.h"
-#include "app/startup/options.h"
 #include "app/startup/program.h"
 #include "app/view/copies.h"
 #include "app/view/mapview.h"
@@ -31,11 +30,6 @@ bool ListIsEmpty() { return FdlGetCount() == 0; }
 
 void OnCreate(HWND window) {
   Program().mapWindow = window;
-  // Switches given on the command line.
-  g_state.altLanguage = Options().altLanguage;
-  g_state.altColourTable = Options().altColours;
-  g_state.pickMenuAtPoint = Options().pickMenuAtPoint;
-  g_state.pickMode = Options().rightButtonPickMode;
   InitWindowMenus(window, TRUE);
   DragAcceptFiles(window, TRUE);
   ThemeLegendBuildMenu(window);
@@ -45,9 +39,10 @@ void OnCreate(HWND window) {
 
 void OnDestroy(HWND window) {
   PointEntryDelete();
-  InitProgram(GetAppInstance(), FALSE);
+  // These windows still read the program's state (projection, titles) while they go.
   StpDestroyAllWindows(window);
   MapXyDestroyWindow();
+  InitProgram(GetAppInstance(), FALSE);
   MapDropCachedPicture();
   PaletteDeleteShared();
   StrLoadResource(-1);

@@ -8,14 +8,18 @@
 #include "app/desktop/help.h"
 #include "app/desktop/user_menu.h"
 #include "app/legends/theme_legend.h"
+#include "app/startup/config.h"
+#include "app/startup/options.h"
 #include "app/startup/program.h"
 #include "app/view/copies.h"
 #include "app/view/mapview.h"
 #include "app/view/shared_palette.h"
 #include "app/view/view_history.h"
+#include "app/view/xy_readout.h"
 #include "layers/fdl.h"
 #include "layers/fdl_dialog.h"
 #include "layers/grid_registration.h"
+#include "library/clipboard.h"
 #include "library/msg.h"
 #include "library/shell.h"
 #include "library/wndutil.h"
@@ -29,9 +33,8 @@
 
 namespace {
 
-void ToggleCheck(HWND window, UINT id, BOOL& flag) {
-  flag = !flag;
-  CheckMenuItem(GetMenu(window), id, MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED));
+void SetCheck(HWND window, UINT id, BOOL on) {
+  CheckMenuItem(GetMenu(window), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // The display list may have changed: the dialog ran, or the list was replaced from outside.
@@ -39,7 +42,8 @@ void ListChangePath(HWND window, UINT id) {
   MapWindowState& s = MapState();
   BOOL changed = FALSE;
   BOOL adjustView = FALSE;
-  int gridBefore = FdlFindGridLayer();
+  // A reorder moves the grid layer without changing it: only another grid toggles its legend.
+  int gridBefore = MapGatherFacts().gridLayerId;
   if (id == IDM_LIST_CHANGED) {
     changed = TRUE;
   } else {
@@ -60,7 +64,7 @@ void ListChangePath(HWND window, UINT id) {
     MapRefreshAfterListChange(window, Program().adjustViewOnReturn || (id != IDM_LIST_CHANGED && adjustView));
     ThemeLegendBuildMenu(window);
   }
-  if (FdlFindGridLayer() != gridBefore) PostMessage(window, WM_COMMAND, IDM_GRID_LEGEND, 0);
+  if (MapGatherFacts().gridLayerId != gridBefore) PostMessage(window, WM_COMMAND, IDM_GRID_LEGEND, 0);
   if (s.legendPaintSkipped) {
     s.legendPaintSkipped = FALSE;
     MapInvalidateGridLegend();
@@ -103,10 +107,6 @@ void LaunchCopy(HWND window, UINT) {
     MsgError(kProgramCaption, "Another copy of %s could not be started.", kProductName);
 }
 
-void CloseAllCopies(HWND window, UINT) {
-  if (MapConfirmCloseAll(window)) CopiesCloseAll(window);
-}
-
 void TileCopies(HWND, UINT id) {
   WndTileClass(nullptr, nullptr, kMapClass, id == IDM_TILE_COPIES_WIDE, TRUE);  // every copy's
 }
@@ -115,34 +115,52 @@ void TileProfiles(HWND, UINT id) {
   WndTileClass(GetAppInstance(), nullptr, kStpClass, id == IDM_TILE_PROFILES_WIDE, TRUE);  // this copy's
 }
 
+// The map area the user drags, with the map's own zoom and pan cursor pens. With nothing listed
+// it is the empty map's picture.
+void CopyToClipboard(HWND window, UINT) {
+  const ConfigBlock& c = Config();
+  ClipCopyWindowArea(window, WORD(c.mapZoomCursor.style), c.mapZoomCursor.colour, WORD(c.mapPanCursor.style),
+                     c.mapPanCursor.colour);
+}
+
+void ToggleReadout(HWND, UINT) { MapToggleCursorReadout(); }
+
 void AltLanguageChanged(HWND window, UINT) {
   MapInvalidateGridLegend();
   MapInvalidateThemeLegends();
-  SetWindowText(window, kProgramCaption);
+  MapSetCaption(window);
 }
 
 void AltColoursChanged(HWND, UINT) {
-  MapSetThemeColourSlots(MapState().altColourTable);
+  MapSetThemeColourSlots(Options().altColours);
   PaletteRebuildShared(-1);
   MapState().redrawRequested = TRUE;
 }
 
-// Enabling rules.
-BOOL Listed() { return FdlGetCount() > 0; }
-BOOL EntryInactive() { return !PointEntryIsActive(); }
-BOOL ListedWithView() { return Listed() && ViewHistoryCount() >= 1; }
-BOOL ListedWithTwoViews() { return Listed() && ViewHistoryCount() >= 2; }
-BOOL OtherCopies() { return MapWindowCount() > 1; }
-BOOL SeveralProfiles() { return MapState().stpWindowCount > 1; }
-BOOL GridHasLegend() { return FdlFindGridLayer() >= 0 && FdlGridLegendMode() != -1; }
-BOOL GridLegendShown() { return FdlFindGridLayer() >= 0 && FdlGridHasVisibleLegend(); }
-BOOL ThemeLegendsExist() { return FdlCountThemeLegends() > 0; }
-BOOL SurveyLines() { return FdlHasSurveyLines(); }
-BOOL ListedNoRegistration() { return Listed() && !GridRegistrationIsActive(); }
-BOOL GridNoEntry() { return FdlFindGridLayer() >= 0 && !PointEntryIsActive(); }
-BOOL GridValuesPossible() { return MapGridIsSingleBand() && FdlHasNamedPointStyle(); }
+// The switches.
+BOOL& AutoRezoom() { return MapState().autoRezoom; }
+BOOL& ZoomAllCopies() { return MapState().zoomAllCopies; }
+BOOL& MergeGridLines() { return MapState().mergeSameGridLine; }
+BOOL& AltLanguage() { return Options().altLanguage; }
+BOOL& AltColours() { return Options().altColours; }
+BOOL& PickMenuAtPoint() { return Options().pickMenuAtPoint; }
 
-using S = MapWindowState;
+// Enabling rules.
+using F = const MapFacts&;
+BOOL Listed(F f) { return f.listCount > 0; }
+BOOL EntryInactive(F f) { return !f.pointEntryActive; }
+BOOL ListedWithView(F f) { return Listed(f) && f.views >= 1; }
+BOOL ListedWithTwoViews(F f) { return Listed(f) && f.views >= 2; }
+BOOL OtherCopies(F f) { return f.mapWindows > 1; }
+BOOL SeveralProfiles(F f) { return f.profileWindows > 1; }
+BOOL GridHasLegend(F f) { return f.gridLayer >= 0 && f.gridLegendMode != -1; }
+BOOL GridLegendShown(F f) { return f.gridLayer >= 0 && f.gridLegendShown; }
+BOOL ThemeLegendsExist(F f) { return f.themeLegends > 0; }
+BOOL SurveyLines(F f) { return f.surveyLines; }
+BOOL ThemeHasColour2(F f) { return f.themeHasColour2; }
+BOOL ListedNoRegistration(F f) { return Listed(f) && !f.registrationActive; }
+BOOL GridNoEntry(F f) { return f.gridLayer >= 0 && !f.pointEntryActive; }
+BOOL GridValuesPossible(F f) { return f.gridSingleBand && f.namedPointStyle; }
 
 const MapCommand kCommands[] = {
     {.id = IDM_LAUNCH_COPY, .run = LaunchCopy, .systemMenu = true},
@@ -155,12 +173,14 @@ const MapCommand kCommands[] = {
     {.id = IDM_NEW_COPY, .run = PostLaunchCopy},
     {.id = IDM_SHELL, .run = OpenShell},
     {.id = IDM_EXIT, .run = PostClose},
-    {.id = IDM_CLOSE_ALL_COPIES, .run = CloseAllCopies, .notBuilt = "Closing other copies"},
+    // With the copies module: MapConfirmCloseAll, then CopiesCloseAll on Yes. Until then it says
+    // at once that it cannot act, rather than after the question.
+    {.id = IDM_CLOSE_ALL_COPIES, .notBuilt = "Closing all copies"},
     {.id = IDM_LIST_CHANGED, .run = ListChangePath},
 
     {.id = IDM_DISPLAY_ATTRIBUTES, .notBuilt = "The display attributes dialog"},
-    {.id = IDM_MAP_LAYERS, .run = ListChangePath, .notBuilt = "The File Display List dialog"},
-    {.id = IDM_COPY_TO_CLIPBOARD, .notBuilt = "Copying to the clipboard"},
+    {.id = IDM_MAP_LAYERS, .run = ListChangePath, .notBuilt = "Map layers (order, visibility)"},
+    {.id = IDM_COPY_TO_CLIPBOARD, .run = CopyToClipboard},
     {.id = IDM_FLIGHT_LINE_ATTRIBUTES, .notBuilt = "Flight-line drawing attributes"},
     {.id = IDM_GRID_COLOURS, .notBuilt = "Grid colours and levels"},
     {.id = IDM_GENERAL_ATTRIBUTES, .notBuilt = "General map drawing attributes"},
@@ -169,15 +189,15 @@ const MapCommand kCommands[] = {
     {.id = IDM_ZOOM_BY_NUMBERS, .enabled = Listed, .notBuilt = "Zoom/Pan by numbers"},
     {.id = IDM_UNDO_ZOOM, .enabled = ListedWithView, .notBuilt = "Undo last Zoom/Pan"},
     {.id = IDM_PREVIOUS_VIEWS, .enabled = ListedWithTwoViews, .notBuilt = "Previous map views"},
-    {.id = IDM_AUTO_REZOOM, .toggle = &S::autoRezoom},
-    {.id = IDM_ZOOM_ALL_COPIES, .toggle = &S::zoomAllCopies},
+    {.id = IDM_AUTO_REZOOM, .toggle = AutoRezoom},
+    {.id = IDM_ZOOM_ALL_COPIES, .toggle = ZoomAllCopies},
     {.id = IDM_REDRAW, .run = RequestRedraw},
     {.id = IDM_RESIZE_WINDOWS, .notBuilt = "Resizing windows"},
     {.id = IDM_TILE_COPIES_WIDE, .run = TileCopies, .enabled = OtherCopies},
     {.id = IDM_TILE_COPIES_NARROW, .run = TileCopies, .enabled = OtherCopies},
     {.id = IDM_TILE_PROFILES_WIDE, .run = TileProfiles, .enabled = SeveralProfiles},
     {.id = IDM_TILE_PROFILES_NARROW, .run = TileProfiles, .enabled = SeveralProfiles},
-    {.id = IDM_XY_CURSOR, .enabled = Listed, .notBuilt = "The cursor read-out"},
+    {.id = IDM_XY_CURSOR, .run = ToggleReadout, .enabled = Listed, .notBuilt = "The cursor read-out"},
     {.id = IDM_GRID_LEGEND, .enabled = GridHasLegend, .checked = GridLegendShown,
      .notBuilt = "The grid legend"},
     {.id = IDM_LEGENDS, .enabled = ThemeLegendsExist},  // the Legends submenu's place only
@@ -185,16 +205,16 @@ const MapCommand kCommands[] = {
     {.id = IDM_LEGENDS_HIDE_ALL, .notBuilt = "Theme legends"},
 
     {.id = IDM_FLIGHT_LINE_OPTIONS, .enabled = SurveyLines, .notBuilt = "Flight-line display options"},
-    {.id = IDM_ALT_LANGUAGE, .run = AltLanguageChanged, .toggle = &S::altLanguage},
-    {.id = IDM_ALT_COLOURS, .run = AltColoursChanged, .enabled = MapAnyThemeHasColour2,
-     .toggle = &S::altColourTable},
+    {.id = IDM_ALT_LANGUAGE, .run = AltLanguageChanged, .toggle = AltLanguage},
+    {.id = IDM_ALT_COLOURS, .run = AltColoursChanged, .enabled = ThemeHasColour2,
+     .toggle = AltColours},
     {.id = IDM_PICK_OPTIONS, .notBuilt = "Pick options"},
-    {.id = IDM_PICK_MENU_AT_POINT, .toggle = &S::pickMenuAtPoint},
+    {.id = IDM_PICK_MENU_AT_POINT, .toggle = PickMenuAtPoint},
     {.id = IDM_MEASURE_INFO, .run = MeasuringInfo, .enabled = Listed, .notBuilt = "Measuring distances"},
 
     {.id = IDM_LINE_BY_NAME, .enabled = SurveyLines, .notBuilt = "Choosing a line by name"},
     {.id = IDM_LINE_BY_MOUSE, .enabled = SurveyLines, .notBuilt = "Choosing a line with the mouse"},
-    {.id = IDM_MERGE_GRID_LINES, .enabled = SurveyLines, .toggle = &S::mergeSameGridLine},
+    {.id = IDM_MERGE_GRID_LINES, .enabled = SurveyLines, .toggle = MergeGridLines},
     {.id = IDM_PRINT_PROFILE_SET, .enabled = SurveyLines, .helpTopic = kHelpTopicProfileSet,
      .notBuilt = "Printing a set of stacked profiles"},
 
@@ -234,20 +254,28 @@ const MapCommand kCommands[] = {
     {.id = IDM_USER_DISPLAY_ORDER, .notBuilt = "User menus"},
 };
 
-void Dispatch(HWND window, UINT id) {
-  const MapCommand* c = MapFindCommand(id);
+// The row of the command being dispatched, or null.
+const MapCommand* g_running = nullptr;
+
+void Dispatch(const MapCommand* c, HWND window, UINT id) {
   // A row with nothing to run (the Legends submenu's place) is no command either.
   if (!c || (!c->run && !c->toggle && !c->notBuilt)) {
     UnknownCommand(window, id);
     return;
   }
   if (c->helpTopic) MapState().helpTopicForCommonDialogs = c->helpTopic;
-  if (c->toggle) ToggleCheck(window, id, MapState().*c->toggle);
+  if (c->toggle) {
+    BOOL& on = c->toggle();
+    on = !on;
+    SetCheck(window, id, on);
+  }
   if (c->run)
     c->run(window, id);
   else if (c->notBuilt)
     MapShowNotAvailable(window, c->notBuilt);
 }
+
+MapFacts (*g_factsSource)() = nullptr;
 
 }  // namespace
 
@@ -259,23 +287,55 @@ const MapCommand* MapFindCommand(UINT id) {
   return row == std::end(kCommands) ? nullptr : row;
 }
 
+MapFacts MapGatherFacts() {
+  if (g_factsSource) return g_factsSource();
+  MapFacts f;
+  f.listCount = FdlGetCount();
+  f.pointEntryActive = PointEntryIsActive();
+  f.registrationActive = GridRegistrationIsActive();
+  f.views = ViewHistoryCount();
+  f.mapWindows = MapWindowCount();
+  f.profileWindows = MapState().stpWindowCount;
+  f.gridLayer = FdlFindGridLayer();
+  if (f.gridLayer >= 0) {
+    f.gridLayerId = FdlEntryId(f.gridLayer);
+    f.gridLegendMode = FdlGridLegendMode();
+    f.gridLegendShown = FdlGridHasVisibleLegend();
+  }
+  f.gridSingleBand = MapGridIsSingleBand();
+  f.surveyLines = FdlHasSurveyLines();
+  f.themeLegends = FdlCountThemeLegends();
+  f.themeHasColour2 = MapAnyThemeHasColour2();
+  f.namedPointStyle = FdlHasNamedPointStyle();
+  return f;
+}
+
+void MapSetFactsSource(MapFacts (*source)()) { g_factsSource = source; }
+
 void MapShowNotAvailable(HWND window, LPCSTR what) {
-  MsgBoxF(window, kProgramCaption, MB_OK | MB_ICONINFORMATION, "%s is not available in this version.", what);
+  // A colon rather than "is": many of the names are plural.
+  MsgBoxF(window, kProgramCaption, MB_OK | MB_ICONINFORMATION, "%s: not available in this version.", what);
 }
 
 void MapCommandNotAvailable(HWND window, UINT id) {
-  const MapCommand* c = MapFindCommand(id);
+  const MapCommand* c = g_running && g_running->notBuilt ? g_running : MapFindCommand(id);
   MapShowNotAvailable(window, c && c->notBuilt ? c->notBuilt : "This command");
 }
 
-void MapOnCommand(HWND window, UINT id) {
+void MapRunCommand(std::span<const MapCommand> table, HWND window, UINT id) {
   MapWindowState& s = MapState();
+  auto row = std::find_if(table.begin(), table.end(), [id](const MapCommand& c) { return c.id == id; });
+  const MapCommand* outer = g_running;
+  g_running = row == table.end() ? nullptr : &*row;
   s.redrawRequested = FALSE;
   s.repeatCommand = 0;
-  Dispatch(window, id);
+  Dispatch(g_running, window, id);
+  g_running = outer;
   if (s.redrawRequested) MapRedraw(window);
   if (s.repeatCommand) {
     if (s.redrawRequested) UpdateWindow(window);
     PostMessage(window, WM_COMMAND, s.repeatCommand, 0);
   }
 }
+
+void MapOnCommand(HWND window, UINT id) { MapRunCommand(MapCommands(), window, id); }

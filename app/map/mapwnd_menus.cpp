@@ -9,6 +9,7 @@
 #include "app/legends/grid_legend.h"
 #include "app/legends/theme_legend.h"
 #include "app/pick/pick.h"
+#include "app/startup/options.h"
 #include "app/startup/program.h"
 #include "app/view/mapview.h"
 #include "app/view/xy_readout.h"
@@ -79,10 +80,9 @@ void AddSystemMenuItems(HWND window, BOOL isMap) {
 void InitWindowMenus(HWND window, BOOL isMap) {
   AddSystemMenuItems(window, isMap);
   HMENU menu = GetMenu(window);
-  MapWindowState& s = MapState();
   if (isMap) {
     for (const MapCommand& c : MapCommands())
-      if (c.toggle) SetCheck(menu, c.id, s.*c.toggle);
+      if (c.toggle) SetCheck(menu, c.id, c.toggle());
     PointEntryCreate(window);
     if (!Program().unveil) DeleteMenu(menu, IDM_DECOMPILE_OBJECTS, MF_BYCOMMAND);
   } else {
@@ -97,13 +97,16 @@ void InitWindowMenus(HWND window, BOOL isMap) {
 }
 
 void MapInitMenuPopup(HWND window, HMENU popup) {
+  const MapFacts facts = MapGatherFacts();
   int count = GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i) {
     UINT id = GetMenuItemID(popup, i);
     const MapCommand* c = MapFindCommand(id);
-    if (c && (c->enabled || c->checked)) {
-      if (c->enabled) SetEnabled(popup, id, c->enabled());
-      if (c->checked) SetCheck(popup, id, c->checked());
+    if (c && (c->enabled || c->checked || c->toggle)) {
+      if (c->enabled) SetEnabled(popup, id, c->enabled(facts));
+      if (c->checked) SetCheck(popup, id, c->checked(facts));
+      // A switch that an option line of a list file set since is shown as it stands.
+      if (c->toggle) SetCheck(popup, id, c->toggle());
     } else if (id >= IDM_FIRST_THEME_LEGEND && id != UINT(-1)) {
       ThemeLegendCheckItem(popup, id);
     }
@@ -129,12 +132,13 @@ int PickModeAfterListChange(int mode, const PickableCounts& c) {
 }
 
 void MapUpdatePickMode(HWND window) {
-  MapState().pickMode = PickModeAfterListChange(MapState().pickMode, FdlCountPickable());
+  int& mode = Options().rightButtonPickMode;
+  mode = PickModeAfterListChange(mode, FdlCountPickable());
   MapSetPickModeMenuText(window, TRUE);
 }
 
 void MapSetPickModeMenuText(HWND window, BOOL enabled) {
-  int mode = MapState().pickMode;
+  int mode = Options().rightButtonPickMode;
   char text[128];
   std::snprintf(text, sizeof text, "Right mouse button pick mode %s%s%s\t^K", mode ? " (Current: " : "",
                 PickModeName(mode), mode ? ")" : "");
@@ -144,7 +148,7 @@ void MapSetPickModeMenuText(HWND window, BOOL enabled) {
 }
 
 void MapPickAtPoint(HWND window, POINT point) {
-  switch (MapState().pickMode) {
+  switch (Options().rightButtonPickMode) {
     case kPickFlightLine: MapPickFlightLine(window, point); break;
     case kPickPoint: MapPickPoint(window, point); break;
     case kPickPolygon: MapPickPolygon(window, point); break;
@@ -173,7 +177,9 @@ void MapRedraw(HWND window) {
 void MapRefreshAfterListChange(HWND window, BOOL resetView) {
   UpdateMapView(window, resetView);
   MapUpdatePickMode(window);
-  if (MapXyIsVisible()) MapOnCommand(window, IDM_XY_CURSOR);
+  // The toggle itself: through the dispatcher it would clear the running command's redraw and
+  // repeat requests.
+  if (MapXyIsVisible()) MapToggleCursorReadout();
   StpRebuildAllWindows(window);
 }
 

@@ -9,8 +9,8 @@
 #include "platform/types.h"
 
 struct ProgramOptions {
-  BOOL altLanguage = FALSE;          // "-altlang": menu item 502
-  BOOL altColours = FALSE;           // "-altcolour": menu item 503
+  BOOL altLanguage = FALSE;          // "-altlang" and menu item 502, the one switch
+  BOOL altColours = FALSE;           // "-altcolour" and menu item 503
   BOOL forcedViewSet = FALSE;        // "-view=": used by the next view update
   WorldRect forcedView;
   std::string projection;            // "-projection=" as given, once accepted
@@ -20,9 +20,11 @@ struct ProgramOptions {
   float pickTolerance = 0.01f;       // "-ptf=" percent / 100
   BOOL legendsRight = FALSE;         // "-lr"
   int attributeTreeMode = 0;         // "-eda=": 1 expanded, -1 collapsed
-  BOOL pickMenuAtPoint = FALSE;      // "-pp": menu item 602
+  BOOL pickMenuAtPoint = FALSE;      // "-pp" and menu item 602
   int listTextMode = 0;              // "-v=": 0 f, 1 t, 2 b
-  int rightButtonPickMode = 0;       // "-rmb=": 1 flight, 2 point, 3 polygon, 4 line
+  // The map window's right-button pick mode ("-rmb=", the pick options, the list-change rules):
+  // 0 none, 1 flight, 2 point, 3 polygon, 4 line.
+  int rightButtonPickMode = 0;
   int fileAssociationMode = -1;      // "-fa=": -1 not asked, 0 always, 1 auto, 2 manual
   BOOL fileAssociationReport = FALSE;  // ":cq": say so once the association succeeded
   BOOL debug = FALSE;                // "-debug"

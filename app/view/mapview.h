@@ -9,3 +9,5 @@ void MapPaintFull(HWND window, HDC dc, BOOL topmostWhileDrawing);
 BOOL MapReplayCachedPicture(HWND window, HDC dc);  // FALSE when there is no cached picture
 void MapDropCachedPicture();
 BOOL MapHasCachedPicture();
+// The caption of the map window from the map title (in the language chosen) or the layers'.
+void MapSetCaption(HWND window);

@@ -4,6 +4,7 @@
 #include "platform/types.h"
 
 LRESULT WNDPROCMAPXY(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void MapToggleCursorReadout();  // command IDM_XY_CURSOR: show or hide the read-out
 void MapXyUpdate(HWND window, POINT point);
 BOOL MapXyIsVisible();
 void MapXyDestroyWindow();

@@ -10,6 +10,7 @@
 
 #include "app/map/empty_map.h"
 #include "app/startup/config.h"
+#include "app/startup/options.h"
 #include "app/startup/program.h"
 #include "layers/fdl.h"
 #include "library/patterns.h"
@@ -34,6 +35,7 @@ class MapWindowTest : public testing::Test {
     Program().quitWithoutAsking = FALSE;
     Program().unveil = FALSE;
     MapState() = MapWindowState{};
+    OptionsSetDefaults(&Options());
     static bool registered = false;
     if (!registered) {
       ASSERT_TRUE(RegisterWindowClasses(nullptr));
@@ -182,7 +184,7 @@ TEST_F(MapWindowTest, PopupEnablingFollowsTheList) {
 TEST_F(MapWindowTest, PickModeMenuText) {
   MapSetPickModeMenuText(map_, TRUE);
   EXPECT_EQ(MenuText(IDM_PICK_OPTIONS), "Right mouse button pick mode \t^K");
-  MapState().pickMode = 3;
+  Options().rightButtonPickMode = 3;
   MapSetPickModeMenuText(map_, TRUE);
   EXPECT_EQ(MenuText(IDM_PICK_OPTIONS), "Right mouse button pick mode  (Current: Polygon)\t^K");
   EXPECT_FALSE(GetMenuState(GetMenu(map_), IDM_PICK_OPTIONS, MF_BYCOMMAND) & MF_GRAYED);
@@ -287,6 +289,7 @@ TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
   TestClearAnswers();
   Program().unveil = FALSE;
   MapState() = MapWindowState{};
+  OptionsSetDefaults(&Options());
   char arg0[] = "kestrov", unveil[] = "-unveil", title[] = "-title=Two words", pick[] = "-rmb=polygon";
   char* argv[] = {arg0, unveil, title, pick};
   ProgramSetArguments(4, argv);
@@ -296,7 +299,7 @@ TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
   HWND map = Program().mapWindow;
   EXPECT_NE(GetMenuState(GetMenu(map), IDM_DECOMPILE_OBJECTS, MF_BYCOMMAND), UINT(-1));
   EXPECT_STREQ(Program().mapTitle, "Two words");
-  EXPECT_EQ(MapState().pickMode, 3);
+  EXPECT_EQ(Options().rightButtonPickMode, 3);
 
   char file[] = "/data/survey.sld";
   char* withFile[] = {arg0, file};
@@ -314,6 +317,7 @@ TEST(MapWindowOptionsTest, CommandLineMistakesAreReportedOnceAndTheWindowStillOp
   TestResetWindows();
   TestClearAnswers();
   MapState() = MapWindowState{};
+  OptionsSetDefaults(&Options());
   char arg0[] = "kestrov", aws[] = "-aws=0:0:40000:479", bg[] = "-bg=nonsense", help[] = "--help",
        menu[] = "-menu=/no/such/folder/tools.mnu";
   char* argv[] = {arg0, aws, bg, menu, help};
