@@ -252,7 +252,7 @@ std::string Parser::Style(const std::string& initial) {
 
 RcName Parser::Name(const char* what) {
   RcName n;
-  const RcToken& t = lex_.Peek();
+  const RcToken t = lex_.Peek();  // a copy: its place in the lexer goes with Next()
   if (t.kind == RcTok::String) {
     n.isId = false;
     n.text = lex_.Next().text;
@@ -559,7 +559,7 @@ void Parser::Control(RcDialog& d, const RcToken& word) {
   if (!kind) Fail(word, "expected a control or END");
   c.cls = kind->cls;
   if (kind->text) {
-    const RcToken& t = lex_.Peek();
+    const RcToken t = lex_.Peek();  // a copy: Expr() consumes it before its place is read
     if (t.kind == RcTok::String) c.text = ExpectString("the control's text");
     else if (t.kind == RcTok::Ident && !lex_.FindDefine(t.text)) c.text = lex_.Next().text;  // an icon's name
     else c.text = "#" + std::to_string(KnownValue(Expr(), t.loc, "a control's icon"));
