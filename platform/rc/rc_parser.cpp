@@ -122,6 +122,7 @@ class Parser {
   RcLexer lex_;
   RcScript& out_;
   int expansions_ = 0;
+  int depth_ = 0;  // parentheses open, those of expanded definitions included
 };
 
 void Parser::ExpectBegin() {
@@ -141,6 +142,8 @@ RcExpr Parser::Expr() {
   expansions_ = 0;
   return Binary(0);
 }
+
+constexpr int kMaxNesting = 200;
 
 // Levels, loosest first: | ^ & << >> + - * / %
 RcExpr Parser::Binary(int level) {
@@ -200,7 +203,10 @@ RcExpr Parser::Primary() {
     return e;
   }
   if (IsPunct(t, "(")) {
+    // Deep nesting, or a definition that refers to itself, is an error, not a stack overflow.
+    if (++depth_ > kMaxNesting) throw RcError(t.loc, "expression nested too deeply");
     e = Binary(0);
+    --depth_;
     RcToken c = lex_.Next();
     if (!IsPunct(c, ")")) Fail(c, "expected ')'");
     return e;

@@ -135,8 +135,9 @@ TEST_F(RcCompilerTest, ErrorsNameFileAndLine) {
   }
 }
 
-// Errors met while their token is being consumed: the place they name must outlive it.
-TEST_F(RcCompilerTest, ErrorsOnAConsumedTokenStillNameItsLine) {
+// Scripts that once broke the compiler: errors met while their token was being consumed (the
+// place they name must outlive it), and nesting deep enough to overflow the stack.
+TEST_F(RcCompilerTest, DamagedScriptsAreReportedAtTheirLine) {
   struct Case {
     const char* fixture;
     int line;
@@ -144,6 +145,8 @@ TEST_F(RcCompilerTest, ErrorsOnAConsumedTokenStillNameItsLine) {
   } cases[] = {
       {"empty-type-name.rc", 1, "empty resource type"},
       {"control-icon-not-a-number.rc", 3, "a control's icon must be a number"},
+      {"parentheses-nested-too-deeply.rc", 3, "expression nested too deeply"},
+      {"definition-refers-to-itself.rc", 4, "expression nested too deeply"},
   };
   for (const auto& c : cases) {
     Write("a.rc", ReadAll(fs::path(KESTROV_TEST_DATA) / "resource" / c.fixture));
