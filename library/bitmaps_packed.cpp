@@ -109,8 +109,10 @@ HBITMAP PackedDibToBitmap(HGLOBAL dib, HPALETTE palette) {
   auto* h = static_cast<LPBITMAPINFOHEADER>(dib ? GlobalLock(dib) : nullptr);
   if (!h) return nullptr;
   HBITMAP bitmap = nullptr;
-  BITMAPINFOHEADER copy = *h;
   const DWORD size = GlobalSize(dib);
+  BITMAPINFOHEADER copy{};
+  // The header is read only from a block that holds one.
+  if (size >= kHeaderBytes) copy = *h;
   // Only a block that holds everything its header promises is drawn from.
   if (size >= kHeaderBytes && PackedDibFixHeader(&copy) &&
       (unsigned long long)kHeaderBytes + PackedDibColourTableSize(&copy) + copy.biSizeImage <= size) {

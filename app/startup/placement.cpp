@@ -108,10 +108,13 @@ void ComputePlacementRect(const WindowPlacement* p, POINT* position, SIZE* size,
   int mx = MulDiv(w, p->margin, 100), my = MulDiv(h, p->margin, 100);
   int width = w - 2 * mx, height = h - 2 * my;
   if (std::fabs(p->aspect) > FLT_EPSILON) {
-    height = int(p->aspect * float(width));
-    if (height > h) {  // taller than the screen: keep the aspect within the work area
+    // Compared before it becomes an int: a huge aspect would not fit one.
+    float tall = p->aspect * float(width);
+    if (tall > float(h)) {  // taller than the screen: keep the aspect within the work area
       height = h;
       width = int(float(h) / p->aspect);
+    } else {
+      height = int(tall);
     }
   }
   position->x = LONG(float(w - width) * p->alignX + float(area.left));

@@ -1,5 +1,6 @@
 // Answering the other copies: their requests run here through the public window calls, on
 // our top-level windows only.
+#include <algorithm>
 #include <vector>
 
 #include "platform/copies.h"
@@ -86,6 +87,12 @@ std::string ServeSetPos(CopiesReader& r) {
   int x = r.I32(), y = r.I32(), cx = r.I32(), cy = r.I32();
   UINT flags = r.U32();
   if (!r.AtEnd() || !h) return Refused();
+  // A peer places windows on the screen, no further: a size beyond the largest a user can
+  // drag would need a back buffer of gigabytes.
+  x = std::clamp(x, -32768, 32767);
+  y = std::clamp(y, -32768, 32767);
+  cx = std::clamp(cx, 0, GetSystemMetrics(SM_CXSCREEN) + 16);
+  cy = std::clamp(cy, 0, GetSystemMetrics(SM_CYSCREEN) + 16);
   constexpr UINT known = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE |
                          SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_NOCOPYBITS |
                          SWP_NOOWNERZORDER;

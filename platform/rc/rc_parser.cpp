@@ -123,6 +123,7 @@ class Parser {
   RcLexer lex_;
   RcScript& out_;
   int expansions_ = 0;
+  int depth_ = 0;  // parentheses open, those of expanded definitions included
 };
 
 void Parser::ExpectBegin() {
@@ -142,6 +143,8 @@ RcExpr Parser::Expr() {
   expansions_ = 0;
   return Binary(0);
 }
+
+constexpr int kMaxNesting = 200;
 
 // Levels, loosest first: | ^ & << >> + - * / %
 RcExpr Parser::Binary(int level) {
@@ -201,7 +204,10 @@ RcExpr Parser::Primary() {
     return e;
   }
   if (IsPunct(t, "(")) {
+    // Deep nesting, or a definition that refers to itself, is an error, not a stack overflow.
+    if (++depth_ > kMaxNesting) throw RcError(t.loc, "expression nested too deeply");
     e = Binary(0);
+    --depth_;
     RcToken c = lex_.Next();
     if (!IsPunct(c, ")")) Fail(c, "expected ')'");
     return e;
@@ -253,7 +259,7 @@ std::string Parser::Style(const std::string& initial) {
 
 RcName Parser::Name(const char* what) {
   RcName n;
-  const RcToken& t = lex_.Peek();
+  const RcToken t = lex_.Peek();  // a copy: its place in the lexer goes with Next()
   if (t.kind == RcTok::String) {
     n.isId = false;
     n.text = lex_.Next().text;
@@ -560,7 +566,7 @@ void Parser::Control(RcDialog& d, const RcToken& word) {
   if (!kind) Fail(word, "expected a control or END");
   c.cls = kind->cls;
   if (kind->text) {
-    const RcToken& t = lex_.Peek();
+    const RcToken t = lex_.Peek();  // a copy: Expr() consumes it before its place is read
     if (t.kind == RcTok::String) c.text = ExpectString("the control's text");
     else if (t.kind == RcTok::Ident && !lex_.FindDefine(t.text)) c.text = lex_.Next().text;  // an icon's name
     else c.text = "#" + std::to_string(KnownValue(Expr(), t.loc, "a control's icon"));

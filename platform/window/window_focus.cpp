@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "platform/window/window_internal.h"
 
@@ -65,8 +66,11 @@ QWidget* CursorWidget() {
 }  // namespace
 
 HCURSOR kp::WndMakeCursor(const QCursor& cursor) {
-  auto* obj = new CursorObject{cursor};  // cursors live as long as the program
-  return reinterpret_cast<HCURSOR>(obj);
+  // Cursors live as long as the program: the list is never destroyed, so they stay reachable
+  // after the caches that hand them out are gone at exit.
+  static auto* all = new std::vector<std::unique_ptr<CursorObject>>;
+  all->push_back(std::make_unique<CursorObject>(CursorObject{cursor}));
+  return reinterpret_cast<HCURSOR>(all->back().get());
 }
 
 const QCursor* kp::WndCursorOf(HCURSOR cursor) {

@@ -68,6 +68,7 @@ void kp::WndResizeBuffer(WndRecord* w) {
   int ch = std::max(0, int(w->client.bottom - w->client.top));
   if (w->buffer.width() == cw && w->buffer.height() == ch && !w->buffer.isNull()) return;
   QImage next(std::max(cw, 1), std::max(ch, 1), QImage::Format_RGB32);
+  if (next.isNull()) return;  // too large to allocate: the old buffer stays, clipped as it is
   next.fill(Qt::white);
   if (!w->buffer.isNull()) {
     for (int y = 0; y < std::min(ch, w->buffer.height()); ++y)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -236,6 +239,21 @@ TEST(PackedDib, DibFromBitmapRoundTripsThePixels) {
   DeleteObject(back);
   // A block shorter than its header promises is refused.
   GlobalReAlloc(dib, 60, 0);
+  EXPECT_EQ(PackedDibToBitmap(dib, nullptr), nullptr);
+  GlobalFree(dib);
+}
+
+// A block holding a 12-byte core header is shorter than the header the program reads: it is
+// refused before a byte past its end is looked at.
+TEST(PackedDib, BlockShorterThanAnInfoHeaderIsRefused) {
+  std::ifstream in(Fixture("core-header-shorter-than-info-header.dib"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 28u);
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, DWORD(bytes.size()));
+  auto* block = static_cast<BYTE*>(GlobalLock(dib));
+  std::memcpy(block, bytes.data(), bytes.size());
+  EXPECT_EQ(CreateBitmapFromPackedDib(block, DWORD(bytes.size())), nullptr);
+  GlobalUnlock(dib);
   EXPECT_EQ(PackedDibToBitmap(dib, nullptr), nullptr);
   GlobalFree(dib);
 }

@@ -7,6 +7,9 @@
 #include <sys/un.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/copies/copies_internal.h"
 #include "tests/platform/copies_support.h"
@@ -284,6 +287,28 @@ TEST(CopiesWire, DamagedFramesAndRequestsAreRefused) {
   EXPECT_EQ(r.Text(), "");
   EXPECT_EQ(r.U32(), 0u);
   EXPECT_FALSE(r.Ok());
+}
+
+// A peer may move and size our window, no further than a screen: a size that would need a
+// back buffer of gigabytes, and a position whose sums overflow, are brought within it.
+TEST(CopiesWire, PlacesFromAPeerStayWithinTheScreen) {
+  HWND top = MakeWindow("Target");
+  std::ifstream in(std::string(KESTROV_TEST_DATA) + "/copies/setpos-size-beyond-screen.bin", std::ios::binary);
+  std::string request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(request.size(), 37u);
+  // The fixture names no window: ours goes in after the kind.
+  auto handle = std::uint64_t(reinterpret_cast<std::uintptr_t>(top));
+  for (int i = 0; i < 8; ++i) request[size_t(1 + i)] = char(handle >> (8 * i));
+  std::string answer = kp::CopiesServe(1, request);
+  ASSERT_FALSE(answer.empty());
+  EXPECT_EQ(answer[0], 1);
+  RECT r;
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r.left, -32768);
+  EXPECT_EQ(r.top, 32767);
+  EXPECT_LE(r.right - r.left, GetSystemMetrics(SM_CXSCREEN) + 16);
+  EXPECT_LE(r.bottom - r.top, GetSystemMetrics(SM_CYSCREEN) + 16);
+  DestroyWindow(top);
 }
 
 TEST(CopiesWire, RequestsOnWindowsThatAreNotOurTopLevelOnesAreRefused) {

@@ -135,6 +135,27 @@ TEST_F(RcCompilerTest, ErrorsNameFileAndLine) {
   }
 }
 
+// Scripts that once broke the compiler: errors met while their token was being consumed (the
+// place they name must outlive it), and nesting deep enough to overflow the stack.
+TEST_F(RcCompilerTest, DamagedScriptsAreReportedAtTheirLine) {
+  struct Case {
+    const char* fixture;
+    int line;
+    const char* message;
+  } cases[] = {
+      {"empty-type-name.rc", 1, "empty resource type"},
+      {"control-icon-not-a-number.rc", 3, "a control's icon must be a number"},
+      {"parentheses-nested-too-deeply.rc", 3, "expression nested too deeply"},
+      {"definition-refers-to-itself.rc", 4, "expression nested too deeply"},
+  };
+  for (const auto& c : cases) {
+    Write("a.rc", ReadAll(fs::path(KESTROV_TEST_DATA) / "resource" / c.fixture));
+    EXPECT_EQ(Compile({"a.rc"}), 1) << c.fixture << "\n" << errors_;
+    std::string where = (dir_ / "a.rc").string() + ":" + std::to_string(c.line) + ": error: ";
+    EXPECT_NE(errors_.find(where + c.message), std::string::npos) << c.fixture << "\n" << errors_;
+  }
+}
+
 TEST_F(RcCompilerTest, EveryScriptIsReadAndClashesBetweenThemAreCaught) {
   Write("a.rc", "tovdlgprog DIALOG 0, 0, 1, 1 BEGIN END\nSTRINGTABLE BEGIN 1000 \"a\" END\n");
   Write("b.rc", "\nSTRINGTABLE BEGIN 1001 \"b\" END\nTOVDLGPROG DIALOG 0, 0, 1, 1 BEGIN END\n");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "platform/messages.h"
 #include "platform/user.h"
 
@@ -74,6 +77,11 @@ TEST(Placement, AspectAndItsLimits) {
   Expect(Place("-90", "2"), {300, 0, 400, 800, SW_SHOWNORMAL}, "aspect 2");
   Expect(Place("-90", "x"), {50, 40, 900, 720, SW_SHOWNORMAL}, "unreadable aspect");
   Expect(Place("-90", "-1"), {50, 40, 900, 720, SW_SHOWNORMAL}, "negative aspect");
+  // An aspect whose height no int holds is refused like any aspect beyond 100.
+  std::ifstream huge(std::string(KESTROV_TEST_DATA) + "/placement/aspect-beyond-int.txt");
+  std::string aspect;
+  std::getline(huge, aspect);
+  Expect(Place("-90", aspect.c_str()), {50, 40, 900, 720, SW_SHOWNORMAL}, "aspect beyond an int");
 }
 
 TEST(Placement, ExplicitRectangle) {

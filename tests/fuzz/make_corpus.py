@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+# Writes the seed corpora of the fuzz targets (corpus/<target>/): the fixtures of tests/data,
+# files written by outside tools (GDAL's ogr2ogr, Pillow) and a few small hand-made inputs in
+# each target's framing (see the comment at the top of each <target>_fuzz.cpp).
+# Run from anywhere: /usr/bin/python3 tests/fuzz/make_corpus.py
+import glob
+import io
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+DATA = os.path.join(ROOT, 'tests', 'data')
+CUT = b'\n=====\n'
+
+
+def corpus(target):
+    path = os.path.join(HERE, 'corpus', target)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def put(folder, name, data):
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def dbf():
+    out = corpus('dbf')
+    for path in sorted(glob.glob(os.path.join(DATA, 'dbf', '*.dbf'))):
+        memo = path[:-4] + '.dbt'
+        # Memo files cut to their first blocks keep the corpus small.
+        data = read(path) + (CUT + read(memo)[:4096] if os.path.exists(memo) else b'')
+        put(out, os.path.basename(path), data)
+    # Tables as GDAL writes them: every field type it has, a memo-less wide table.
+    with tempfile.TemporaryDirectory() as tmp:
+        csv = os.path.join(tmp, 'kinds.csv')
+        with open(csv, 'w') as f:
+            f.write('NAME,COUNT,VALUE,DAY,FLAG\n"Line 10",12,1.5e3,2024/02/29,T\n"",-3,-0.25,1999/12/31,F\n')
+        with open(os.path.join(tmp, 'kinds.csvt'), 'w') as f:
+            f.write('String(12),Integer(6),Real(14.4),Date,String(1)\n')
+        subprocess.run(['ogr2ogr', '-f', 'ESRI Shapefile', os.path.join(tmp, 'kinds.shp'), csv],
+                       check=True, capture_output=True)
+        put(out, 'ogr_kinds.dbf', read(os.path.join(tmp, 'kinds.dbf')))
+
+
+def bitmaps():
+    out = corpus('bmp')
+    dib = corpus('dib')
+    files = sorted(glob.glob(os.path.join(DATA, 'bmp', '*.bmp')))
+    files += sorted(glob.glob(os.path.join(ROOT, 'resources', 'images', '*.bmp')))[:4]
+    for path in files:
+        data = read(path)
+        if len(data) > 8192:
+            continue
+        put(out, os.path.basename(path), data)
+        if data[:2] == b'BM' and len(data) > 14:
+            put(dib, os.path.basename(path)[:-4] + '.dib', data[14:])
+    # Pillow's files: each mode it writes as BMP, small and odd-sized.
+    for mode, size in (('1', (9, 3)), ('L', (5, 4)), ('P', (7, 2)), ('RGB', (3, 5)), ('RGBA', (2, 2))):
+        image = Image.new(mode, size)
+        for x in range(size[0]):
+            for y in range(size[1]):
+                image.putpixel((x, y), (x * 37 + y * 11) % 256 if mode in ('L', 'P') else
+                               (x + y) % 2 if mode == '1' else (x * 40, y * 50, 90, 200)[:len(mode)])
+        buffer = io.BytesIO()
+        image.save(buffer, 'BMP')
+        put(out, 'pil_%s.bmp' % mode, buffer.getvalue())
+        put(dib, 'pil_%s.dib' % mode, buffer.getvalue()[14:])
+
+
+def palettes():
+    out = corpus('palette')
+    # First byte: even for ".RGB", odd for ".CMY".
+    put(out, 'plain.rgb', b'\x00' + b'0 0 0\n255 255 255\n12,34,56\n')
+    put(out, 'comments.cmy', b'\x01' + b'! a comment\n; another\n\n0 0 255\n  255 , 0 , 0  \n')
+    put(out, 'many.rgb', b'\x00' + b''.join(b'%d %d %d\r\n' % (i, 255 - i, i // 2) for i in range(260)))
+    put(out, 'bad.rgb', b'\x00' + b'1 2 3\n0 256 0\n')
+    put(out, 'empty.cmy', b'\x01' + b'! only comments\n')
+
+
+def patterns():
+    out = corpus('patterns')
+    default = read(os.path.join(ROOT, 'resources', 'patterns', 'default.pat'))
+    # First byte odd: binary records, the second byte the count asked for; even: text, the
+    # second byte's bits choosing a start ("#patterns") and a stop ("#end") marker.
+    put(out, 'default_binary', b'\x01' + bytes([len(default) // 32]) + default)
+    put(out, 'default_short', b'\x01' + bytes([len(default) // 32 + 1]) + default[:100])
+    text = (b'#BeginPattern cross\nX......X\n.X....X.\n..X..X..\n...XX...\n...XX...\n'
+            b'..X..X..\n.X....X.\nX......X\n#EndPattern\n! unnamed\n00000000\n'
+            b'11111111\n0.0.0.0.\n.0.0.0.0\n++++++++\n--------\n\n; gap\n\n12345678\nabcdefgh\n')
+    put(out, 'text', b'\x00\x00' + text)
+    put(out, 'text_markers', b'\x00\x03' + b'header\n#patterns\n' + text + b'#end\nafter\n')
+    put(out, 'text_cut', b'\x00\x00' + b'#BeginPattern a\nXX\n#BeginPattern b\n' + text[:60])
+
+
+def ini():
+    out = corpus('ini')
+    # a.ini, then b.ini and c.ini after "=====" lines, which "@" entries may name.
+    put(out, 'chain', b'[grid]\nfile=@b.ini\nscale=2\n@=c.ini\n' + CUT +
+        b'[grid]\nfile=mag.grx\n' + CUT + b'[grid]\nabsent=from c\n')
+    put(out, 'loop', b'[s]\nk=@b.ini\n' + CUT + b'[s]\nk=@a.ini\n')
+    put(out, 'global', b'[@]\n@=b.ini\n[s]\nx = "quoted" \n' + CUT + b'[S]\nABSENT=found\n')
+    put(out, 'missing', b'[s]\nk=@nowhere.ini\nn=  -12abc\n')
+    put(out, 'messy', b'\xef\xbb\xbf; comment\r\n[ spaced ]\r\nKey=Value\r\n[dup]\na=1\n[DUP]\na=2\n=nokey\nnoequals\n[\n')
+    put(out, 'weekdays.txt', read(os.path.join(DATA, 'ini', 'weekdays.txt'))[:600])
+
+
+def config():
+    out = corpus('config')
+    for path in sorted(glob.glob(os.path.join(DATA, 'config', '*.cfg'))):
+        put(out, os.path.basename(path), read(path))
+    data = bytearray(read(os.path.join(DATA, 'config', 'defaults.cfg')))
+    data[0:4] = struct.pack('<f', float('nan'))
+    put(out, 'nan_scale.cfg', bytes(data))
+    put(out, 'short.cfg', bytes(data[:100]))
+
+
+def projections():
+    out = corpus('proj')
+    texts = set()
+    for path in glob.glob(os.path.join(DATA, 'proj', '*.txt')):
+        for line in open(path):
+            if line.startswith('text '):
+                texts.add(line[5:].strip())
+    texts = sorted(texts)[::3]  # one ellipsoid or two of each projection is enough
+    texts += ['UTM', 'long/lat', 'geographic', 'proj = utm , zone = 61', 'proj=tmerc,a=1,b=2,k=0',
+              'proj=lcc,lat_1=10,lat_2=-10', 'proj=stm,lon_0=181W', 'proj=utm,zone=20,ellps=unknown']
+    for i, text in enumerate(texts):
+        put(out, 'text%02d' % i, text.encode())
+
+
+def options():
+    out = corpus('options')
+    # First byte even: the command line; odd: lines of a list file.
+    lines = [b'-title=Survey 12', b'-title2=Second', b'-view=100:200:300:400', b'-view=1:1:2:2',
+             b'-aws=10:20:800:600', b'-ws=80 H', b'-wa=0.75', b'-bg=red', b'-bg=dark grey',
+             b'-projection=proj=utm,ellps=clrk66,zone=20', b'-textmode=ansitooem', b'-ptf=2.5',
+             b'-eda=+', b'-id=0123456789abc', b'-v=t', b'-rmb=polygon', b'-fa=auto:cq',
+             b'-fw=-300,200,,400,x', b'-lts=1,2,3,4,5', b'-ltm=99999,-99999', b'-nz', b'-unveil',
+             b'-menu=menus.txt', b'-qv', b'plain.grx']
+    for i in range(0, len(lines), 5):
+        put(out, 'cmd%d' % i, b'\x00' + b'\n'.join(lines[i:i + 5]))
+        put(out, 'list%d' % i, b'\x01' + b'\n'.join(lines[i:i + 5]))
+
+
+def copies(window):
+    out = corpus('copies')
+    # First byte even: request frames this copy serves; odd: answers it reads.
+    def frame(payload):
+        return struct.pack('<I', len(payload)) + payload
+
+    def request(number, body):
+        return frame(struct.pack('<I', number) + body)
+
+    def text(s):
+        return struct.pack('<I', len(s)) + s
+
+    wm_close, wm_command, wm_copydata = 0x0010, 0x0111, 0x004A
+    put(out, 'list', b'\x00' + request(1, b'\x01'))
+    put(out, 'setpos', b'\x00' + request(2, b'\x02' + struct.pack('<QqiiiiI', window, 0, 5, 6, 300, 200, 0x14)))
+    put(out, 'show', b'\x00' + request(3, b'\x03' + struct.pack('<Qi', window, 5)))
+    put(out, 'send_copydata', b'\x00' + request(4, b'\x04' + struct.pack('<QIQQ', window, wm_copydata, 0x30004, 7) +
+                                               text(b'hello')))
+    put(out, 'post_command', b'\x00' + request(5, b'\x05' + struct.pack('<QIQ', window, wm_command, 700)) +
+        request(6, b'\x04' + struct.pack('<QIQ', window, wm_close, 0)))
+    put(out, 'bad_length', b'\x00' + struct.pack('<I', 0xFFFFFFF0) + b'\x01\x02')
+    info = struct.pack('<Q', 0x20008) + text(b'KestrovMap') + text(b'Kestrov 1.75') + \
+        struct.pack('<iiiiII', 10, 20, 810, 620, 1, 0x10CF0000)
+    put(out, 'answer_list', b'\x01' + frame(struct.pack('<I', 2) + info + info))
+    put(out, 'answer_change', b'\x01' + frame(b'\x01' + struct.pack('<q', 1) + info))
+    put(out, 'answer_short', b'\x01' + frame(struct.pack('<I', 3) + info[:20]))
+
+
+def rc():
+    out = corpus('rc')
+    # A script, then "=====" and b.h, which the script may #include.
+    for path in sorted(glob.glob(os.path.join(ROOT, 'resources', '*.rc'))):
+        data = read(path)
+        if len(data) <= 2500:
+            put(out, os.path.basename(path), data)
+    put(out, 'include', b'#include "b.h"\n#ifdef ID_A\nSTRINGTABLE\nBEGIN\n ID_A, "a\\tb"\n ID_A+1, "x""y"\nEND\n#endif\n'
+        + CUT + b'#define ID_A 100\n#define ID_B (ID_A | 0x10L)\n')
+    put(out, 'menu', b'M MENU\nBEGIN\n POPUP "&File"\n BEGIN\n  MENUITEM "&Open\\tCtrl+O", 101\n'
+        b'  MENUITEM SEPARATOR\n  MENUITEM "E&xit", 102, GRAYED\n END\nEND\n'
+        b'K ACCELERATORS\nBEGIN\n "^O", 101\n VK_F1, 103, VIRTKEY, SHIFT\nEND\n')
+    put(out, 'dialog', b'D DIALOG 10, 20, 200, 100\nSTYLE WS_POPUP | WS_CAPTION\nCAPTION "Box"\n'
+        b'FONT 8, "Helv"\nBEGIN\n DEFPUSHBUTTON "OK", 1, 5, 5, 40, 14\n EDITTEXT 200, 5, 25, 80, 12, ES_AUTOHSCROLL\n'
+        b' CONTROL "", 201, "listbox", LBS_SORT | WS_VSCROLL, 5, 40, 80, 40\nEND\n'
+        b'7 RCDATA\nBEGIN\n 1, 2L, "raw\\0"\nEND\n')
+
+
+if __name__ == '__main__':
+    import sys
+    dbf()
+    bitmaps()
+    palettes()
+    patterns()
+    ini()
+    config()
+    projections()
+    options()
+    copies(int(sys.argv[1], 0) if len(sys.argv) > 1 else 0x20000)  # the first window's handle
+    rc()
