@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RcParseScript(script, {FuzzFolder()}, out);
     RcCheckDuplicates(out);
     std::ostringstream source, depends;
-    RcWriteSource(out, source);
+    RcWriteSource(out, "FuzzTable", source);
     RcWriteDepfile(out, "table.cpp", depends);
   } catch (const RcError&) {
     // A refused script, reported as file:line by the compiler.
