@@ -104,12 +104,8 @@ enum class FdlAsk {
   HasColour2,         // shape: 1 when a theme has alternate colours
   SetColourSlots,     // shape: take alternate (arg 1) or primary colours
   ThemeLegends,       // shape: theme blocks with a table and a legend
-  PointLayer,         // objects: 1 when the header counts points
-  PickPolyStyles,     // objects: defined polygon styles whose filled flag equals arg
   FilledStyles,       // objects, contours: defined filled polygon styles
   PointStyles,        // objects, contours: point styles in use
-  PickShapeLayer,     // shape: 1 with a pick action and shape type 5 (arg 1) or 3 (arg 0)
-  EmptyExtent,        // objects: 1 when it holds no polygons, texts or points
   EndOfRecords,       // objects: the end-of-records offset (where an intersection table sits)
 };
 
@@ -138,7 +134,9 @@ struct FdlLayerType {
   int (*geographic)(const FdlEntry* entry, WorldRect* box) = nullptr;
   // The map projection changed: drop anything cached in map co-ordinates.
   void (*projectionChanged)(FdlEntry* entry) = nullptr;
-  // Adds what the layer offers to the pick modes.
+  // Adds what the layer offers to the pick modes: object layers with points, their pickable
+  // polygon and line styles, shape themes with a pick action by shape type. (Survey lines are
+  // counted by type.)
   void (*pickCounts)(const FdlEntry* entry, PickableCounts* counts) = nullptr;
   // The dialog's Show/Hide: the layer's legends follow (shown 1 or 0).
   void (*legendFollow)(HWND window, FdlEntry* entry, BOOL shown) = nullptr;
@@ -197,6 +195,9 @@ int FdlReadListFile(HWND window, LPCSTR listPath);
 // Writes the list (option texts, prefixes, alternates and titles kept), replacing an old file
 // only once complete; a failure is reported and gives FALSE.
 BOOL FdlWriteListFile(LPCSTR listPath);
+// Where the writer gets the current view for its "-view=" line (the map view sets it); until
+// then a "-view=" option's view is written.
+void FdlSetViewSource(BOOL (*currentView)(WorldRect* view));
 
 // The program's arguments, applied while the main window is created: a negative result ends
 // the program before the window exists, otherwise the number of list entries.
