@@ -89,7 +89,8 @@ struct FdlEntry {
 
 // The list. Entry 0 is the reference grid whenever the count is not 0 (never 1).
 int FdlGetCount();
-FdlEntry* FdlGetEntry(int index);  // null outside 0..count-1
+// Null outside 0..count-1. The pointer holds until the list changes (adding may move entries).
+FdlEntry* FdlGetEntry(int index);
 // The index of the entry with this id, or -1.
 int FdlFindById(LONG id);
 int FdlFindType(FileType type);   // first entry of the type, or -1
@@ -144,8 +145,9 @@ struct FdlLayerType {
   std::int64_t (*ask)(FdlEntry* entry, FdlAsk what, long arg) = nullptr;
 };
 
-// Each layer module registers its row (a row of the same type is replaced). Types 0..6 only;
-// FALSE for another code. The rows of the reference grid and of list files are built in.
+// Each layer module registers its row (a row of the same type is replaced): codes 0..4 and 6,
+// and -1 for the reference grid's drawer (its information box is built in). FALSE for another
+// code; list files (5) are the list's own.
 BOOL FdlRegisterLayerType(const FdlLayerType& row);
 void FdlUnregisterLayerType(FileType type);  // tests
 // The row of a type, or null when its module has not registered.
@@ -159,7 +161,9 @@ BOOL GetHeader(HWND window, FdlEntry* entry, LPCSTR optionText, BOOL infoOnly);
 void ShowFileInfo(HWND window, FdlEntry* entry, BOOL quickView);
 LPCSTR FdlGetTitle(const FdlEntry* entry);  // "" for none
 BOOL FdlGetExtent(const FdlEntry* entry, WorldRect* extent);
-int FdlDrawEntry(HDC dc, HWND window, FdlEntry* entry);  // 1 when interrupted
+// 1 when interrupted. The reference grid draws through the row registered for -1 (nothing
+// without one); whether it is shown is FdlIsShown's.
+int FdlDrawEntry(HDC dc, HWND window, FdlEntry* entry);
 int FdlIsGeographic(const FdlEntry* entry, WorldRect* box);
 void FdlProjectionChanged();  // every layer's hook
 std::int64_t FdlAskEntry(FdlEntry* entry, FdlAsk what, long arg);

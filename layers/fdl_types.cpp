@@ -17,9 +17,11 @@ namespace {
 constexpr const char* kExtensions[kFileTypeCount] = {".sld", ".grx", ".asx", ".bob",
                                                      ".blc", ".fdl", ".bsy"};
 
+// Rows by code + 1: the reference grid's (its drawer) and those of 0..6.
+constexpr int kRows = kFileTypeCount + 1;
 struct Registry {
-  FdlLayerType rows[kFileTypeCount];
-  bool registered[kFileTypeCount] = {};
+  FdlLayerType rows[kRows];
+  bool registered[kRows] = {};
 };
 
 Registry& Rows() {
@@ -27,10 +29,12 @@ Registry& Rows() {
   return registry;
 }
 
-// A row by code, registered or not; null for a code no module can claim.
+bool Registrable(FileType type) { return type >= kFileRefGrid && type < kFileTypeCount && type != kFileFdl; }
+
+// A registered row by code; null for a code no module claims.
 const FdlLayerType* AnyRow(FileType type) {
-  if (type < 0 || type >= kFileTypeCount) return nullptr;
-  return Rows().registered[type] ? &Rows().rows[type] : nullptr;
+  if (!Registrable(type)) return nullptr;
+  return Rows().registered[type + 1] ? &Rows().rows[type + 1] : nullptr;
 }
 
 [[noreturn]] void FatalType(LPCSTR operation, const FdlEntry* entry) {
@@ -66,17 +70,18 @@ LPCSTR FdlTypeExtension(FileType type) {
 }
 
 BOOL FdlRegisterLayerType(const FdlLayerType& row) {
-  if (row.type < 0 || row.type >= kFileTypeCount) return FALSE;
-  Rows().rows[row.type] = row;
-  if (!Rows().rows[row.type].extension) Rows().rows[row.type].extension = kExtensions[row.type];
-  Rows().registered[row.type] = true;
+  if (!Registrable(row.type)) return FALSE;
+  FdlLayerType& slot = Rows().rows[row.type + 1];
+  slot = row;
+  if (!slot.extension) slot.extension = FdlTypeExtension(row.type);
+  Rows().registered[row.type + 1] = true;
   return TRUE;
 }
 
 void FdlUnregisterLayerType(FileType type) {
-  if (type < 0 || type >= kFileTypeCount) return;
-  Rows().rows[type] = FdlLayerType();
-  Rows().registered[type] = false;
+  if (!Registrable(type)) return;
+  Rows().rows[type + 1] = FdlLayerType();
+  Rows().registered[type + 1] = false;
 }
 
 const FdlLayerType* FdlFindLayerType(FileType type) { return AnyRow(type); }
@@ -87,9 +92,9 @@ void FdlShowNotAvailable(HWND window, LPCSTR path) {
 }
 
 BOOL GetHeader(HWND window, FdlEntry* entry, LPCSTR optionText, BOOL infoOnly) {
-  if (entry->type == kFileBsy && !infoOnly) FatalType("GetHeader type", entry);
+  if ((entry->type == kFileBsy && !infoOnly) || entry->type == kFileRefGrid) FatalType("GetHeader type", entry);
   const FdlLayerType* row = AnyRow(entry->type);
-  if (!row || entry->type == kFileFdl) FatalType("GetHeader type", entry);
+  if (!row) FatalType("GetHeader type", entry);
   if (!row->load) return FALSE;
   return row->load(window, entry, optionText ? optionText : "", infoOnly);
 }
@@ -138,6 +143,7 @@ BOOL FdlGetExtent(const FdlEntry* entry, WorldRect* extent) {
 
 int FdlDrawEntry(HDC dc, HWND window, FdlEntry* entry) {
   const FdlLayerType* row = AnyRow(entry->type);
+  if (!row && entry->type == kFileRefGrid) return 0;  // no grid drawer registered
   if (!row) FatalType("DrawMapPicture type", entry);
   return row->draw ? row->draw(dc, window, entry) : 0;
 }

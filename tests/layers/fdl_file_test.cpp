@@ -244,7 +244,9 @@ TEST_F(FdlFileTest, MutatedListsNeverBreakTheReader) {
       std::string list = Write("mutated.fdl", mutated);
       FdlReadListFile(nullptr, list.c_str());
       ASSERT_LE(FdlGetCount(), 8);
-      if (FdlGetCount() > 0) EXPECT_EQ(FdlCountType(kFileRefGrid), 1);
+      if (FdlGetCount() > 0) {
+        EXPECT_EQ(FdlCountType(kFileRefGrid), 1);
+      }
       EXPECT_LE(FdlCountType(kFileSld), 1);
       EXPECT_LE(FdlCountType(kFileGrx), 1);
       FdlRemoveAll();

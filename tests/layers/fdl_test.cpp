@@ -10,6 +10,7 @@
 #include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
+#include "library/msg.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 #include "platform/testing/driver.h"
@@ -147,7 +148,9 @@ TEST_F(FdlTest, AddingRules) {
     EXPECT_EQ(TestLastMessageBoxes().size(), row.box ? 1u : 0u);
     if (row.box && !TestLastMessageBoxes().empty()) {
       EXPECT_EQ(TestLastMessageBoxes()[0].caption, PathGetFileName(row.path.c_str()));  // the file's name
-      if (row.answer != IDOK) EXPECT_TRUE(TestLastMessageBoxes()[0].style & MB_DEFBUTTON2);  // No the default
+      if (row.answer != IDOK) {
+        EXPECT_TRUE(TestLastMessageBoxes()[0].style & MB_DEFBUTTON2);  // No the default
+      }
     }
   }
 }
@@ -201,6 +204,32 @@ TEST_F(FdlTest, DispatchGoesThroughTheRegisteredRow) {
   FakeLayers::Log().clear();
   ASSERT_TRUE(RemoveFile(1));
   EXPECT_EQ(FakeLayers::Log(), (std::vector<std::string>{"release a.asx"}));
+}
+
+TEST_F(FdlTest, CodesNoModuleCanClaimEndTheProgram) {
+  EXPECT_FALSE(FdlRegisterLayerType(FdlLayerType{.type = 7}));
+  EXPECT_FALSE(FdlRegisterLayerType(FdlLayerType{.type = kFileFdl}));
+  TestChildResult child = TestRunInChild([] {
+    FdlEntry entry;
+    entry.type = 7;
+    entry.path = "/data/strange.xyz";
+    TestAnswerMessageBox(IDOK, "/data/strange.xyz");
+    GetHeader(nullptr, &entry, "", FALSE);
+  });
+  EXPECT_NE(child.exitCode, 0);
+  EXPECT_NE(child.stderrText.find(kMsgFarewellText), std::string::npos) << child.stderrText;
+
+  // The reference grid draws through a row of its own once one is registered.
+  ASSERT_TRUE(FdlAddFile(nullptr, File("a.bob").c_str(), "", FALSE, 0));
+  EXPECT_EQ(FdlDrawEntry(nullptr, nullptr, FdlGetEntry(0)), 0);
+  static int gridDrawn = 0;
+  ASSERT_TRUE(FdlRegisterLayerType(FdlLayerType{.type = kFileRefGrid, .draw = [](HDC, HWND, FdlEntry*) {
+                                                  ++gridDrawn;
+                                                  return 1;
+                                                }}));
+  EXPECT_EQ(FdlDrawEntry(nullptr, nullptr, FdlGetEntry(0)), 1);
+  EXPECT_EQ(gridDrawn, 1);
+  FdlUnregisterLayerType(kFileRefGrid);
 }
 
 TEST_F(FdlTest, AFailedLoadKeepsTheListAndTheOptions) {

@@ -178,7 +178,9 @@ TEST(ShiFixtures, DamagedHeadersAreRefusedWithoutReadingOutsideTheFile) {
     EXPECT_EQ(ShiReadHeaderFrom(source, EndOfRecords(bytes), &h, &reason) != 0, row.read) << reason;
     if (row.read) {
       EXPECT_EQ(h.name, row.name);
-      if (!*row.name) EXPECT_EQ(h.size, std::int32_t(bytes.size()));  // no table: the file's size
+      if (!*row.name) {
+        EXPECT_EQ(h.size, std::int32_t(bytes.size()));  // no table: the file's size
+      }
     } else {
       EXPECT_NE(reason.find(row.reason), std::string::npos) << reason;
     }
