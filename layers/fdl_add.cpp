@@ -105,6 +105,8 @@ BOOL AppendEntry(HWND window, LPCSTR path, FileType type, LPCSTR optionText, int
   entry.alternatePath = extras.alternatePath;
   entry.alternateChosen = extras.alternateChosen;
   if (!GetHeader(window, &entry, entry.optionText.c_str(), FALSE)) {
+    if (entry.state || entry.firstTable || entry.secondTable || entry.thirdTable || entry.symbols)
+      FdlFreeEntry(&entry);  // a loader that left something behind
     FdlResetIfEmpty();
     return FALSE;
   }

@@ -167,10 +167,14 @@ int ReadLines(HWND window, LPCSTR listPath, const std::string& text, FdlProblems
   return changed;
 }
 
+// Nothing near this size is a list: a file dropped by mistake is not read whole.
+constexpr size_t kMaxListBytes = 16u << 20;
+
 bool ReadWhole(FILE* stream, std::string* text) {
   char buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text->append(buffer, n);
+  while (text->size() <= kMaxListBytes && (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+    text->append(buffer, n);
   return !std::ferror(stream);
 }
 
@@ -199,6 +203,10 @@ int FdlReadListFileTo(HWND window, LPCSTR listPath, FdlProblems* problems) {
   FdlProblems* sink = problems ? problems : &own;
   std::string callerPlace = sink->place;
   if (!readOk) sink->Add(std::string("reading ") + listPath + " failed: " + std::strerror(errno));
+  if (text.size() > kMaxListBytes) {
+    sink->Add(std::string(listPath) + " is larger than 16 MB: it is not read as a list.");
+    text.clear();
+  }
   g_reading.push_back(found);
   int changed = ReadLines(window, listPath, text, sink);
   g_reading.pop_back();
@@ -218,7 +226,10 @@ namespace {
 
 // The path as the list writes it: a bare name beside the list, quoted when it holds blanks.
 std::string ListName(LPCSTR listPath, const std::string& path) {
-  std::string name = PathHasSameDirectory(path.c_str(), listPath) ? PathGetFileName(path.c_str()) : path;
+  if (!PathHasSameDirectory(path.c_str(), listPath)) return path;
+  std::string name = PathGetFileName(path.c_str());
+  // A name that would read as prefixes, an option or a comment stays a name as "./name".
+  if (!name.empty() && std::strchr("~%^-!;\"*", name[0])) name = "./" + name;
   return name;
 }
 
@@ -232,8 +243,7 @@ std::string EntryLine(LPCSTR listPath, const FdlEntry& entry) {
     std::string other = ListName(listPath, entry.alternatePath);
     path = entry.alternateChosen ? other + "|" + path : path + "|" + other;
   }
-  if (path.find_first_of(" \t\"") != std::string::npos || path[0] == '-' || path[0] == '!' || path[0] == ';')
-    path = "\"" + path + "\"";
+  if (path.find_first_of(" \t") != std::string::npos) path = "\"" + path + "\"";
   line += path;
   if (!entry.optionText.empty()) line += " " + entry.optionText;
   return line + "\n";

@@ -132,7 +132,8 @@ TEST_F(FdlFileTest, OptionsStayWhenTheFirstFileFails) {
 }
 
 TEST_F(FdlFileTest, WrittenListsReadBackTheSameFromAnotherFolder) {
-  for (const char* name : {"a.bob", "b.asx", "english.asx", "french.asx", "With Blank.blc", "far/away.bob"})
+  for (const char* name : {"a.bob", "b.asx", "english.asx", "french.asx", "With Blank.blc", "far/away.bob",
+                           "%odd.bob", "-dash.bob"})
     Write(name, "x\n");
   ASSERT_TRUE(ApplyOption(nullptr, "-title=A title", nullptr, nullptr, nullptr));
   ASSERT_TRUE(ApplyOption(nullptr, "-view=5234500.5:5300000:100:200", nullptr, nullptr, nullptr));
@@ -141,7 +142,9 @@ TEST_F(FdlFileTest, WrittenListsReadBackTheSameFromAnotherFolder) {
                              "%^b.asx theme=Soil\n"
                              "english.asx|french.asx theme=2\n"
                              "\"With Blank.blc\" opt\n"
-                             "far/away.bob\n");
+                             "far/away.bob\n"
+                             "~./%odd.bob\n"
+                             "./-dash.bob\n");
   ASSERT_EQ(FdlReadListFile(nullptr, source.c_str()), 1);
   std::vector<std::string> before = Entries();
 
@@ -154,7 +157,9 @@ TEST_F(FdlFileTest, WrittenListsReadBackTheSameFromAnotherFolder) {
                          "%^b.asx theme=Soil\n"
                          "english.asx|french.asx theme=2\n"
                          "\"With Blank.blc\" opt\n" +
-                             far + "away.bob\n");
+                             far + "away.bob\n"
+                                   "~./%odd.bob\n"  // names that would read as prefixes or options
+                                   "./-dash.bob\n");
 
   FdlRemoveAll();
   Program().mapTitle[0] = '\0';
