@@ -130,8 +130,8 @@ struct FdlLayerType {
   // Draws the layer into dc, which the view has set up; polls CheckDrawInterrupt(window)
   // between items and returns 1 when interrupted, else 0.
   int (*draw)(HDC dc, HWND window, FdlEntry* entry) = nullptr;
-  // 1 when the layer's co-ordinates are geographic, with its box (radians, longitude positive
-  // west) in *box when box is given; 0 when projected.
+  // 1 when the layer's co-ordinates are geographic, with its box in *box when box is given:
+  // degrees, longitude positive west, as ProjMakeAutomatic takes it. 0 when projected.
   int (*geographic)(const FdlEntry* entry, WorldRect* box) = nullptr;
   // The map projection changed: drop anything cached in map co-ordinates.
   void (*projectionChanged)(FdlEntry* entry) = nullptr;
