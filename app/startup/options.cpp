@@ -45,6 +45,7 @@ struct Option {
 
 // What was refused since the last report, one line each.
 std::vector<std::string> g_problems;
+std::string g_problemPlace;
 bool g_unknownSeen = false;
 
 // The index of word among words ignoring case, or -1.
@@ -251,16 +252,18 @@ int ApplyOption(HWND window, LPCSTR text, LPCSTR listPath, int* endProgram, int*
   for (const Option& option : kOptions) {
     if (LPCSTR argument = Match(option, text)) {
       if (!option.apply({window, listPath, endProgram, quickView, text}, argument))
-        g_problems.push_back(std::string(text) + ": takes " + option.form);
+        g_problems.push_back(g_problemPlace + text + ": takes " + option.form);
       return 1;
     }
   }
   // A file name does not begin with "-": such a text is a mistyped option.
   if (text[0] != '-') return 0;
-  g_problems.push_back(std::string(text) + ": unknown option");
+  g_problems.push_back(g_problemPlace + text + ": unknown option");
   g_unknownSeen = true;
   return 1;
 }
+
+void OptionsSetProblemPlace(LPCSTR place) { g_problemPlace = place ? place : ""; }
 
 std::string OptionsTakeProblems() {
   if (g_problems.empty()) return {};

@@ -52,6 +52,9 @@ int ApplyOption(HWND window, LPCSTR text, LPCSTR listPath, int* endProgram, int*
 // unknown, the list of options), shown in one warning box once a command line or list has been
 // applied. OptionsTakeProblems gives the box's text ("" for none) and forgets the problems.
 void OptionsReportProblems(HWND owner);
+// Where the options applied next stand ("list.fdl, line 3: "), put before each problem of
+// theirs; null or "" for the command line.
+void OptionsSetProblemPlace(LPCSTR place);
 std::string OptionsTakeProblems();
 
 // Sets count values to the default, then fills them in order from the comma-separated decimal

@@ -306,7 +306,8 @@ TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
   ProgramSetArguments(2, withFile);
   TestResetWindows();
   InitProgram(nullptr, TRUE);
-  TestAnswerMessageBox(IDOK, "Opening files");  // files wait for the display list
+  // No survey-line module has landed: the file is refused.
+  TestAnswerMessageBox(IDOK, "/data/survey.sld: this kind of layer is not available in this version.");
   ASSERT_TRUE(CreateMainWindow(nullptr));
   ProgramSetArguments(1, argv);
   TestResetWindows();
