@@ -103,9 +103,5 @@ void MapRefreshAfterListChange(HWND window, BOOL resetView);
 BOOL MapGridIsSingleBand();
 int MapWindowCount();  // map windows of every running copy
 
-// The unique id of a list entry, or -1. Asked of the File Display List, whose header does not
-// have it yet (its stand-in is app/map/entry_id_pending.cpp).
-int FdlEntryId(int index);
-
 // The pick mode that the rules give for a mode and what the display list holds.
 int PickModeAfterListChange(int mode, const PickableCounts& counts);

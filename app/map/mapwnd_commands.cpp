@@ -298,7 +298,7 @@ MapFacts MapGatherFacts() {
   f.profileWindows = MapState().stpWindowCount;
   f.gridLayer = FdlFindGridLayer();
   if (f.gridLayer >= 0) {
-    f.gridLayerId = FdlEntryId(f.gridLayer);
+    f.gridLayerId = int(FdlGridLayerId());
     f.gridLegendMode = FdlGridLegendMode();
     f.gridLegendShown = FdlGridHasVisibleLegend();
   }
