@@ -39,7 +39,8 @@ void ListChangePath(HWND window, UINT id) {
   MapWindowState& s = MapState();
   BOOL changed = FALSE;
   BOOL adjustView = FALSE;
-  int gridBefore = FdlFindGridLayer();
+  // By id: moving layers changes the grid's index, which is no reason to toggle its legend.
+  LONG gridBefore = FdlGridLayerId();
   if (id == IDM_LIST_CHANGED) {
     changed = TRUE;
   } else {
@@ -60,7 +61,7 @@ void ListChangePath(HWND window, UINT id) {
     MapRefreshAfterListChange(window, Program().adjustViewOnReturn || (id != IDM_LIST_CHANGED && adjustView));
     ThemeLegendBuildMenu(window);
   }
-  if (FdlFindGridLayer() != gridBefore) PostMessage(window, WM_COMMAND, IDM_GRID_LEGEND, 0);
+  if (FdlGridLayerId() != gridBefore) PostMessage(window, WM_COMMAND, IDM_GRID_LEGEND, 0);
   if (s.legendPaintSkipped) {
     s.legendPaintSkipped = FALSE;
     MapInvalidateGridLegend();
@@ -149,8 +150,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_CALIBRATE_MONITOR, .systemMenu = true, .notBuilt = "Monitor calibration"},
     {.id = IDM_FILE_ASSOCIATION, .systemMenu = true, .notBuilt = "File association"},
 
-    {.id = IDM_FILE_DISPLAY_LIST, .run = ListChangePath, .enabled = EntryInactive,
-     .notBuilt = "The File Display List dialog"},
+    {.id = IDM_FILE_DISPLAY_LIST, .run = ListChangePath, .enabled = EntryInactive},
     {.id = IDM_PRINT_MAP, .enabled = Listed, .notBuilt = "Printing the map"},
     {.id = IDM_NEW_COPY, .run = PostLaunchCopy},
     {.id = IDM_SHELL, .run = OpenShell},
@@ -159,7 +159,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_LIST_CHANGED, .run = ListChangePath},
 
     {.id = IDM_DISPLAY_ATTRIBUTES, .notBuilt = "The display attributes dialog"},
-    {.id = IDM_MAP_LAYERS, .run = ListChangePath, .notBuilt = "The File Display List dialog"},
+    {.id = IDM_MAP_LAYERS, .run = ListChangePath},
     {.id = IDM_COPY_TO_CLIPBOARD, .notBuilt = "Copying to the clipboard"},
     {.id = IDM_FLIGHT_LINE_ATTRIBUTES, .notBuilt = "Flight-line drawing attributes"},
     {.id = IDM_GRID_COLOURS, .notBuilt = "Grid colours and levels"},
