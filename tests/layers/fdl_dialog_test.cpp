@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/map/mapwnd.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
 #include "layers/fdl_dialog_internal.h"
@@ -20,6 +21,7 @@
 #include "platform/testing/driver.h"
 #include "platform/user.h"
 #include "resources/fdl_ids.h"
+#include "resources/map_ids.h"
 #include "tests/layers/fdl_fake_list.h"
 #include "tests/support/temp_tree.h"
 
@@ -493,6 +495,35 @@ TEST_F(FdlDialogTest, LinesAreOwnerDrawnWithCheckCellsAndTheStripIsPainted) {
   EXPECT_LT(GetRValue(top), 60);
   EXPECT_GT(GetGValue(bottom), 90);
   EXPECT_LT(GetBValue(bottom), 60);
+}
+
+// Through the map window's command: the grid legend is toggled when the grid layer comes or
+// goes, not when moving layers changes its index.
+TEST_F(FdlDialogTest, TheMapTogglesTheGridLegendWhenTheGridLayerChangesNotItsIndex) {
+  TestResetWindows();
+  static bool registered = false;
+  if (!registered) ASSERT_TRUE(RegisterWindowClasses(nullptr));
+  registered = true;
+  InitProgram(nullptr, TRUE);
+  ASSERT_TRUE(CreateMainWindow(nullptr));
+  HWND map = Program().mapWindow;
+  TestPumpMessages();
+  Add("a.grx");
+  Add("b.asx");
+  // Lines: b.asx, a.grx, grid. a.grx moves up: index 1 becomes 2.
+  TestScriptDialog(IDD_FILE_DISPLAY_LIST, TestDialogScript().Select(IDC_FDL_LIST, 1).Press(IDC_FDL_UP).Press(IDOK));
+  SendMessage(map, WM_COMMAND, IDM_FILE_DISPLAY_LIST, 0);
+  TestPumpMessages();  // no grid-legend command follows
+  EXPECT_EQ(FdlFindGridLayer(), 2);
+
+  TestScriptDialog(IDD_FILE_DISPLAY_LIST, TestDialogScript().Select(IDC_FDL_LIST, 0).Press(IDC_FDL_REMOVE).Press(IDOK));
+  TestAnswerMessageBox(IDOK, "The grid legend");  // the command the grid's going sends
+  SendMessage(map, WM_COMMAND, IDM_FILE_DISPLAY_LIST, 0);
+  TestPumpMessages();
+  EXPECT_EQ(FdlFindGridLayer(), -1);
+  Program().quitWithoutAsking = TRUE;
+  TestResetWindows();
+  Program().quitWithoutAsking = FALSE;
 }
 
 }  // namespace
