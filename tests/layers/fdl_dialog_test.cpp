@@ -1,6 +1,7 @@
 // The File Display List dialog, offscreen: its lines, buttons, removal, Show/Hide, ordering,
 // adding (with a file of another kind), dropped files, saving, the debug box and the strip.
-// The display list behind it is a small fake of layers/fdl.h (see fdl_fake_list.h).
+// The display list behind it is a small fake of layers/fdl.h (fdl_fake_list.h) until the list's
+// module is in the program; the tests speak only the header, with fake layer types registered.
 #include "layers/fdl_dialog.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ class FdlDialogTest : public TempTreeTest {
   FdlDialogTest() : TempTreeTest("fdldlg") {}
   void SetUp() override {
     TempTreeTest::SetUp();
-    fake_fdl::Reset();
+    fake_fdl::Reset();  // FdlRemoveAll() and the reference grid back on, over the list's module
     g_titles.clear();
     g_legendCalls.clear();
     g_infoShown.clear();
@@ -193,7 +194,7 @@ TEST_F(FdlDialogTest, ShowsTheListTopmostFirstWithButtonsByTheSelection) {
   EXPECT_TRUE(one[IDC_FDL_REMOVE] && one[IDC_FDL_SHOW_HIDE] && one[IDC_FDL_FILE_INFO] && one[IDC_FDL_UP] &&
               one[IDC_FDL_DOWN]);
 
-  fake_fdl::Reset();
+  FdlRemoveAll();
   std::map<int, bool> empty;
   Run(TestDialogScript().Call([&](HWND dlg) { empty = Enabled(dlg); }).Press(IDOK));
   EXPECT_TRUE(empty[IDC_FDL_ADD]);
@@ -395,7 +396,7 @@ TEST_F(FdlDialogTest, SaveListWritesTheChosenFileAndFileInfoShowsEachSelectedLay
                          .Press(IDC_FDL_FILE_INFO)
                          .Press(IDOK));
   EXPECT_FALSE(changed);
-  EXPECT_EQ(fake_fdl::written, std::vector<std::string>{target});
+  EXPECT_TRUE(std::filesystem::exists(target));
   ASSERT_EQ(TestFileDialogsSeen().size(), 1u);
   EXPECT_TRUE(TestFileDialogsSeen()[0].save);
   EXPECT_EQ(TestFileDialogsSeen()[0].title, "Specify Name of New .fdl File");

@@ -1,6 +1,7 @@
 // A small display list behind layers/fdl.h for the dialog's tests, while the list's own
 // module is not in the program: entries in a vector, rows of layer types registered by the
-// tests, the adding rules the dialog's cases meet. Included by one test file only.
+// tests, the adding rules the dialog's cases meet. Included by one test file only; its
+// definitions take the place of the list's stand-ins, all of which it defines.
 #pragma once
 
 #include <strings.h>
@@ -21,11 +22,9 @@ inline std::vector<FdlEntry> list;
 inline std::map<FileType, FdlLayerType> rows;
 inline LONG nextId = 1;
 inline BOOL refGridShown = TRUE;
-inline std::vector<std::string> written;  // paths given to FdlWriteListFile
 inline void Reset() {
   list.clear();
   refGridShown = TRUE;
-  written.clear();
 }
 }  // namespace fake_fdl
 
@@ -149,8 +148,10 @@ BOOL FdlAddFile(HWND window, LPCSTR path, LPCSTR optionText, BOOL fromList, int 
 }
 int FdlReadListFile(HWND, LPCSTR) { return 0; }
 BOOL FdlWriteListFile(LPCSTR listPath) {
-  fake_fdl::written.push_back(listPath);
-  return TRUE;
+  std::ofstream out(listPath);
+  for (const FdlEntry& e : fake_fdl::list)
+    if (e.type != kFileRefGrid) out << (e.shown ? "" : "~") << e.path << "\n";
+  return bool(out);
 }
 int FdlLoadCommandLine() { return 0; }
 int FdlAddDroppedFiles(HWND window, HDROP drop, BOOL) {
