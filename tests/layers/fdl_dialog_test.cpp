@@ -14,6 +14,7 @@
 #include "app/startup/options.h"
 #include "app/startup/program.h"
 #include "layers/fdl_dialog_internal.h"
+#include "library/projection.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/testing/answers.h"
@@ -34,7 +35,11 @@ std::vector<std::string> g_infoShown;
 
 std::string Name(const FdlEntry* e) { return std::filesystem::path(e->path).filename().string(); }
 
-BOOL Load(HWND, FdlEntry* e, LPCSTR, BOOL) { return TRUE; }
+// A layer named "reproject..." sets the map's projection, as a first projected layer does.
+BOOL Load(HWND, FdlEntry* e, LPCSTR, BOOL) {
+  if (Name(e).rfind("reproject", 0) == 0 && Program().projection) Program().projection->changed = 1;
+  return TRUE;
+}
 LPCSTR Title(const FdlEntry* e) {
   auto it = g_titles.find(Name(e));
   return it == g_titles.end() ? "" : it->second.c_str();
@@ -367,6 +372,21 @@ TEST_F(FdlDialogTest, AddingProjectedLayersToGeographicOnesAsksForTheView) {
   TestAnswerFileDialog({more});
   EXPECT_TRUE(Run(TestDialogScript().Press(IDC_FDL_ADD).Press(IDOK)));
   EXPECT_FALSE(adjust_);  // there were projected layers already
+
+  // A changed map projection asks for the view too.
+  Projection* saved = Program().projection;
+  Program().projection = ProjNew(nullptr);
+  Program().projection->changed = 1;  // from before the dialog: cleared at its start
+  std::string reprojecting = Write("reproject.bob", "x");
+  TestAnswerFileDialog({more});
+  TestAnswerMessageBox(IDNO, "already selected");
+  Run(TestDialogScript().Press(IDC_FDL_ADD).Press(IDOK));
+  EXPECT_FALSE(adjust_);
+  TestAnswerFileDialog({reprojecting});
+  EXPECT_TRUE(Run(TestDialogScript().Press(IDC_FDL_ADD).Press(IDOK)));
+  EXPECT_TRUE(adjust_);
+  ProjDelete(Program().projection, 1);
+  Program().projection = saved;
 }
 
 TEST_F(FdlDialogTest, DroppedFilesAreAddedLikeOnTheMap) {

@@ -116,6 +116,10 @@ void FdlOfferTool(HWND window, LPCSTR path) {
 void ShowInvalidFileType(HWND, LPCSTR) {}
 int FdlStripPrefixes(std::string*) { return 0; }
 BOOL FdlCheckAddRules(HWND window, LPCSTR path, FileType type, int, BOOL) {
+  for (const FdlEntry& e : fake_fdl::list)
+    if (strcasecmp(e.path.c_str(), path) == 0 && type != kFileGrx && type != kFileSld)
+      return MessageBox(window, "You have already selected this file!\nAre you sure you want to draw it again ?",
+                        path, MB_YESNO) == IDYES;
   if ((type == kFileGrx || type == kFileSld) && FdlFindType(type) >= 0) {
     char text[80];
     std::snprintf(text, sizeof text, "You may only select ONE %s file.", FdlTypeExtension(type));
