@@ -167,8 +167,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_CALIBRATE_MONITOR, .systemMenu = true, .notBuilt = "Monitor calibration"},
     {.id = IDM_FILE_ASSOCIATION, .systemMenu = true, .notBuilt = "File association"},
 
-    {.id = IDM_FILE_DISPLAY_LIST, .run = ListChangePath, .enabled = EntryInactive,
-     .notBuilt = "The File Display List dialog"},
+    {.id = IDM_FILE_DISPLAY_LIST, .run = ListChangePath, .enabled = EntryInactive},
     {.id = IDM_PRINT_MAP, .enabled = Listed, .notBuilt = "Printing the map"},
     {.id = IDM_NEW_COPY, .run = PostLaunchCopy},
     {.id = IDM_SHELL, .run = OpenShell},
@@ -179,7 +178,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_LIST_CHANGED, .run = ListChangePath},
 
     {.id = IDM_DISPLAY_ATTRIBUTES, .notBuilt = "The display attributes dialog"},
-    {.id = IDM_MAP_LAYERS, .run = ListChangePath, .notBuilt = "Map layers (order, visibility)"},
+    {.id = IDM_MAP_LAYERS, .run = ListChangePath},
     {.id = IDM_COPY_TO_CLIPBOARD, .run = CopyToClipboard},
     {.id = IDM_FLIGHT_LINE_ATTRIBUTES, .notBuilt = "Flight-line drawing attributes"},
     {.id = IDM_GRID_COLOURS, .notBuilt = "Grid colours and levels"},

@@ -20,8 +20,10 @@
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "resources/fdl_ids.h"
 #include "resources/map_ids.h"
 
 namespace {
@@ -88,6 +90,18 @@ TEST_F(MapWindowTest, OpensWithCaptionMenuBarAndSystemMenu) {
     if (std::string(text) == "Id=<none>") sawId = true;
   }
   EXPECT_TRUE(sawId);
+}
+
+TEST_F(MapWindowTest, BothListCommandsOpenTheListDialog) {
+  TestClearDialogScripts();
+  for (UINT id : {IDM_FILE_DISPLAY_LIST, IDM_MAP_LAYERS}) {
+    TestScriptDialog(IDD_FILE_DISPLAY_LIST, TestDialogScript().Press(IDOK));
+    SendMessage(map_, WM_COMMAND, id, 0);
+  }
+  EXPECT_EQ(TestPendingDialogScripts(), 0);
+  ASSERT_EQ(TestDialogsSeen().size(), 2u);
+  EXPECT_EQ(TestDialogsSeen()[1].caption, " File Display List for map");
+  EXPECT_TRUE(IsWindowEnabled(map_));  // the owner is enabled again
 }
 
 TEST_F(MapWindowTest, ClosingAnEmptyMapAsksNothing) {
@@ -199,7 +213,7 @@ TEST_F(MapWindowTest, AcceleratorTablesFollowTheFocusWindow) {
   TestInjectKey(map_, VK_CONTROL, true);
   TestPumpMessages();
   MSG key{map_, WM_KEYDOWN, 'F', 0, 0, {}};
-  TestAnswerMessageBox(IDOK, "File Display List");  // command 101 reached the map window
+  TestScriptDialog(IDD_FILE_DISPLAY_LIST, TestDialogScript().Press(IDCANCEL));  // command 101
   EXPECT_TRUE(ProgramTranslateAccelerator(&key, mapKeys, otherKeys));  // Ctrl+F: 101 in 701
 
   HWND profile = CreateWindow(kStpClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
