@@ -68,8 +68,9 @@ WorldRect MapFitExtent(const WorldRect& extent, int clientWidth, int clientHeigh
   if (IsEmpty(extent)) return EmptyRect();
   double xmin = extent.xmin, xmax = extent.xmax, ymin = extent.ymin, ymax = extent.ymax;
   double w = xmax - xmin, h = ymax - ymin;
-  if (std::fabs(w) <= FLT_EPSILON) w = 1;
-  if (std::fabs(h) <= FLT_EPSILON) h = 1;
+  // A single point or line would give a view of no size, which has no scale: 1 m round it.
+  if (std::fabs(w) <= FLT_EPSILON) w = 1, xmin -= 0.5, xmax += 0.5;
+  if (std::fabs(h) <= FLT_EPSILON) h = 1, ymin -= 0.5, ymax += 0.5;
   // A client of no width or height has no aspect: the extent keeps its own.
   if (clientWidth > 0 && clientHeight > 0) {
     double a = double(clientHeight) / clientWidth, d = h / w;
