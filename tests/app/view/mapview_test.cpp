@@ -103,7 +103,11 @@ const Fake& FakeOf(const FdlEntry* e) { return Fakes()[e->path]; }
 FdlLayerType FakeRow(FileType type) {
   FdlLayerType row;
   row.type = type;
-  row.load = [](HWND, FdlEntry* e, LPCSTR, BOOL) -> BOOL { return Fakes().count(e->path) != 0; };
+  row.load = [](HWND, FdlEntry* e, LPCSTR, BOOL) -> BOOL {
+    if (!Fakes().count(e->path)) return FALSE;
+    e->state = &Fakes()[e->path];
+    return TRUE;
+  };
   row.title = [](const FdlEntry* e) -> LPCSTR { return FakeOf(e).title.c_str(); };
   row.extent = [](const FdlEntry* e, WorldRect* r) -> BOOL {
     *r = FakeOf(e).extent;
