@@ -141,7 +141,8 @@ void FindSpecialFiles(int* changed) {
 void UpdateMapView(HWND window, BOOL resetView) {
   MapViewState& view = MapView();
   if (FdlGetCount() == 0) {
-    if (Program().projection) ProjClearCurrent(Program().projection);
+    // The projection texts are the list's to clear: only a list that had layers resets them,
+    // so that a failed first file keeps a "-projection=" of the command line.
     ViewHistoryClear();
     view.sldIndex = view.gridIndex = -1;
     view.gridSpacingX = view.gridSpacingY = 0;

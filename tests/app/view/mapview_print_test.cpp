@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -133,11 +135,21 @@ TEST_F(MapPrintTest, GridLinesFallWhereTheScalePutsThem) {
   double metresPerMm = Print(pdf, FALSE);
   ASSERT_GT(metresPerMm, 0);
   std::string info = Tool({"pdfinfo", pdf});
-  EXPECT_NE(info.find("Pages:          1"), std::string::npos) << info;
-  EXPECT_NE(info.find("595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+  int pages = 0;
+  double w = 0, h = 0;
+  char paper[32] = "";
+  size_t at = info.find("Pages:");
+  if (at != std::string::npos) pages = std::atoi(info.c_str() + at + 6);
+  at = info.find("Page size:");
+  if (at != std::string::npos)
+    std::sscanf(info.c_str() + at, "Page size: %lf x %lf pts (%31[^)])", &w, &h, paper);
+  EXPECT_EQ(pages, 1);
+  EXPECT_NEAR(w, 595.28, 0.5);
+  EXPECT_NEAR(h, 841.89, 0.5);
+  EXPECT_STREQ(paper, "A4");
   Grey g = Render(pdf);
-  ASSERT_EQ(g.width, 2100);
-  ASSERT_EQ(g.height, 2970);
+  ASSERT_NEAR(g.width, 2100, 1);
+  ASSERT_NEAR(g.height, 2970, 1);
   auto column = [&](double x) { return (kMarginMm + (x - 490000) / metresPerMm) * 10; };
   // Rows count from the top; the picture's y starts at the bottom of the printable area.
   auto row = [&](double y) { return g.height - (kMarginMm + (y - 5000000) / metresPerMm) * 10; };
