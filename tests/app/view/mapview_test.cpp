@@ -309,6 +309,7 @@ TEST_F(MapViewTest, Caption) {
 
 TEST_F(MapViewTest, ThePictureIsCachedAndReplayed) {
   SetClient(300, 200);
+  Config().referenceGrid = 0;  // the fake layers draw nothing: the background shows
   Add("a.asx", At(Rect(0, 100, 0, 100)));
   Add("b.asx", At(Rect(0, 100, 0, 100)));
   Add("c.asx", At(Rect(0, 100, 0, 100)));
@@ -317,6 +318,7 @@ TEST_F(MapViewTest, ThePictureIsCachedAndReplayed) {
   EXPECT_EQ(Drawn(), (std::vector<std::string>{"a.asx", "b.asx", "c.asx"}));
   ASSERT_TRUE(MapHasCachedPicture());
   TestImage drawn = TestCaptureWindow(map_);
+  EXPECT_EQ(drawn.ColourAt(3, 3), Config().mapBackground);  // the window always gets it
   // Uncovering replays: no drawer is called, the pixels are the same.
   Drawn().clear();
   Paint();
