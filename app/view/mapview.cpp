@@ -64,7 +64,10 @@ void MapViewReset() {
   MapDropCachedPicture();
 }
 
-WorldRect MapFitExtent(const WorldRect& extent, int clientWidth, int clientHeight, BOOL forced) {
+WorldRect MapFitExtent(const WorldRect& given, int clientWidth, int clientHeight, BOOL forced) {
+  WorldRect extent = given;
+  // "-view=" may give its corners either way round (the empty form is no corners at all).
+  if (forced && extent.xmin != FLT_MAX && extent.ymin != FLT_MAX) WorldRectOrder(&extent);
   if (IsEmpty(extent)) return EmptyRect();
   double xmin = extent.xmin, xmax = extent.xmax, ymin = extent.ymin, ymax = extent.ymax;
   double w = xmax - xmin, h = ymax - ymin;

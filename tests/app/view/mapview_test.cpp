@@ -53,6 +53,7 @@ TEST(MapFitExtent, FitsTheClientAndWidens) {
       {"800x400 over 100x100", Rect(0, 100, 0, 100), 800, 400, FALSE, Rect(-52, 152, -2, 102)},
       {"400x800 over 200x100", Rect(0, 200, 0, 100), 400, 800, FALSE, Rect(-4, 204, -154, 254)},
       {"forced: no margin", Rect(0, 100, 0, 100), 800, 400, TRUE, Rect(-50, 150, 0, 100)},
+      {"forced, corners reversed", Rect(100, 0, 100, 0), 800, 400, TRUE, Rect(-50, 150, 0, 100)},
       {"zero-width client: no aspect", Rect(0, 100, 0, 50), 0, 400, FALSE, Rect(-1, 101, -1, 51)},
       // A single point is widened to 1 m, so that the view has a scale.
       {"a point", Rect(5, 5, 7, 7), 100, 100, FALSE, Rect(4.49f, 5.51f, 6.49f, 7.51f)},
