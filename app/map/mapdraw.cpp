@@ -82,6 +82,165 @@ void AppendStepped(PointBuffer* buffer, const FloatPoint& from, const FloatPoint
   Append(buffer, to);
 }
 
+
+// Clipping before the transform. Logical co-ordinates are held to +-32767, which would bend a
+// segment towards a far vertex and shift far polygon edges: what lies well outside the clip
+// window is cut off in world co-ordinates first. The margin keeps the cut edges out of sight.
+struct ClipBox {
+  double xmin, xmax, ymin, ymax;
+};
+
+bool GetClipBoxWithMargin(ClipBox* box) {
+  MapScale s;
+  MapGetScale(&s);
+  if (!(s.clipXmin < s.clipXmax && s.clipYmin < s.clipYmax)) return false;
+  double m = 0.1 * std::max(double(s.clipXmax) - s.clipXmin, double(s.clipYmax) - s.clipYmin);
+  *box = {s.clipXmin - m, s.clipXmax + m, s.clipYmin - m, s.clipYmax + m};
+  return true;
+}
+
+bool Within(const ClipBox& box, const WorldRect& r) {
+  return r.xmin >= box.xmin && r.xmax <= box.xmax && r.ymin >= box.ymin && r.ymax <= box.ymax;
+}
+
+bool IsDrawable(double x, double y) {
+  return std::isfinite(x) && std::isfinite(y) && !GeoIsBreak(float(x), float(y));
+}
+
+// Liang-Barsky: the part of a-b inside the box as parameters t0 <= t1; false when none.
+bool ClipSegment(const ClipBox& box, double ax, double ay, double bx, double by, double* t0,
+                 double* t1) {
+  double dx = bx - ax, dy = by - ay;
+  double p[4] = {-dx, dx, -dy, dy};
+  double q[4] = {ax - box.xmin, box.xmax - ax, ay - box.ymin, box.ymax - ay};
+  *t0 = 0, *t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0)
+      *t0 = std::max(*t0, r);
+    else
+      *t1 = std::min(*t1, r);
+    if (*t0 > *t1) return false;
+  }
+  return true;
+}
+
+POINT WorldToLogicalPoint(double x, double y) {
+  float lx = float(x), ly = float(y);
+  MapWorldToLogical(1, &lx, &ly);
+  return ToPoint(lx, ly);
+}
+
+// The parts of a polyline inside the box, each handed to `piece` as world points.
+template <typename Piece>
+void ClipPolyline(const ClipBox& box, std::int32_t n, const float* x, const float* y,
+                  Piece piece) {
+  std::vector<FloatPoint> run;
+  auto flush = [&] {
+    if (run.size() >= 2) piece(run);
+    run.clear();
+  };
+  for (std::int32_t i = 1; i < n; ++i) {
+    double ax = x[i - 1], ay = y[i - 1], bx = x[i], by = y[i];
+    double t0, t1;
+    if (!IsDrawable(ax, ay) || !IsDrawable(bx, by) ||
+        !ClipSegment(box, ax, ay, bx, by, &t0, &t1)) {
+      flush();
+      continue;
+    }
+    if (t0 > 0) flush();
+    if (run.empty())
+      run.push_back({float(ax + t0 * (bx - ax)), float(ay + t0 * (by - ay))});
+    run.push_back({float(ax + t1 * (bx - ax)), float(ay + t1 * (by - ay))});
+    if (t1 < 1) flush();
+  }
+  flush();
+}
+
+// Sutherland-Hodgman against one side of the box; a closed ring stays closed.
+template <typename Inside, typename Cross>
+void ClipRingSide(std::vector<FloatPoint>* ring, Inside inside, Cross cross) {
+  std::vector<FloatPoint> out;
+  const std::vector<FloatPoint>& in = *ring;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const FloatPoint& a = in[(i + in.size() - 1) % in.size()];
+    const FloatPoint& b = in[i];
+    bool ia = inside(a), ib = inside(b);
+    if (ib) {
+      if (!ia) out.push_back(cross(a, b));
+      out.push_back(b);
+    } else if (ia) {
+      out.push_back(cross(a, b));
+    }
+  }
+  ring->swap(out);
+}
+
+void ClipRing(const ClipBox& box, std::vector<FloatPoint>* ring) {
+  auto at = [](const FloatPoint& a, const FloatPoint& b, double t) {
+    return FloatPoint{float(a.x + t * (double(b.x) - a.x)), float(a.y + t * (double(b.y) - a.y))};
+  };
+  auto onX = [&](double edge) {
+    return [=](const FloatPoint& a, const FloatPoint& b) {
+      return at(a, b, (edge - a.x) / (double(b.x) - a.x));
+    };
+  };
+  auto onY = [&](double edge) {
+    return [=](const FloatPoint& a, const FloatPoint& b) {
+      return at(a, b, (edge - a.y) / (double(b.y) - a.y));
+    };
+  };
+  ClipRingSide(ring, [&](const FloatPoint& p) { return p.x >= box.xmin; }, onX(box.xmin));
+  ClipRingSide(ring, [&](const FloatPoint& p) { return p.x <= box.xmax; }, onX(box.xmax));
+  ClipRingSide(ring, [&](const FloatPoint& p) { return p.y >= box.ymin; }, onY(box.ymin));
+  ClipRingSide(ring, [&](const FloatPoint& p) { return p.y <= box.ymax; }, onY(box.ymax));
+}
+
+// The rings of an interleaved list cut to the box, separated by break markers and ended by
+// one (so that no ring counts as closed by its neighbour's points).
+std::vector<FloatPoint>& ClipRings(const ClipBox& box, std::int32_t n, const FloatPoint* points,
+                                   BOOL filled) {
+  static std::vector<FloatPoint> out;
+  out.clear();
+  std::vector<FloatPoint> ring;
+  auto emit = [&](const std::vector<FloatPoint>& r) {
+    if (r.size() < 2) return;
+    out.insert(out.end(), r.begin(), r.end());
+    out.push_back(kGeoBreakMin);
+  };
+  auto finish = [&] {
+    if (filled) {
+      ClipRing(box, &ring);
+      emit(ring);
+    } else {
+      std::vector<float> xs, ys;
+      for (const FloatPoint& p : ring) xs.push_back(p.x), ys.push_back(p.y);
+      ClipPolyline(box, std::int32_t(ring.size()), xs.data(), ys.data(), emit);
+    }
+    ring.clear();
+  };
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (GeoIsBreak(points[i]) || !std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+      finish();
+    else
+      ring.push_back(points[i]);
+  }
+  finish();
+  return out;
+}
+
+WorldRect ExtentOfPairs(std::int32_t n, const FloatPoint* points) {
+  WorldRect r;
+  WorldRectSetEmpty(&r);
+  for (std::int32_t i = 0; i < n; ++i)
+    if (!GeoIsBreak(points[i])) WorldRectIncludePoint(&r, points[i].x, points[i].y);
+  return r;
+}
+
 }  // namespace
 
 void MapLineToPoint(HDC dc, float x, float y, SHORT draw) {
@@ -100,6 +259,26 @@ void MapDrawPolyline(HDC dc, std::int32_t n, float* x, float* y, POINT* buffer,
   if (n == 0) return;
   // Vertices alone miss a line whose segments cross the view from outside it.
   WorldRect extent = ExtentOf(n, x, y);
+  ClipBox box;
+  if (GetClipBoxWithMargin(&box) && !Within(box, extent)) {
+    if (always || MapRectInClip(extent))
+      ClipPolyline(box, n, x, y, [=](const std::vector<FloatPoint>& run) {
+        auto count = std::int32_t(run.size());
+        if (buffer && bufferSize >= count) {
+          for (std::int32_t i = 0; i < count; ++i) buffer[i] = WorldToLogicalPoint(run[i].x, run[i].y);
+          Polyline(dc, buffer, int(count));
+          return;
+        }
+        POINT first = WorldToLogicalPoint(run[0].x, run[0].y);
+        MoveToEx(dc, first.x, first.y, nullptr);
+        for (std::int32_t i = 1; i < count; ++i) {
+          POINT p = WorldToLogicalPoint(run[i].x, run[i].y);
+          LineTo(dc, p.x, p.y);
+        }
+      });
+    MapWorldToLogical(n, x, y);  // the caller's points are transformed in either case
+    return;
+  }
   std::int32_t inside = MapWorldToLogical(n, x, y);
   if (!inside && !always && !MapRectInClip(extent)) return;
   if (buffer && bufferSize >= n) {
@@ -165,6 +344,15 @@ std::int32_t MapPointsToRings(std::int32_t n, FloatPoint* points, POINT* out, IN
 
 void MapDrawPolygon(HDC dc, std::int32_t n, FloatPoint* points, BOOL filled) {
   if (n <= 0 || n > kMapPolygonPointLimit || !points) return;
+  ClipBox box;
+  if (GetClipBoxWithMargin(&box) && !Within(box, ExtentOfPairs(n, points))) {
+    std::vector<FloatPoint>& clipped = ClipRings(box, n, points, filled);
+    std::int32_t breaks = 0;
+    MapPairsToLogical(n, points, &breaks);  // the caller's points are transformed in either case
+    if (clipped.size() < 2) return;
+    points = clipped.data();
+    n = std::int32_t(clipped.size());
+  }
   POINT* pts = Scratch(n).data();
   INT* counts = nullptr;
   std::int32_t rings = MapPointsToRings(n, points, pts, &counts);

@@ -32,6 +32,7 @@ void OnCreate(HWND window) {
   Program().mapWindow = window;
   InitWindowMenus(window, TRUE);
   DragAcceptFiles(window, TRUE);
+  FdlSetViewSource(MapGetCurrentView);  // a list saved from the dialog keeps this view
   ThemeLegendBuildMenu(window);
   MapDropCachedPicture();
   g_state.stpWindowCount = 0;

@@ -3,3 +3,4 @@
 
 void ViewHistoryCreate(int capacity);
 int ViewHistoryCount();
+void ViewHistoryClear();

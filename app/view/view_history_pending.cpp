@@ -3,3 +3,4 @@
 
 void ViewHistoryCreate(int) {}
 int ViewHistoryCount() { return 0; }
+void ViewHistoryClear() {}

@@ -171,7 +171,10 @@ bool TakeSource(Dc* s, Span span, BlitSource* out, Span* dst) {
   QRect r = span.Normal();
   if (r.isEmpty()) return false;
   // Parts outside the source image come out black.
-  out->image = s->image->copy(r.translated(s->origin)).convertToFormat(QImage::Format_RGB32);
+  // The whole image is shared, not copied: a blit onto itself detaches it when it writes.
+  QRect area = r.translated(s->origin);
+  out->image = area == s->image->rect() ? *s->image : s->image->copy(area);
+  out->image = out->image.convertToFormat(QImage::Format_RGB32);
   out->mono = DcIsMono(s);
   out->bk = ColourResolve(s, s->st.bkColour);
   if (span.w < 0) *dst = Reversed(*dst, true);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gdi/gdi_page.h"
 
@@ -171,6 +172,16 @@ inline QRgb Rop3Fast(unsigned code, QRgb p, QRgb s, QRgb d) {
   }
 }
 
+// A plain copy is the replay of every cached picture. Sources come as RGB32, whose pixels
+// are opaque by the format's contract, so the row is copied as it stands.
+void CopyOpaque(QRgb* to, const QRgb* from, int n, bool opaque) {
+  if (opaque) {
+    std::memmove(to, from, size_t(n) * sizeof(QRgb));
+    return;
+  }
+  for (int i = 0; i < n; ++i) to[i] = from[i] | 0xFF000000u;
+}
+
 }  // namespace
 
 void kp::RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
@@ -188,7 +199,8 @@ void kp::RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
       continue;
     }
     if (code == 0xCC && simple) {
-      for (int x = area.left(); x <= area.right(); ++x) row[x] = srow[x] | 0xFF000000u;
+      CopyOpaque(row + area.left(), srow + area.left(), area.width(),
+                 src->format() == QImage::Format_RGB32);
       continue;
     }
     for (int x = area.left(); x <= area.right(); ++x) {

@@ -59,14 +59,82 @@ bool Same(const std::vector<POINT>& a, const std::vector<POINT>& b) {
   return true;
 }
 
+// A vertex far outside the view lies beyond the 16-bit logical range: the segment to it is
+// cut in world co-ordinates, so the part that shows keeps its direction.
+TEST_F(MapDraw, FarVerticesAreCutBeforeTheTransform) {
+  for (bool withBuffer : {false, true}) {
+    rec_->Clear();
+    float x[2] = {50, 50 + 1e6f}, y[2] = {50, 50 + 2e6f};
+    POINT buffer[4];
+    MapDrawPolyline(dc_, 2, x, y, withBuffer ? buffer : nullptr, 4);
+    std::vector<POINT> drawn;
+    if (withBuffer) {
+      ASSERT_EQ(rec_->Count("Polyline"), 1);
+      drawn = rec_->Named("Polyline")[0].points;
+    } else {
+      ASSERT_EQ(rec_->Count("LineTo"), 1);
+      auto from = rec_->Named("MoveToEx")[0].args, to = rec_->Named("LineTo")[0].args;
+      drawn = {{LONG(from[0]), LONG(from[1])}, {LONG(to[0]), LONG(to[1])}};
+    }
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].x, 500);
+    EXPECT_EQ(drawn[0].y, 500);
+    EXPECT_LT(drawn[1].y, 32767);  // cut, not held at the limit
+    EXPECT_NEAR(double(drawn[1].y - 500) / (drawn[1].x - 500), 2.0, 0.01);
+  }
+  // A segment crossing the view between two far vertices is still drawn, and straight.
+  rec_->Clear();
+  float x[2] = {-1e6f, 1e6f}, y[2] = {-1e6f + 50, 1e6f + 50};
+  MapDrawPolyline(dc_, 2, x, y, nullptr, 0);
+  ASSERT_EQ(rec_->Count("LineTo"), 1);
+  auto from = rec_->Named("MoveToEx")[0].args, to = rec_->Named("LineTo")[0].args;
+  EXPECT_NEAR(double(to[1] - from[1]) / (to[0] - from[0]), 1.0, 0.01);
+  EXPECT_NEAR(from[1] - from[0], 500, 2);  // on y = x + 50 m
+}
+
+TEST_F(MapDraw, FarPolygonEdgesStayInPlace) {
+  for (BOOL filled : {TRUE, FALSE}) {
+    rec_->Clear();
+    std::vector<FloatPoint> tri = {{10, 10}, {90, 10}, {50, 1e6f}, {10, 10}};
+    MapDrawPolygon(dc_, std::int32_t(tri.size()), tri.data(), filled);
+    std::vector<POINT> all;
+    for (const GdiCall& c : rec_->Calls())
+      if (c.name == "Polygon" || c.name == "Polyline" || c.name == "PolyPolygon")
+        all.insert(all.end(), c.points.begin(), c.points.end());
+    ASSERT_FALSE(all.empty()) << filled;
+    // The two long edges cross y = 110 m (the view plus its margin) at x = 10.004 and 89.996:
+    // held at the logical limit they would cross it near 11.1 and 88.9.
+    int atTop = 0;
+    for (const POINT& p : all) {
+      EXPECT_LE(p.y, 1100) << filled;
+      if (p.y == 1100) {
+        EXPECT_TRUE(p.x == 100 || p.x == 900) << p.x << " " << filled;
+        ++atTop;
+      }
+    }
+    EXPECT_EQ(atTop, 2) << filled;
+  }
+  // A ring with a hole, far larger than the view, still fills around the hole.
+  rec_->Clear();
+  std::vector<FloatPoint> rings = {{-1e6f, -1e6f}, {1e6f, -1e6f}, {1e6f, 1e6f}, {-1e6f, 1e6f},
+                                   {-1e6f, -1e6f}, kBreak, {40, 40}, {60, 40}, {60, 60},
+                                   {40, 60}, {40, 40}};
+  SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+  MapDrawPolygon(dc_, std::int32_t(rings.size()), rings.data(), TRUE);
+  ASSERT_EQ(rec_->Count("PolyPolygon"), 1);
+  EXPECT_EQ(GetPixel(dc_, 500, 500) & 0xFFFFFF, 0xFFFFFFu);  // the hole
+  EXPECT_NE(GetPixel(dc_, 200, 200) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST_F(MapDraw, PolylineIsCulledOnlyWhenItsExtentMissesTheView) {
   struct Case {
     std::vector<float> x, y;
     bool negative;
     bool drawn;
   } cases[] = {
-      {{150, 160, 170}, {150, 160, 120}, false, false},  // wholly outside
-      {{150, 160, 170}, {150, 160, 120}, true, true},    // the same, asked for anyway
+      {{102, 105, 108}, {102, 105, 101}, false, false},  // wholly outside
+      {{102, 105, 108}, {102, 105, 101}, true, true},    // the same, asked for anyway
+      {{150, 160, 170}, {150, 160, 120}, true, false},   // far outside: cut away before drawing
       {{-50, 150}, {50, 50}, false, true},               // crosses the view, no vertex in it
       {{10, 20}, {10, 90}, false, true},
   };
