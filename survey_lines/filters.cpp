@@ -90,12 +90,11 @@ void SldFilterRuns(long n, float* values, int width, const float* kernel, float 
 }
 
 void SldSmoothRun(long length, float* values, int width, const float* kernel) {
-  if (width < 1 || width % 2 == 0 || length < width || !kernel) return;
-  const int h = width / 2;
   // New values wait h points in a ring before they are written, so that every sum reads the
-  // values as they were before this pass.
+  // values as they were before this pass. The ring is on the stack: widths up to 129.
   constexpr int kMaxHalf = 64;
-  if (h > kMaxHalf) return;
+  if (width < 1 || width % 2 == 0 || width / 2 > kMaxHalf || length < width || !kernel) return;
+  const int h = width / 2;
   float ring[kMaxHalf + 1];
   const int slots = h + 1;
   for (long k = h; k < length - h; ++k) {

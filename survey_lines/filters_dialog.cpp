@@ -1,7 +1,7 @@
 // Dialog 205: the filter records of all variables of a layer, edited together for the rows
 // selected in its list. The dialog works on a copy and gives it back only on OK.
 #include <algorithm>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/desktop/help.h"
@@ -43,18 +43,15 @@ std::vector<int> SelectedRows(HWND dlg) {
 }
 
 // Long names scroll sideways.
-void FitExtent(HWND list) {
+void FitExtent(HWND list, const std::vector<std::string>& rows) {
   HDC dc = GetDC(list);
   HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
   TEXTMETRIC metrics{};
   GetTextMetrics(dc, &metrics);
   int widest = 0;
-  for (int i = 0, n = int(SendMessage(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
-    char text[512] = {};
-    if (SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0) >= LRESULT(sizeof text)) continue;
-    SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+  for (const std::string& row : rows) {
     SIZE extent{};
-    GetTextExtentPoint32(dc, text, int(std::strlen(text)), &extent);
+    GetTextExtentPoint32(dc, row.c_str(), int(row.size()), &extent);
     widest = std::max(widest, int(extent.cx));
   }
   SelectObject(dc, oldFont);
@@ -68,12 +65,13 @@ void FillList(FilterDialogRun* run) {
   LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
   int count = int(run->entries.size());
+  std::vector<std::string> rows;
   for (int i = 0; i < count; ++i) {
-    std::string row = SldFilterRowText(run->entries.data(), count, i, run->profileMaps);
-    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+    rows.push_back(SldFilterRowText(run->entries.data(), count, i, run->profileMaps));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rows.back().c_str()));
   }
   for (int i : selected) SendMessage(list, LB_SETSEL, TRUE, LPARAM(i));
-  FitExtent(list);
+  FitExtent(list, rows);
   if (top > 0) SendMessage(list, LB_SETTOPINDEX, WPARAM(top), 0);
 }
 
