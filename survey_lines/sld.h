@@ -250,12 +250,17 @@ struct SldFile {
   std::int16_t attributesChanged = 0;
   std::int16_t stylesChanged = 0;
   std::string error;                   // the reason of the last failed read
+  // The file as it was opened: attributes are saved only into that same file.
+  std::uint64_t openedSize = 0;
+  DateTime openedTime;
 };
 
 SldFile* SldFileCreate(SldFile* file);
 void SldFileDelete(SldFile* file, int flags);
 void SldFileClose(SldFile* file);
 BOOL SldFileOpen(SldFile* file, HWND owner, LPCSTR path, Projection* projection);
+// Writes the flag 1 and the variable records in the file's own layout; refused, with a box,
+// when the file has changed since it was opened (recompiled: other counts or size).
 BOOL SldFileSaveAttributes(SldFile* file);
 BOOL SldFileOpenRead(SldFile* file);
 BOOL SldFileOpenUpdate(SldFile* file);
