@@ -11,11 +11,14 @@
 
 namespace {
 
-// A fixed text field; the last byte is forced to the terminator, so a text always ends.
-void ReadText(ByteReader& in, char* out, std::size_t size) {
-  std::span<const std::uint8_t> bytes = in.Bytes(size, "text");
+// A fixed text field. One without its terminator fails the reader (a damaged file), and the
+// last byte is forced to it all the same, so a text always ends.
+void ReadText(ByteReader& in, char* out, std::size_t size, const char* what = "a text") {
+  std::span<const std::uint8_t> bytes = in.Bytes(size, what);
   if (bytes.empty()) return std::memset(out, 0, size), void();
   std::memcpy(out, bytes.data(), size);
+  if (!std::memchr(out, 0, size))
+    in.Fail(std::string(what) + " is not terminated within " + std::to_string(size) + " bytes");
   out[size - 1] = 0;
 }
 
@@ -65,10 +68,10 @@ void WriteFilter(ByteWriter& out, const SldFilter& f) {
 
 // The texts after the header's counts, the same in every layout.
 void ReadHeaderTexts(ByteReader& in, SldHeader* h) {
-  ReadText(in, h->title, kSldTextSize);
-  ReadText(in, h->source, kSldTextSize);
-  ReadText(in, h->flownBy, kSldTextSize);
-  for (auto& comment : h->comments) ReadText(in, comment, kSldTextSize);
+  ReadText(in, h->title, kSldTextSize, "the title");
+  ReadText(in, h->source, kSldTextSize, "the source");
+  ReadText(in, h->flownBy, kSldTextSize, "flown by");
+  for (auto& comment : h->comments) ReadText(in, comment, kSldTextSize, "a comment");
 }
 
 void WriteHeaderTexts(ByteWriter& out, const SldHeader& h) {
@@ -105,7 +108,7 @@ void WriteVariableAttributes(ByteWriter& out, const SldVariable& v) {
 
 void ReadVariableTexts(ByteReader& in, SldVariable* v) {
   for (char* text : {v->text1, v->identifier, v->shortName, v->longName, v->units, v->text6})
-    ReadText(in, text, kSldTextSize);
+    ReadText(in, text, kSldTextSize, "a variable's text");
 }
 
 void WriteVariableTexts(ByteWriter& out, const SldVariable& v) {
@@ -137,7 +140,7 @@ SldHeader SldDecodeHeader(std::uint16_t major, ByteReader& in) {
     int zone = in.I16();
     ProjFormatUtm(zone, h.projection);
   } else {
-    ReadText(in, h.projection, kSldProjectionSize);
+    ReadText(in, h.projection, kSldProjectionSize, "the projection text");
   }
   h.azimuth = in.I16();
   h.lineSpacing = in.I16();
@@ -211,8 +214,8 @@ SldLine SldDecodeLine(std::uint16_t major, ByteReader& in) {
     ReadRect(in, &l.extent);
     l.dataOffset = in.I32();
     ReadDateTime(in, &l.start);
-    ReadText(in, l.name, 9);
-    ReadText(in, l.text, kSldTextSize);
+    ReadText(in, l.name, 9, "the line name");
+    ReadText(in, l.text, kSldTextSize, "the line text");
     return l;
   }
   l.startRecord = in.I32();
@@ -226,12 +229,12 @@ SldLine SldDecodeLine(std::uint16_t major, ByteReader& in) {
   l.dataOffset = in.I32();
   ReadDateTime(in, &l.start);
   if (major == 2) {
-    ReadText(in, l.name, 9);
-    ReadText(in, l.text, kSldTextSize);
+    ReadText(in, l.name, 9, "the line name");
+    ReadText(in, l.text, kSldTextSize, "the line text");
     in.Skip(40, "reserved");
   } else {
-    ReadText(in, l.name, kSldLineNameSize);
-    ReadText(in, l.text, kSldTextSize);
+    ReadText(in, l.name, kSldLineNameSize, "the line name");
+    ReadText(in, l.text, kSldTextSize, "the line text");
     std::span<const std::uint8_t> reserved = in.Bytes(sizeof l.reserved2, "reserved");
     if (!reserved.empty()) std::memcpy(l.reserved2, reserved.data(), sizeof l.reserved2);
   }

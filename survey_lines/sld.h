@@ -167,7 +167,7 @@ BOOL SldCheckVariables(std::uint16_t major, const SldHeader& header, const SldVa
 BOOL SldCheckLine(const SldHeader& header, const SldLine& line, std::int32_t slotsPerRecord,
                   std::int64_t dataStart, std::uint64_t fileSize, std::string* reason);
 
-// Everything before the line records, read and checked.
+// Everything before the line records, read and checked, and every line record checked.
 struct SldDescription {
   std::uint16_t version[2] = {};
   SldHeader header;

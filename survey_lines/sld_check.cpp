@@ -97,6 +97,7 @@ BOOL SldReadDescription(ByteSource& source, SldDescription* out, std::string* re
   ByteReader in(bytes.data(), bytes.size());
   d.header = SldDecodeHeader(major, in);
   d.attributesPresent = in.I16();
+  if (!in.Ok()) return Fail(reason, "header: " + in.Error());
   if (!SldCheckHeader(major, d.header, size, reason)) return FALSE;
 
   const int count = d.header.variables + 2;
@@ -106,12 +107,23 @@ BOOL SldReadDescription(ByteSource& source, SldDescription* out, std::string* re
     return FALSE;
   ByteReader vars(bytes.data(), bytes.size());
   d.variables.reserve(std::size_t(count));
-  for (int i = 0; i < count; ++i) d.variables.push_back(SldDecodeVariable(major, vars));
+  for (int i = 0; i < count; ++i) {
+    d.variables.push_back(SldDecodeVariable(major, vars));
+    if (!vars.Ok()) return Fail(reason, "variable " + std::to_string(i) + ": " + vars.Error());
+  }
   if (!SldCheckVariables(major, d.header, d.variables.data(), count, size, reason)) return FALSE;
   d.slotsPerRecord = SldSetFirstSlots(d.variables.data(), count);
   for (const SldVariable& v : d.variables)
     d.largestSampleRate = std::max(d.largestSampleRate, v.sampleRate);
   d.lineRecordsOffset = std::int32_t(SldVariablesOffset(major) + std::int64_t(recordSize) * count);
+  // The line records are small beside the values: each is checked now, so that a damaged
+  // file is refused at opening rather than line by line while drawing.
+  SldLineLayout layout{major, &d.header, d.slotsPerRecord, d.lineRecordsOffset};
+  std::uint64_t position = std::uint64_t(d.lineRecordsOffset);
+  for (int i = 0; i < d.header.lines; ++i) {
+    SldLine line;
+    if (!SldReadLineRecord(source, layout, -1, &position, &line, reason)) return FALSE;
+  }
   *out = std::move(d);
   return TRUE;
 }
@@ -163,8 +175,9 @@ BOOL SldReadLineRecord(ByteSource& source, const SldLineLayout& layout, int inde
   if (!source.ReadAt(at, bytes, std::size_t(recordSize), "a line record", reason)) return FALSE;
   ByteReader in(bytes, std::size_t(recordSize));
   SldLine line = SldDecodeLine(layout.major, in);
-  std::string problem;
-  if (!SldCheckLine(h, line, layout.slotsPerRecord, dataStart, source.Size(), &problem))
+  std::string problem = in.Error();
+  if (!in.Ok() ||
+      !SldCheckLine(h, line, layout.slotsPerRecord, dataStart, source.Size(), &problem))
     return Fail(reason, "line " + std::to_string((at - layout.lineRecordsOffset) / recordSize + 1) +
                             ": " + problem);
   *position = at + std::uint64_t(recordSize);

@@ -42,6 +42,7 @@ BOOL SldReadHeader(SldStream& stream, std::uint16_t major, SldHeader* header) {
   if (!header) return TRUE;
   ByteReader in(bytes.data(), bytes.size());
   SldHeader h = SldDecodeHeader(major, in);
+  if (!in.Ok()) return stream.error = in.Error(), FALSE;
   if (!SldCheckHeader(major, h, stream.source->Size(), &stream.error)) return FALSE;
   *header = h;
   return TRUE;
@@ -56,6 +57,7 @@ BOOL SldReadVariables(SldStream& stream, std::uint16_t major, SldVariable* table
   ByteReader in(bytes.data(), bytes.size());
   std::vector<SldVariable> vars;
   for (int i = 0; i < count; ++i) vars.push_back(SldDecodeVariable(major, in));
+  if (!in.Ok()) return stream.error = in.Error(), FALSE;
   // Only the rates can be checked without the header; the values are checked line by line.
   SldHeader unbounded;
   unbounded.variables = std::int16_t(count - 2);
