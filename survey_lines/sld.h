@@ -196,7 +196,8 @@ BOOL SldReadVariables(SldStream& stream, std::uint16_t major, SldVariable* table
 // checked against the entry's header and the file (a bad line fails).
 BOOL SldReadLine(SldStream& stream, const FdlEntry* entry, int index, SldLine* out);
 BOOL SldReadFloats(SldStream& stream, float* buffer, std::int32_t n, std::int32_t m);
-// The line's X then Y values; projected from radians by the map projection when geographic.
+// The X then Y values of a line read (and checked) by SldReadLine; projected from radians by
+// the map projection when geographic.
 BOOL SldReadLineXY(SldStream& stream, BOOL geographic, const SldLine& line, float* x, float* y);
 BOOL SldSeekLineValue(SldStream& stream, const SldLine& line, std::int32_t firstSlot,
                       std::int32_t valueIndex);

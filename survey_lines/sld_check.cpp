@@ -128,7 +128,7 @@ BOOL SldReadDescription(ByteSource& source, SldDescription* out, std::string* re
   return TRUE;
 }
 
-SldStreamSource::SldStreamSource(FILE* stream) : stream_(stream) {
+SldStreamSource::SldStreamSource(FILE* stream, bool readOnly) : stream_(stream), readOnly_(readOnly) {
   if (stream_ && fseeko(stream_, 0, SEEK_END) == 0) {
     off_t end = ftello(stream_);
     size_ = end > 0 ? std::uint64_t(end) : 0;
@@ -145,7 +145,7 @@ bool SldStreamSource::ReadAt(std::uint64_t offset, void* out, std::size_t n, con
     return false;
   }
   // Reads in sequence need no seek, which would drop the stream's buffer.
-  if (at_ != offset && fseeko(stream_, off_t(offset), SEEK_SET) != 0) {
+  if ((!readOnly_ || at_ != offset) && fseeko(stream_, off_t(offset), SEEK_SET) != 0) {
     at_ = ~std::uint64_t(0);
     if (reason) *reason = std::string(what) + " cannot be read";
     return false;

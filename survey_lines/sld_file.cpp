@@ -138,7 +138,7 @@ BOOL SldFileReopen(SldFile* file, LPCSTR mode) {
     FileReportOpenError(file->path, "SLD");
     return FALSE;
   }
-  file->source = std::make_unique<SldStreamSource>(file->stream);
+  file->source = std::make_unique<SldStreamSource>(file->stream, std::strcmp(mode, "rb") == 0);
   file->position = 0;
   return TRUE;
 }

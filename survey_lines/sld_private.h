@@ -8,16 +8,19 @@
 #include "library/bytes.h"
 #include "survey_lines/sld.h"
 
-// Over a stream it does not own; the size is taken when made.
+// Over a stream it does not own; the size is taken when made. A stream opened for reading
+// only is read in sequence without seeking; one open for update may be written by its owner
+// between reads, so every read seeks.
 class SldStreamSource final : public ByteSource {
  public:
-  explicit SldStreamSource(FILE* stream);
+  SldStreamSource(FILE* stream, bool readOnly);
   std::uint64_t Size() const override { return size_; }
   bool ReadAt(std::uint64_t offset, void* out, std::size_t n, const char* what,
               std::string* reason) override;
 
  private:
   FILE* stream_;
+  bool readOnly_;
   std::uint64_t size_ = 0;
   std::uint64_t at_ = ~std::uint64_t(0);  // where the stream stands, when known
 };

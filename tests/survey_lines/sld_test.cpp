@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "layers/fdl.h"
 #include "library/bytes.h"
 #include "library/files.h"
 #include "library/msg.h"
@@ -419,6 +420,65 @@ TEST_F(SldTest, MutatedFilesAreRefusedOrReadWithinTheirArrays) {
   TestSetFailureHandler(nullptr);
   EXPECT_GT(opened, 100);
   EXPECT_GT(refused, 100);
+}
+
+// The layer routines over an entry of the display list, the file in memory.
+TEST(SldLayerRoutines, LinesValuesAndTheLineEndCache) {
+  std::string bytes = ReadAll(kData + "good_v3.sld");
+  MemoryByteSource source(bytes.data(), bytes.size());
+  SldDescription d;
+  std::string reason;
+  ASSERT_TRUE(SldReadDescription(source, &d, &reason)) << reason;
+  FdlEntry entry;
+  entry.version[0] = d.version[0];
+  entry.state = &d.header;
+  entry.firstTable = d.variables.data();
+  entry.dataOffset = d.lineRecordsOffset;
+  std::vector<float> ends(8, 0.0f);
+  entry.secondTable = ends.data();
+
+  SldStream stream{&source, 4, {}};
+  SldHeader h;
+  ASSERT_TRUE(SldReadHeader(stream, 3, &h));
+  EXPECT_EQ(stream.position, 1280u);
+  stream.position = 1282;
+  std::vector<SldVariable> vars(4);
+  ASSERT_TRUE(SldReadVariables(stream, 3, vars.data(), 4));
+  EXPECT_EQ(vars[3].firstSlot, 3);
+  EXPECT_EQ(stream.position, std::uint64_t(d.lineRecordsOffset));
+
+  SldLine first, second;
+  ASSERT_TRUE(SldReadLine(stream, &entry, 0, &first));
+  ASSERT_TRUE(SldReadLine(stream, &entry, -1, &second));  // in sequence
+  EXPECT_STREQ(second.name, "T21");
+  EXPECT_FALSE(SldReadLine(stream, &entry, -1, &second));  // no third record
+  EXPECT_FALSE(SldReadLine(stream, &entry, 2, &second));
+
+  float *x = nullptr, *y = nullptr, *v = nullptr;
+  ASSERT_TRUE(SldAllocArrays(d.header, 3, &x, &y, &v));
+  ASSERT_TRUE(SldReadLineXY(stream, FALSE, first, x, y));
+  EXPECT_EQ(y[3], 6000003.0f);
+  ASSERT_TRUE(SldSeekLineValue(stream, first, d.variables[3].firstSlot, 0));
+  EXPECT_EQ(stream.position, std::uint64_t(first.dataOffset) + 4 * 4 * 3);
+  ASSERT_TRUE(SldReadFloats(stream, v, first.records, 3));
+  EXPECT_EQ(v[11], 311.0f);
+  MemFree(x), MemFree(y), MemFree(v);
+
+  EXPECT_FALSE(SldHasLineEnds(&entry, 1));
+  ASSERT_TRUE(SldReadLineEnds(stream, &entry, FALSE));
+  EXPECT_EQ(ends[4 + 2], 500020.0f);
+  EXPECT_EQ(ends[4 + 3], 6000102.0f);
+  EXPECT_TRUE(SldHasLineEnds(&entry, 1));
+  SldClearLineEnds(&entry);
+  EXPECT_FALSE(SldHasLineEnds(&entry, 0));
+  const float zero[1] = {0.0f};
+  SldSetLineEnds(&entry, 0, zero, zero, 1);  // a line at (0, 0) counts as not cached
+  EXPECT_FALSE(SldHasLineEnds(&entry, 0));
+
+  // The file changed under the entry: its line now claims more records than the arrays hold.
+  bytes[std::size_t(d.lineRecordsOffset) + 4] = 9;
+  EXPECT_FALSE(SldReadLine(stream, &entry, 0, &first));
+  EXPECT_NE(stream.error.find("number of records 9 exceeds 4"), std::string::npos) << stream.error;
 }
 
 TEST(SldLineFilter, DirectionParityAndType) {
