@@ -201,6 +201,13 @@ def rc():
         b'7 RCDATA\nBEGIN\n 1, 2L, "raw\\0"\nEND\n')
 
 
+def sld():
+    # The survey-line-data fixtures as they are: good files of each version and damaged copies.
+    out = corpus('sld')
+    for path in sorted(glob.glob(os.path.join(DATA, 'sld', '*.sld'))):
+        put(out, os.path.basename(path), read(path))
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -213,3 +220,4 @@ if __name__ == '__main__':
     options()
     copies(int(sys.argv[1], 0) if len(sys.argv) > 1 else 0x20000)  # the first window's handle
     rc()
+    sld()
