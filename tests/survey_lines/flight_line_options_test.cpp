@@ -495,8 +495,7 @@ TEST_F(ChooseLineTest, ALineThatCannotBeReadClosesTheDialog) {
   g_header.lines = 4;  // one more than the file holds
   TestClearAnswers();
   TestAnswerMessageBox(IDOK, "Open/read error");
-  TestScriptDialog(IDD_CHOOSE_LINE, Script());
-  EXPECT_EQ(ChooseFlightLine(nullptr), -1);
+  EXPECT_EQ(ChooseFlightLine(nullptr), -1);  // closed while opening: nothing to script
   EXPECT_EQ(TestPendingAnswers(), 0);
 }
 
