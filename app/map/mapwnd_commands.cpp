@@ -28,6 +28,7 @@
 #include "platform/msgbox.h"
 #include "platform/user.h"
 #include "resources/map_ids.h"
+#include "survey_lines/flight_line_options.h"
 #include "survey_lines/stp.h"
 #include "tools/point_entry.h"
 
@@ -125,6 +126,10 @@ void CopyToClipboard(HWND window, UINT) {
 
 void ToggleReadout(HWND, UINT) { MapToggleCursorReadout(); }
 
+void EditFlightLines(HWND window, UINT) {
+  if (EditFlightLineOptions(window, &FlightOptions())) MapState().redrawRequested = TRUE;
+}
+
 void AltLanguageChanged(HWND window, UINT) {
   MapInvalidateGridLegend();
   MapInvalidateThemeLegends();
@@ -203,7 +208,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_LEGENDS_SHOW_ALL, .notBuilt = "Theme legends"},
     {.id = IDM_LEGENDS_HIDE_ALL, .notBuilt = "Theme legends"},
 
-    {.id = IDM_FLIGHT_LINE_OPTIONS, .enabled = SurveyLines, .notBuilt = "Flight-line display options"},
+    {.id = IDM_FLIGHT_LINE_OPTIONS, .run = EditFlightLines, .enabled = SurveyLines},
     {.id = IDM_ALT_LANGUAGE, .run = AltLanguageChanged, .toggle = AltLanguage},
     {.id = IDM_ALT_COLOURS, .run = AltColoursChanged, .enabled = ThemeHasColour2,
      .toggle = AltColours},

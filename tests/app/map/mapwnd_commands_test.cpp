@@ -22,9 +22,12 @@
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "resources/flight_lines_ids.h"
 #include "resources/map_ids.h"
+#include "survey_lines/flight_line_options.h"
 
 namespace {
 
@@ -294,6 +297,28 @@ TEST_F(MapCommandsTest, SystemMenuCommandsArePostedBackAndTheRestGoOn) {
   }
   EXPECT_EQ(systemRows, (std::set<UINT>{IDM_LAUNCH_COPY, IDM_CALIBRATE_MONITOR, IDM_FILE_ASSOCIATION, IDM_ABOUT,
                                         IDM_SYSTEM_INFO}));
+}
+
+// Flight lines... edits the program's options; the map is redrawn only when they changed.
+TEST_F(MapCommandsTest, FlightLineOptionsRedrawOnlyAfterAChange) {
+  struct Case {
+    int press;  // a box clicked before OK, or 0
+    bool redraw;
+  } cases[] = {{0, false}, {IDC_FLO_EVEN, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    FlightLineOptionsSetDefaults();
+    TestDialogScript script;
+    if (c.press) script.Press(c.press);
+    TestScriptDialog(IDD_FLIGHT_OPTIONS, script.Press(IDOK));
+    UpdateWindow(map_);
+    ValidateRect(map_, nullptr);
+    MapRunCommand(MapCommands(), map_, IDM_FLIGHT_LINE_OPTIONS);
+    EXPECT_EQ(TestPendingDialogScripts(), 0);
+    EXPECT_EQ(WholeClientInvalid(), c.redraw);
+    EXPECT_EQ(FlightOptions().even, c.press ? 0 : 1);
+  }
+  FlightLineOptionsSetDefaults();
 }
 
 TEST_F(MapCommandsTest, CloseAllCopiesSaysAtOnceThatItCannotAct) {

@@ -1,0 +1,50 @@
+// Ids of flight_lines.rc: the flight-line display options, their tick marks, and the choice of
+// a line by name.
+#pragma once
+
+#define IDD_CHOOSE_LINE 209
+#define IDD_FLIGHT_OPTIONS 215
+#define IDD_FLIGHT_TICKS 216
+
+// Dialog 215.
+#define IDC_FLO_FORWARD 101
+#define IDC_FLO_REVERSE 102
+#define IDC_FLO_ODD 103
+#define IDC_FLO_EVEN 104
+#define IDC_FLO_TRAVERSE 105
+#define IDC_FLO_TIE 106
+#define IDC_FLO_OTHER 107
+#define IDC_FLO_NO_TICKS 108
+#define IDC_FLO_TICKS 109
+#define IDC_FLO_FAST 110
+#define IDC_FLO_TICK_INTERVALS 111
+#define IDC_FLO_LINE_LABELS 112
+#define IDC_FLO_ORIENTATION_GROUP 113
+#define IDC_FLO_FIXED 114
+#define IDC_FLO_INDIVIDUAL 115
+#define IDC_FLO_AZIMUTH 116
+#define IDC_FLO_AZIMUTH_UNIT 117
+#define IDC_FLO_NO_NAME 118
+#define IDC_FLO_NAME 119
+#define IDC_FLO_NUMBER 120
+#define IDC_FLO_DATE 121
+#define IDC_FLO_TIME 122
+#define IDC_FLO_HELP 9023
+
+// Dialog 216.
+#define IDC_FLT_TICK_MARKS 101
+#define IDC_FLT_TIME 102
+#define IDC_FLT_DISTANCE 103
+#define IDC_FLT_TICK_INTERVAL 104
+#define IDC_FLT_LABEL_INTERVAL 105
+#define IDC_FLT_TICK_UNIT 106
+#define IDC_FLT_LABEL_UNIT 107
+#define IDC_FLT_PARALLEL 108
+#define IDC_FLT_PERPENDICULAR 109
+#define IDC_FLT_HELP 9024
+
+// Dialog 209.
+#define IDC_CHL_LINES 101
+#define IDC_CHL_HELP 9018
+
+#define IDC_FL_HIDDEN_DEFAULT 9999
