@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
-
 #include <random>
 #include <vector>
 
@@ -27,7 +26,7 @@ namespace {
 
 constexpr int kWidth = 1600, kHeight = 1200;
 constexpr int kLines = 1000, kVertices = 1000;  // 1,000,000 vertices
-constexpr float kSize = 100000;                  // a 100 km square of world metres
+constexpr float kSize = 100000;                 // a 100 km square of world metres
 
 // The bench layer: random-walk lines inside the view, kept in world metres.
 struct BenchLayer {
@@ -77,8 +76,8 @@ HWND MakeWindow() {
     RegisterClass(&wc);
     registered = true;
   }
-  HWND window = CreateWindow("KRbench", "bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
-                             nullptr, nullptr, nullptr);
+  HWND window = CreateWindow("KRbench", "bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                             nullptr, nullptr);
   ShowWindow(window, SW_SHOW);
   return window;
 }
@@ -174,7 +173,8 @@ void BM_ReplayCachedPicture(benchmark::State& state) {
 BENCHMARK(BM_ReplayCachedPicture)->Unit(benchmark::kMillisecond);
 
 void BM_QPainterDrawImage(benchmark::State& state) {
-  QImage source(kWidth, kHeight, QImage::Format_RGB32), target(kWidth, kHeight, QImage::Format_RGB32);
+  QImage source(kWidth, kHeight, QImage::Format_RGB32),
+      target(kWidth, kHeight, QImage::Format_RGB32);
   source.fill(QColor(191, 191, 191));
   for (auto _ : state) {
     QPainter painter(&target);

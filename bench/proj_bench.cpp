@@ -82,8 +82,8 @@ void ProjUtm(benchmark::State& state, const char* definition, PJ_DIRECTION direc
       b[i] = direction == PJ_FWD ? p.lat[i] * M_PI / 180 : p.y[i];
     }
     state.ResumeTiming();
-    proj_trans_generic(pj, direction, a.data(), sizeof(double), kPoints, b.data(),
-                       sizeof(double), kPoints, nullptr, 0, 0, nullptr, 0, 0);
+    proj_trans_generic(pj, direction, a.data(), sizeof(double), kPoints, b.data(), sizeof(double),
+                       kPoints, nullptr, 0, 0, nullptr, 0, 0);
     benchmark::DoNotOptimize(a.data());
   }
   state.SetItemsProcessed(state.iterations() * kPoints);

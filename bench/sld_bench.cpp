@@ -38,7 +38,8 @@ const std::string& BenchFile() {
     SldWriteHeader(out, 3, h);
     SldWriteFlag(out, 0);
     SldWriteVariables(out, 3, vars.data(), int(vars.size()));
-    const std::int64_t first = std::int64_t(SldVariablesOffset(3)) + 634LL * (kVariables + 2) + 184LL * h.lines;
+    const std::int64_t first =
+        std::int64_t(SldVariablesOffset(3)) + 634LL * (kVariables + 2) + 184LL * h.lines;
     for (int i = 0; i < h.lines; ++i) {
       SldLine line;
       line.records = kRecords;
@@ -67,7 +68,8 @@ void FreadWholeFile(benchmark::State& state) {
   std::vector<char> buffer(1 << 20);
   for (auto _ : state) {
     FILE* f = std::fopen(BenchFile().c_str(), "rb");
-    while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) benchmark::DoNotOptimize(buffer.data());
+    while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size())
+      benchmark::DoNotOptimize(buffer.data());
     std::fclose(f);
   }
   state.SetBytesProcessed(state.iterations() * FileSize());
@@ -76,7 +78,8 @@ BENCHMARK(FreadWholeFile)->Unit(benchmark::kMillisecond);
 
 void SldReadEveryValue(benchmark::State& state) {
   SldFile file;
-  if (!SldFileOpen(&file, nullptr, BenchFile().c_str(), nullptr)) return state.SkipWithError("open");
+  if (!SldFileOpen(&file, nullptr, BenchFile().c_str(), nullptr))
+    return state.SkipWithError("open");
   float *x = nullptr, *y = nullptr, *v = nullptr;
   SldFileAllocLineBuffers(&file, &x, &y, &v);
   double sum = 0;
@@ -87,7 +90,8 @@ void SldReadEveryValue(benchmark::State& state) {
       if (!SldFileReadLine(&file, i, &line) || !SldFileReadLineXY(&file, line, x, y, nullptr))
         return state.SkipWithError("line");
       for (int var = 2; var < file.header->variables + 2; ++var) {
-        if (!SldFileSeekValue(&file, line, var, 0) || !SldFileReadValues(&file, var, line.records, v))
+        if (!SldFileSeekValue(&file, line, var, 0) ||
+            !SldFileReadValues(&file, var, line.records, v))
           return state.SkipWithError("values");
         sum += v[line.records - 1];
       }

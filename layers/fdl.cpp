@@ -180,7 +180,8 @@ BOOL FdlGridIsSingleBand() {
 
 BOOL FdlHasNamedPointStyle() {
   BOOL named = FALSE;
-  ForEachOfType(kFileBob, [&](FdlEntry& e) { named |= FdlAskEntry(&e, FdlAsk::NamedPointStyle, 0) != 0; });
+  ForEachOfType(kFileBob,
+                [&](FdlEntry& e) { named |= FdlAskEntry(&e, FdlAsk::NamedPointStyle, 0) != 0; });
   return named;
 }
 
@@ -191,7 +192,8 @@ BOOL FdlAnyThemeHasColour2() {
 }
 
 void FdlSetThemeColourSlots(BOOL alternate) {
-  ForEachOfType(kFileAsx, [&](FdlEntry& e) { FdlAskEntry(&e, FdlAsk::SetColourSlots, alternate ? 1 : 0); });
+  ForEachOfType(kFileAsx,
+                [&](FdlEntry& e) { FdlAskEntry(&e, FdlAsk::SetColourSlots, alternate ? 1 : 0); });
 }
 
 int FdlCountThemeLegends() {
@@ -246,7 +248,8 @@ int FdlCountPointStyles(const FdlEntry* entry) {
 LONG StrSumChars(LPCSTR text) {
   if (!text) return 0;
   std::uint32_t sum = 0;
-  for (const char* p = text; *p; ++p) sum += std::uint32_t(std::int32_t(static_cast<signed char>(*p)));
+  for (const char* p = text; *p; ++p)
+    sum += std::uint32_t(std::int32_t(static_cast<signed char>(*p)));
   return LONG(std::int32_t(sum));
 }
 

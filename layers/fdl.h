@@ -16,24 +16,24 @@ struct PatternTable;
 
 // The kind of a layer, from its file's extension (compared without regard to case).
 using FileType = std::int16_t;
-constexpr FileType kFileNone = -2;      // an extension of no kind
-constexpr FileType kFileRefGrid = -1;   // the reference-grid pseudo-layer
-constexpr FileType kFileSld = 0;        // ".sld" survey line data; at most one
-constexpr FileType kFileGrx = 1;        // ".grx" grid or image; at most one
-constexpr FileType kFileAsx = 2;        // ".asx" shape theme
-constexpr FileType kFileBob = 3;        // ".bob" objects
-constexpr FileType kFileBlc = 4;        // ".blc" contours
-constexpr FileType kFileFdl = 5;        // ".fdl" a list, read, never listed
-constexpr FileType kFileBsy = 6;        // ".bsy" symbols, information only
-constexpr int kFileTypeCount = 7;       // codes 0..6
+constexpr FileType kFileNone = -2;     // an extension of no kind
+constexpr FileType kFileRefGrid = -1;  // the reference-grid pseudo-layer
+constexpr FileType kFileSld = 0;       // ".sld" survey line data; at most one
+constexpr FileType kFileGrx = 1;       // ".grx" grid or image; at most one
+constexpr FileType kFileAsx = 2;       // ".asx" shape theme
+constexpr FileType kFileBob = 3;       // ".bob" objects
+constexpr FileType kFileBlc = 4;       // ".blc" contours
+constexpr FileType kFileFdl = 5;       // ".fdl" a list, read, never listed
+constexpr FileType kFileBsy = 6;       // ".bsy" symbols, information only
+constexpr int kFileTypeCount = 7;      // codes 0..6
 
 // ".sld" ... ".bsy" for 0..6; null for any other code.
 LPCSTR FdlTypeExtension(FileType type);
 
 // Prefix characters of a path in a list line (any order, repeated).
-constexpr int kFdlPrefixHidden = 1;        // "~": listed hidden
-constexpr int kFdlPrefixOutsideExtent = 2; // "%": drawn, left out of the full extent
-constexpr int kFdlPrefixSkipIfListed = 4;  // "^": in a list, skipped when already listed
+constexpr int kFdlPrefixHidden = 1;         // "~": listed hidden
+constexpr int kFdlPrefixOutsideExtent = 2;  // "%": drawn, left out of the full extent
+constexpr int kFdlPrefixSkipIfListed = 4;   // "^": in a list, skipped when already listed
 
 // Longest path an entry holds (the file format's char[261] less its end).
 constexpr int kFdlMaxPath = 260;
@@ -41,11 +41,11 @@ constexpr const char* kFdlRefGridPath = "<<ref grid>>";
 
 // Object layers' intersection status with the listed survey line data.
 enum : std::int16_t {
-  kSldNoSurvey = 0,      // no survey-line-data layer listed
-  kSldNoTable = 1,       // the object file holds no intersection table
-  kSldValid = 2,         // its table belongs to the listed survey
-  kSldInvalid = 3,       // not valid, ignored
-  kSldInvalidUsed = 4,   // not valid, used at the user's request
+  kSldNoSurvey = 0,     // no survey-line-data layer listed
+  kSldNoTable = 1,      // the object file holds no intersection table
+  kSldValid = 2,        // its table belongs to the listed survey
+  kSldInvalid = 3,      // not valid, ignored
+  kSldInvalidUsed = 4,  // not valid, used at the user's request
 };
 
 // What the pick-mode rules count over the display list.
@@ -71,7 +71,7 @@ struct FdlEntry {
   void* thirdTable = nullptr;      // sld: symbol-map point styles; objects: point styles
   PatternTable* patterns = nullptr;
   void* symbols = nullptr;
-  std::int32_t dataOffset = 0;     // where the type's records begin in the file
+  std::int32_t dataOffset = 0;  // where the type's records begin in the file
   std::int16_t firstChanged = 0, secondChanged = 0, thirdChanged = 0;  // unsaved attributes
   std::int16_t sldIntersection = kSldNoSurvey;
   std::int16_t symbolBelowMin = 1;  // 1 scaled, 0 clipped, -1 hidden
@@ -79,12 +79,12 @@ struct FdlEntry {
   std::int16_t largestSampleRate = 0;
   std::int16_t sharedPatterns = 0;  // patterns is the program's table: never destroyed here
   std::int16_t debug = 0;
-  std::int32_t id = 0;              // unique while the program runs; legends find layers by it
+  std::int32_t id = 0;  // unique while the program runs; legends find layers by it
   // What the list line said besides the path, so that a written list keeps it.
-  std::string optionText;           // after the path's first blank; handed to the loader
-  std::string alternatePath;        // the other side of "a|b" as written, or empty
-  BOOL alternateChosen = FALSE;     // path is the part after "|"
-  int prefixFlags = 0;              // kFdlPrefix... as given
+  std::string optionText;        // after the path's first blank; handed to the loader
+  std::string alternatePath;     // the other side of "a|b" as written, or empty
+  BOOL alternateChosen = FALSE;  // path is the part after "|"
+  int prefixFlags = 0;           // kFdlPrefix... as given
 };
 
 // The list. Entry 0 is the reference grid whenever the count is not 0 (never 1).
@@ -93,21 +93,21 @@ int FdlGetCount();
 FdlEntry* FdlGetEntry(int index);
 // The index of the entry with this id, or -1.
 int FdlFindById(LONG id);
-int FdlFindType(FileType type);   // first entry of the type, or -1
+int FdlFindType(FileType type);  // first entry of the type, or -1
 int FdlCountType(FileType type);
 
 // Operations of the queries hook: what the list asks a layer beyond the table's columns.
 enum class FdlAsk {
-  LegendMode,         // grid: its legend mode (-1 none)
-  LegendShown,        // grid: 1 when its legend window is visible
-  SingleBand,         // grid: 1 for one band
-  NamedPointStyle,    // objects: 1 when a point style is named
-  HasColour2,         // shape: 1 when a theme has alternate colours
-  SetColourSlots,     // shape: take alternate (arg 1) or primary colours
-  ThemeLegends,       // shape: theme blocks with a table and a legend
-  FilledStyles,       // objects, contours: defined filled polygon styles
-  PointStyles,        // objects, contours: point styles in use
-  EndOfRecords,       // objects: the end-of-records offset (where an intersection table sits)
+  LegendMode,       // grid: its legend mode (-1 none)
+  LegendShown,      // grid: 1 when its legend window is visible
+  SingleBand,       // grid: 1 for one band
+  NamedPointStyle,  // objects: 1 when a point style is named
+  HasColour2,       // shape: 1 when a theme has alternate colours
+  SetColourSlots,   // shape: take alternate (arg 1) or primary colours
+  ThemeLegends,     // shape: theme blocks with a table and a legend
+  FilledStyles,     // objects, contours: defined filled polygon styles
+  PointStyles,      // objects, contours: point styles in use
+  EndOfRecords,     // objects: the end-of-records offset (where an intersection table sits)
 };
 
 // One row per kind of layer. A null hook does nothing (answers 0).
@@ -232,12 +232,12 @@ void FdlUpdateSldIntersections(HWND window);
 
 // Queries.
 BOOL FdlHasSurveyLines();
-int FdlFindGridLayer();           // display-list index of the grid layer, or -1
-LONG FdlGridLayerId();            // id of the grid layer, or -1: indexes move, ids do not
-BOOL FdlGridHasVisibleLegend();   // the grid layer's legend window is shown
-int FdlGridLegendMode();          // -1 when the grid layer has no legend
+int FdlFindGridLayer();          // display-list index of the grid layer, or -1
+LONG FdlGridLayerId();           // id of the grid layer, or -1: indexes move, ids do not
+BOOL FdlGridHasVisibleLegend();  // the grid layer's legend window is shown
+int FdlGridLegendMode();         // -1 when the grid layer has no legend
 BOOL FdlGridIsSingleBand();
-BOOL FdlHasNamedPointStyle();     // some object layer has a named point style
+BOOL FdlHasNamedPointStyle();  // some object layer has a named point style
 BOOL FdlAnyThemeHasColour2();
 void FdlSetThemeColourSlots(BOOL alternate);  // every theme takes its alternate or primary colours
 int FdlCountThemeLegends();
@@ -249,7 +249,7 @@ int FdlCountPointStyles(const FdlEntry* entry);
 int FdlCountPickShapeLayers(BOOL polygons);
 // Sum of titles, paths, types, data offsets and ids: the user menu notices changes by it.
 std::uint32_t FdlComputeSignature();
-int FdlChangeSignature();         // the same, as the map window keeps it
-LONG StrSumChars(LPCSTR text);    // bytes as signed 8-bit values; 0 for null
+int FdlChangeSignature();       // the same, as the map window keeps it
+LONG StrSumChars(LPCSTR text);  // bytes as signed 8-bit values; 0 for null
 
 PickableCounts FdlCountPickable();

@@ -22,8 +22,10 @@ namespace {
 
 // A message about one file: into the list reader's problems, or a box.
 void Refuse(HWND window, FdlProblems* problems, LPCSTR caption, const std::string& text) {
-  if (problems) problems->Add(text);
-  else MsgBoxF(window, caption, MB_OK | MB_ICONSTOP, "%s", text.c_str());
+  if (problems)
+    problems->Add(text);
+  else
+    MsgBoxF(window, caption, MB_OK | MB_ICONSTOP, "%s", text.c_str());
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -44,7 +46,8 @@ FileType TypeToAdd(HWND window, LPCSTR path, FdlProblems* problems) {
     FdlOfferTool(window, path);
     return kFileNone;
   }
-  if (type == kFileNone) Refuse(window, problems, path, std::string(path) + ": Unknown Kestrov file type!");
+  if (type == kFileNone)
+    Refuse(window, problems, path, std::string(path) + ": Unknown Kestrov file type!");
   return type;
 }
 
@@ -64,18 +67,23 @@ BOOL CheckAddRules(HWND window, LPCSTR path, FileType type, int prefixFlags, BOO
       message = oneOfAKind ? kOnlyOne : kAgain;
       break;
     }
-    if (type == kFileSld || type == kFileGrx || (prefixFlags & kFdlPrefixSkipIfListed)) return FALSE;
+    if (type == kFileSld || type == kFileGrx || (prefixFlags & kFdlPrefixSkipIfListed))
+      return FALSE;
   }
   if (message == kNone && oneOfAKind) message = kOnlyOne;
   LPCSTR caption = PathGetFileName(path);
   if (message == kOnlyOne) {
-    if (problems) problems->Add(std::string(path) + ": " + OneFileMessage(type));
-    else MsgBoxF(window, caption, MB_OK | MB_ICONSTOP, "%s", OneFileMessage(type).c_str());
+    if (problems)
+      problems->Add(std::string(path) + ": " + OneFileMessage(type));
+    else
+      MsgBoxF(window, caption, MB_OK | MB_ICONSTOP, "%s", OneFileMessage(type).c_str());
     return FALSE;
   }
   if (message == kAgain)
-    return MsgBoxF(window, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                   "You have already selected this file!\nAre you sure you want to draw it again ?") == IDYES;
+    return MsgBoxF(
+               window, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+               "You have already selected this file!\nAre you sure you want to draw it again ?") ==
+           IDYES;
   return TRUE;
 }
 
@@ -136,8 +144,10 @@ BOOL FdlAddFileTo(HWND window, LPCSTR path, LPCSTR optionText, BOOL fromList, in
   FileType type = TypeToAdd(window, path, problems);
   if (type == kFileNone) return FALSE;
   if (type != kFileFdl && !FdlFindLayerType(type)) {
-    if (problems) problems->Add(std::string(path) + ": this kind of layer is not available in this version.");
-    else FdlShowNotAvailable(window, path);
+    if (problems)
+      problems->Add(std::string(path) + ": this kind of layer is not available in this version.");
+    else
+      FdlShowNotAvailable(window, path);
     return FALSE;
   }
   if (problems) {
@@ -150,7 +160,8 @@ BOOL FdlAddFileTo(HWND window, LPCSTR path, LPCSTR optionText, BOOL fromList, in
   }
   if (!CheckAddRules(window, path, type, prefixFlags, fromList, problems)) return FALSE;
   if (type == kFileFdl) return FdlReadListFileTo(window, path, problems) != 0;
-  if (AppendEntry(window, path, type, optionText, prefixFlags, {alternatePath, alternateChosen})) return TRUE;
+  if (AppendEntry(window, path, type, optionText, prefixFlags, {alternatePath, alternateChosen}))
+    return TRUE;
   Refuse(window, problems, "Can't add file to display list",
          problems ? std::string(path) + ": can't add file to display list" : std::string(path));
   return FALSE;
@@ -173,10 +184,14 @@ int FdlStripPrefixes(std::string* path) {
   size_t i = 0;
   for (; i < path->size(); ++i) {
     char c = (*path)[i];
-    if (c == '~') flags |= kFdlPrefixHidden;
-    else if (c == '%') flags |= kFdlPrefixOutsideExtent;
-    else if (c == '^') flags |= kFdlPrefixSkipIfListed;
-    else break;
+    if (c == '~')
+      flags |= kFdlPrefixHidden;
+    else if (c == '%')
+      flags |= kFdlPrefixOutsideExtent;
+    else if (c == '^')
+      flags |= kFdlPrefixSkipIfListed;
+    else
+      break;
   }
   path->erase(0, i);
   return flags;
@@ -273,7 +288,8 @@ void FdlUpdateSldIntersections(HWND window) {
     }
     auto asked = AskedFor().find(entries[i].id);
     if (asked != AskedFor().end() && asked->second == surveyId &&
-        (entries[i].sldIntersection == kSldInvalid || entries[i].sldIntersection == kSldInvalidUsed))
+        (entries[i].sldIntersection == kSldInvalid ||
+         entries[i].sldIntersection == kSldInvalidUsed))
       continue;
     LONG objectId = entries[i].id;
     int ignore = ShiAskUseInvalid(window, &entries[i], current, stored);

@@ -63,7 +63,8 @@ BOOL InitDialog(HWND dlg) {
   if (!Options().debug) DestroyWindow(GetDlgItem(dlg, IDC_FDL_DEBUG));
   FdlDlgFillList();
   FdlDlgUpdateButtons();
-  CheckDlgButton(dlg, IDC_FDL_ADJUST_VIEW, Program().adjustViewOnReturn ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dlg, IDC_FDL_ADJUST_VIEW,
+                 Program().adjustViewOnReturn ? BST_CHECKED : BST_UNCHECKED);
   return TRUE;
 }
 
@@ -97,7 +98,8 @@ void PaintArrow(HDC dc, const RECT& r) {
   LineTo(dc, mid + half + 1, base);
   MoveToEx(dc, mid, base, nullptr);
   LineTo(dc, mid, r.top + 3 * half);
-  POINT head[3] = {{mid, r.top + 1}, {mid - half - 1, r.top + 3 * half}, {mid + half + 1, r.top + 3 * half}};
+  POINT head[3] = {
+      {mid, r.top + 1}, {mid - half - 1, r.top + 3 * half}, {mid + half + 1, r.top + 3 * half}};
   Polygon(dc, head, 3);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
@@ -106,7 +108,8 @@ void PaintArrow(HDC dc, const RECT& r) {
 int ListFontHeight() {
   HFONT font = reinterpret_cast<HFONT>(SendMessage(g_run->list, WM_GETFONT, 0, 0));
   LOGFONT lf{};
-  if (font && GetObject(font, sizeof lf, &lf) && lf.lfHeight != 0) return lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+  if (font && GetObject(font, sizeof lf, &lf) && lf.lfHeight != 0)
+    return lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
   return 13;
 }
 
@@ -144,8 +147,10 @@ void FdlDlgCommand(int id, int code) {
       return;
     case IDCANCEL: EndDialog(dlg, IDCANCEL); return;
     case IDC_FDL_LIST:
-      if (code == LBN_DBLCLK) FdlDlgShowHide();
-      else if (code != LBN_SELCHANGE) return;
+      if (code == LBN_DBLCLK)
+        FdlDlgShowHide();
+      else if (code != LBN_SELCHANGE)
+        return;
       break;
     case IDC_FDL_ADD: FdlDlgAddFiles(); break;
     case IDC_FDL_REMOVE: FdlDlgRemove(); break;
@@ -179,12 +184,14 @@ void FdlDlgDrawItem(const DRAWITEMSTRUCT* item) {
   int left = r.left + 2;
   if (g_run->checks && g_run->checks->bitmap) {
     POINT at{left, r.top + (r.bottom - r.top - g_run->checks->cellHeight) / 2};
-    CheckBmpDrawCheck(g_run->checks, dc, &at, FALSE, FdlIsShown(FdlDlgEntryIndex(int(item->itemID))) ? 1 : 0);
+    CheckBmpDrawCheck(g_run->checks, dc, &at, FALSE,
+                      FdlIsShown(FdlDlgEntryIndex(int(item->itemID))) ? 1 : 0);
     left += g_run->checks->cellWidth;
   }
   LRESULT length = SendMessage(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0);
   std::string text(size_t(length > 0 ? length : 0), '\0');
-  if (length > 0) SendMessage(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
+  if (length > 0)
+    SendMessage(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
   RECT textRect{left + 4, r.top, r.right, r.bottom};
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -200,8 +207,10 @@ void FdlDlgPaintStripInto(HDC dc, RECT r) {
   InflateRect(&r, -2, -2);
   if (r.right <= r.left || r.bottom <= r.top) return;
   int middle = (r.top + r.bottom) / 2;
-  ClrFillGradient(dc, RECT{r.left, r.top, r.right, middle}, RGB(0, 0, 255), RGB(0, 255, 255), FALSE);
-  ClrFillGradient(dc, RECT{r.left, middle, r.right, r.bottom}, RGB(0, 255, 255), RGB(0, 127, 0), FALSE);
+  ClrFillGradient(dc, RECT{r.left, r.top, r.right, middle}, RGB(0, 0, 255), RGB(0, 255, 255),
+                  FALSE);
+  ClrFillGradient(dc, RECT{r.left, middle, r.right, r.bottom}, RGB(0, 255, 255), RGB(0, 127, 0),
+                  FALSE);
   PaintArrow(dc, r);
   HFONT font = CreateFont(ListFontHeight(), 0, 900, 900, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   HGDIOBJ oldFont = SelectObject(dc, font);
@@ -237,15 +246,15 @@ INT_PTR DLGPROCFILES(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   switch (msg) {
     case WM_INITDIALOG: return InitDialog(dlg);
-    case WM_PAINT:
-      PostMessage(dlg, kFdlPaintStripMessage, 0, 0);
-      return FALSE;
+    case WM_PAINT: PostMessage(dlg, kFdlPaintStripMessage, 0, 0); return FALSE;
     case kFdlPaintStripMessage: FdlDlgPaintStrip(); return TRUE;
     case WM_DRAWITEM: {
       // The strip is owner-drawn as well, so that the static's own repaint keeps it.
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->CtlType == ODT_STATIC) FdlDlgPaintStripInto(item->hDC, item->rcItem);
-      else FdlDlgDrawItem(item);
+      if (item->CtlType == ODT_STATIC)
+        FdlDlgPaintStripInto(item->hDC, item->rcItem);
+      else
+        FdlDlgDrawItem(item);
       return TRUE;
     }
     case WM_VKEYTOITEM: return INT_PTR(KeyToItem(LOWORD(wParam)));

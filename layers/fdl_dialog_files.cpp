@@ -47,7 +47,8 @@ std::vector<std::string> FdlDlgChooseFiles() {
   ofn.lpstrFile = choice.data();
   ofn.nMaxFile = kChoiceSize;
   ofn.lpstrTitle = "Select data file for map display";
-  ofn.Flags = OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_HIDEREADONLY;
+  ofn.Flags = OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP |
+              OFN_HIDEREADONLY;
   run->helpTopic = kHelpTopicAdd;
   std::vector<std::string> paths;
   if (!GetOpenFileName(&ofn)) return paths;

@@ -17,7 +17,7 @@ struct FdlDialogRun {
   HWND list = nullptr;
   BOOL changed = FALSE;
   BOOL adjustView = FALSE;
-  int helpTopic = 0;      // of the common dialog in use
+  int helpTopic = 0;  // of the common dialog in use
   LbSelection* selection = nullptr;
   CheckBoxBitmap* checks = nullptr;
 };

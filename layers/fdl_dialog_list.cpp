@@ -54,12 +54,14 @@ std::string FdlDlgLineText(const FdlEntry* entry) {
   LPCSTR title = entry->type == kFileRefGrid ? "" : FdlGetTitle(entry);
   BOOL hasTitle = title && *title;
   // A line with neither name nor title would leave the user guessing which layer it is.
-  if (mode != 1 || entry->type == kFileRefGrid || !hasTitle) text += PathGetFileName(entry->path.c_str());
+  if (mode != 1 || entry->type == kFileRefGrid || !hasTitle)
+    text += PathGetFileName(entry->path.c_str());
   if (hasTitle && mode == 2) text += ": ";
   if (hasTitle && mode != 0) text += title;
   if (entry->type == kFileBob) {
     if (LPCSTR status = IntersectionText(entry->sldIntersection)) {
-      if (int(text.size()) < kObjectNameWidth) text.append(size_t(kObjectNameWidth) - text.size(), ' ');
+      if (int(text.size()) < kObjectNameWidth)
+        text.append(size_t(kObjectNameWidth) - text.size(), ' ');
       text += "    ";
       text += status;
     }
@@ -177,7 +179,8 @@ void FdlDlgRemove() {
 
 void FdlDlgFileInfo() {
   for (int line : SelectedLines())
-    if (FdlEntry* entry = FdlGetEntry(FdlDlgEntryIndex(line))) ShowFileInfo(FdlDlgRun()->dlg, entry, FALSE);
+    if (FdlEntry* entry = FdlGetEntry(FdlDlgEntryIndex(line)))
+      ShowFileInfo(FdlDlgRun()->dlg, entry, FALSE);
 }
 
 // The "debug" box's new state goes to every selected entry.

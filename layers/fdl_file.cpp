@@ -26,7 +26,9 @@ constexpr size_t kMaxProblemsShown = 30;
 std::vector<std::string> g_reading;
 BOOL (*g_viewSource)(WorldRect* view) = nullptr;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string Trim(const std::string& text) {
   size_t a = 0, b = text.size();
@@ -95,7 +97,8 @@ std::string Place(LPCSTR listPath, long line) {
 void ShowProblems(HWND window, LPCSTR listPath, const FdlProblems& problems) {
   if (problems.lines.empty()) return;
   std::string text = std::string("Some lines of ") + listPath + " were not used:\n";
-  for (size_t i = 0; i < problems.lines.size() && i < kMaxProblemsShown; ++i) text += "\n" + problems.lines[i];
+  for (size_t i = 0; i < problems.lines.size() && i < kMaxProblemsShown; ++i)
+    text += "\n" + problems.lines[i];
   if (problems.lines.size() > kMaxProblemsShown)
     text += "\n... and " + std::to_string(problems.lines.size() - kMaxProblemsShown) + " more.";
   MsgBoxF(window, "File Display List", MB_OK | MB_ICONWARNING, "%s", text.c_str());
@@ -125,7 +128,8 @@ int ReadLayerLine(HWND window, LPCSTR listPath, const std::string& line, FdlProb
   }
   const std::string& otherName = alternateChosen ? first : second;
   if (!otherName.empty() && !CompletePath(listPath, otherName, &otherPath)) otherPath.clear();
-  if (FdlGetFileType(path.c_str(), FALSE) == kFileFdl) return FdlReadListFileTo(window, path.c_str(), problems);
+  if (FdlGetFileType(path.c_str(), FALSE) == kFileFdl)
+    return FdlReadListFileTo(window, path.c_str(), problems);
   int before = FdlGetCount();
   FdlAddFileTo(window, path.c_str(), layer.optionText.c_str(), TRUE, layer.prefixes, problems,
                otherPath, alternateChosen ? TRUE : FALSE);
@@ -185,15 +189,20 @@ int FdlReadListFileTo(HWND window, LPCSTR listPath, FdlProblems* problems) {
   bool outermost = problems == nullptr;
   if (!PathFindExisting(listPath, &found)) found = PathToNative(listPath);
   if (std::find(g_reading.begin(), g_reading.end(), found) != g_reading.end()) {
-    std::string text = std::string(PathGetFileName(listPath)) + " is already being read: a list may not name itself.";
-    if (problems) problems->Add(text);
-    else MsgBoxF(window, "Can't open File Display List", MB_OK | MB_ICONSTOP, "%s", text.c_str());
+    std::string text = std::string(PathGetFileName(listPath)) +
+                       " is already being read: a list may not name itself.";
+    if (problems)
+      problems->Add(text);
+    else
+      MsgBoxF(window, "Can't open File Display List", MB_OK | MB_ICONSTOP, "%s", text.c_str());
     return 0;
   }
   FILE* stream = FileOpen(listPath, "rb");
   if (!stream) {
-    if (problems) problems->Add(std::string("can't open File Display List ") + listPath);
-    else MsgBoxF(window, "Can't open File Display List", MB_OK | MB_ICONSTOP, "%s", listPath);
+    if (problems)
+      problems->Add(std::string("can't open File Display List ") + listPath);
+    else
+      MsgBoxF(window, "Can't open File Display List", MB_OK | MB_ICONSTOP, "%s", listPath);
     return 0;
   }
   std::string text;
@@ -218,7 +227,9 @@ int FdlReadListFileTo(HWND window, LPCSTR listPath, FdlProblems* problems) {
   return changed;
 }
 
-int FdlReadListFile(HWND window, LPCSTR listPath) { return FdlReadListFileTo(window, listPath, nullptr); }
+int FdlReadListFile(HWND window, LPCSTR listPath) {
+  return FdlReadListFileTo(window, listPath, nullptr);
+}
 
 void FdlSetViewSource(BOOL (*currentView)(WorldRect* view)) { g_viewSource = currentView; }
 
@@ -261,8 +272,10 @@ BOOL WriteList(FILE* stream, LPCSTR listPath) {
                   int(r.right), int(r.bottom));
     put(buffer);
   }
-  if (Program().mapTitle && Program().mapTitle[0]) put(std::string("-title=") + Program().mapTitle + "\n");
-  if (Program().mapTitleAlt && Program().mapTitleAlt[0]) put(std::string("-title2=") + Program().mapTitleAlt + "\n");
+  if (Program().mapTitle && Program().mapTitle[0])
+    put(std::string("-title=") + Program().mapTitle + "\n");
+  if (Program().mapTitleAlt && Program().mapTitleAlt[0])
+    put(std::string("-title2=") + Program().mapTitleAlt + "\n");
   WorldRect view;
   bool haveView = g_viewSource ? g_viewSource(&view) != 0 : Options().forcedViewSet != 0;
   if (!g_viewSource && haveView) view = Options().forcedView;
@@ -281,7 +294,9 @@ BOOL WriteList(FILE* stream, LPCSTR listPath) {
 
 BOOL FdlWriteListFile(LPCSTR listPath) {
   errno = 0;
-  if (FileReplaceSafely(listPath, [&](FILE* stream) { return WriteList(stream, listPath); }, false)) return TRUE;
+  if (FileReplaceSafely(
+          listPath, [&](FILE* stream) { return WriteList(stream, listPath); }, false))
+    return TRUE;
   int error = errno;
   MsgBoxF(nullptr, "Can't write File Display List", MB_OK | MB_ICONSTOP, "%s\n\n%s", listPath,
           error ? std::strerror(error) : "The file could not be written.");

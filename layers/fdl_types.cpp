@@ -29,7 +29,9 @@ Registry& Rows() {
   return registry;
 }
 
-bool Registrable(FileType type) { return type >= kFileRefGrid && type < kFileTypeCount && type != kFileFdl; }
+bool Registrable(FileType type) {
+  return type >= kFileRefGrid && type < kFileTypeCount && type != kFileFdl;
+}
 
 // A registered row by code; null for a code no module claims.
 const FdlLayerType* AnyRow(FileType type) {
@@ -92,7 +94,8 @@ void FdlShowNotAvailable(HWND window, LPCSTR path) {
 }
 
 BOOL GetHeader(HWND window, FdlEntry* entry, LPCSTR optionText, BOOL infoOnly) {
-  if ((entry->type == kFileBsy && !infoOnly) || entry->type == kFileRefGrid) FatalType("GetHeader type", entry);
+  if ((entry->type == kFileBsy && !infoOnly) || entry->type == kFileRefGrid)
+    FatalType("GetHeader type", entry);
   const FdlLayerType* row = AnyRow(entry->type);
   if (!row) FatalType("GetHeader type", entry);
   if (!row->load) return FALSE;
@@ -164,8 +167,10 @@ void FdlReleaseEntry(FdlEntry* entry, LPCSTR operation) {
   if (entry->type == kFileFdl || entry->type == kFileBsy) FatalType(operation, entry);
   const FdlLayerType* row = AnyRow(entry->type);
   if (!row) FatalType(operation, entry);
-  if (row->release) row->release(Program().mapWindow, entry);
-  else if (row->free) row->free(entry);
+  if (row->release)
+    row->release(Program().mapWindow, entry);
+  else if (row->free)
+    row->free(entry);
 }
 
 void FdlFreeEntry(FdlEntry* entry) {

@@ -38,7 +38,9 @@ int ShiMakeHeaderForPath(LPCSTR path, ShiHeader* out) {
   return FileGetDateTime(path, &out->when);
 }
 
-int ShiMakeHeader(const FdlEntry* sld, ShiHeader* out) { return ShiMakeHeaderForPath(sld->path.c_str(), out); }
+int ShiMakeHeader(const FdlEntry* sld, ShiHeader* out) {
+  return ShiMakeHeaderForPath(sld->path.c_str(), out);
+}
 
 void ShiEncodeHeader(const ShiHeader& header, std::uint8_t out[kShiHeaderSize]) {
   ByteWriter w(out, kShiHeaderSize);
@@ -94,8 +96,8 @@ BOOL ShiReadHeaderFrom(ByteSource& source, std::uint64_t endOfRecords, ShiHeader
     if (ShiDecodeHeader(bytes, &h, &why)) {
       std::uint64_t records = std::uint64_t(h.count) * kShiRecordSize;
       if (records > size - endOfRecords - kShiHeaderSize)
-        why = std::to_string(h.count) + " intersections need " + std::to_string(records) + " bytes, " +
-              std::to_string(size - endOfRecords - kShiHeaderSize) + " remain";
+        why = std::to_string(h.count) + " intersections need " + std::to_string(records) +
+              " bytes, " + std::to_string(size - endOfRecords - kShiHeaderSize) + " remain";
       else
         *out = h;
     }
@@ -124,7 +126,8 @@ int ShiCompareHeader(const ShiHeader& current, const ShiHeader& stored) {
   if (stored.name.empty()) return kShiNoTable;
   // The date and time are compared too: a survey processed again under the same name keeps
   // its size when only values changed.
-  if (current.size == stored.size && StrCompareNoCase(current.name.c_str(), stored.name.c_str()) == 0 &&
+  if (current.size == stored.size &&
+      StrCompareNoCase(current.name.c_str(), stored.name.c_str()) == 0 &&
       SameDateTime(current.when, stored.when))
     return kShiValid;
   return kShiInvalid;
@@ -133,13 +136,15 @@ int ShiCompareHeader(const ShiHeader& current, const ShiHeader& stored) {
 int ShiAskUseInvalid(HWND window, const FdlEntry* object, const ShiHeader& current,
                      const ShiHeader& stored) {
   std::string storedWhen = TimeFormatDateTime(stored.when);  // one static buffer for both
-  int answer = MsgBoxF(
-      window, object->path.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-      "This BOB file contains an intersection table for:\n\t%s\n(%s, size=%ld, %ld intersections)\n\n"
-      "which is not valid for the current SLD file:\n\t%s\n(%s, size=%ld)\n\n"
-      "The intersection table should probably be ignored\nhowever, you may know what you are doing...\n\n"
-      "So do you want to take a chance and use it anyway ?",
-      stored.name.c_str(), storedWhen.c_str(), long(stored.size), long(stored.count), current.name.c_str(),
-      TimeFormatDateTime(current.when), long(current.size));
+  int answer =
+      MsgBoxF(window, object->path.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+              "This BOB file contains an intersection table for:\n\t%s\n(%s, size=%ld, %ld "
+              "intersections)\n\n"
+              "which is not valid for the current SLD file:\n\t%s\n(%s, size=%ld)\n\n"
+              "The intersection table should probably be ignored\nhowever, you may know what you "
+              "are doing...\n\n"
+              "So do you want to take a chance and use it anyway ?",
+              stored.name.c_str(), storedWhen.c_str(), long(stored.size), long(stored.count),
+              current.name.c_str(), TimeFormatDateTime(current.when), long(current.size));
   return answer == IDYES ? 0 : 1;
 }

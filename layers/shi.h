@@ -20,8 +20,8 @@ constexpr int kShiHeaderSize = 281;  // name, DateTime at 261, i32 size at 273, 
 constexpr int kShiRecordSize = 16;   // one intersection record after the header
 
 struct ShiHeader {
-  std::string name;   // file-name part of the survey file; empty: no table
-  DateTime when;      // that file's date and time (two-second steps)
+  std::string name;        // file-name part of the survey file; empty: no table
+  DateTime when;           // that file's date and time (two-second steps)
   std::int32_t size = 0;   // that file's size in bytes
   std::int32_t count = 0;  // intersection records following the header
 };

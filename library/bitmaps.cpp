@@ -51,8 +51,8 @@ void ClrPaintGradientCaption(HWND hwnd) {
 
 BOOL DibDrawResourceCentred(HDC dc, const RECT& rect, int bitmapId, COLORREF transparent) {
   DibImage image;
-  BOOL ok = DibLoadResourceId(&image, nullptr, bitmapId, transparent) && DibCreateBitmap(&image, nullptr, TRUE) &&
-            DibDrawCentred(&image, dc, rect);
+  BOOL ok = DibLoadResourceId(&image, nullptr, bitmapId, transparent) &&
+            DibCreateBitmap(&image, nullptr, TRUE) && DibDrawCentred(&image, dc, rect);
   DibFree(&image);
   return ok;
 }

@@ -27,7 +27,7 @@ struct DibImage {
 // The largest width or height accepted from a file or resource.
 constexpr LONG kDibMaxSide = 32767;
 
-DibImage* DibNew(DibImage* image);             // null: allocates one
+DibImage* DibNew(DibImage* image);                // null: allocates one
 DibImage* DibDelete(DibImage* image, int flags);  // bit 0 frees the record; returns null
 void DibFree(DibImage* image);
 void DibFreeMemory(DibImage* image);
@@ -55,7 +55,7 @@ BOOL DibCheckHeader(DibImage* image, LPBITMAPINFOHEADER header);
 DWORD DibImageBytes(LONG width, LONG height, int bits);  // the height's sign is ignored
 BOOL DibMakePalette(DibImage* image, COLORREF transparent);
 BOOL DibCreateBitmap(DibImage* image, HWND hwnd, BOOL freeMemory);
-LPBYTE DibGetBits(DibImage* image);  // of the locked DIB
+LPBYTE DibGetBits(DibImage* image);       // of the locked DIB
 DWORD DibGetSize(const DibImage* image);  // width low word, height high word
 HPALETTE DibGetPalette(const DibImage* image);
 BOOL DibDraw(DibImage* image, HDC dc, const POINT* pos);
@@ -79,7 +79,8 @@ DWORD PackedDibImageSize(const BITMAPINFOHEADER* header);
 DWORD PackedDibColourTableSize(const BITMAPINFOHEADER* header);
 LPBYTE PackedDibGetBits(LPBITMAPINFOHEADER header);
 HPALETTE PackedDibCreatePalette(const BITMAPINFOHEADER* header);
-void PackedDibDraw(HDC dc, HWND hwnd, const POINT* pos, LPBITMAPINFOHEADER header, HPALETTE palette);
+void PackedDibDraw(HDC dc, HWND hwnd, const POINT* pos, LPBITMAPINFOHEADER header,
+                   HPALETTE palette);
 HGLOBAL DibFromBitmap(HBITMAP bitmap, HPALETTE palette);
 HBITMAP PackedDibToBitmap(HGLOBAL dib, HPALETTE palette);
 

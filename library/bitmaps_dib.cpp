@@ -29,7 +29,8 @@ std::string HeaderProblem(const BITMAPINFOHEADER& h) {
   if (problem.empty()) problem = RangeCheck("width", h.biWidth, 1, kDibMaxSide);
   if (problem.empty()) problem = RangeCheck("height", std::labs(h.biHeight), 1, kDibMaxSide);
   // Depths above 8 have no colour table unless the header gives one.
-  if (problem.empty() && h.biBitCount > 8) problem = RangeCheck("colour count", h.biClrUsed, 0, 256);
+  if (problem.empty() && h.biBitCount > 8)
+    problem = RangeCheck("colour count", h.biClrUsed, 0, 256);
   if (problem.empty()) problem = RangeCheck("image size", h.biSizeImage, 0, kMaxImageBytes);
   return problem;
 }
@@ -59,7 +60,8 @@ std::string LoadFromSource(DibImage* image, ByteSource& source) {
   const DWORD headerSize = ByteReader(info.data(), info.size()).U32();
   reason = RangeCheck("header size", headerSize, kInfoHeaderBytes, kInfoHeaderBytes);
   if (!reason.empty()) return reason;
-  if (!source.Read(kFileHeaderBytes, kInfoHeaderBytes, &info, "the bitmap header", &reason)) return reason;
+  if (!source.Read(kFileHeaderBytes, kInfoHeaderBytes, &info, "the bitmap header", &reason))
+    return reason;
   ByteReader in(info.data(), info.size());
   BITMAPINFOHEADER header = DibReadInfoHeader(in);
   reason = FixHeader(&header);
@@ -83,7 +85,8 @@ std::string LoadFromSource(DibImage* image, ByteSource& source) {
   image->header = reinterpret_cast<LPBITMAPINFOHEADER>(block);
   *image->header = header;
   if (!source.ReadAt(tableAt, block + kInfoHeaderBytes, tableBytes, "the colour table", &reason) ||
-      !source.ReadAt(rowsAt, block + kInfoHeaderBytes + tableBytes, header.biSizeImage, "the rows", &reason))
+      !source.ReadAt(rowsAt, block + kInfoHeaderBytes + tableBytes, header.biSizeImage, "the rows",
+                     &reason))
     return reason;
   DibUnlock(image);
   return {};
@@ -168,7 +171,8 @@ BOOL DibCheckHeader(DibImage* image, LPBITMAPINFOHEADER header) {
 BOOL DibLoadSource(DibImage* image, ByteSource& source, COLORREF transparent, std::string* reason) {
   DibFree(image);
   std::string why = LoadFromSource(image, source);
-  if (why.empty() && !DibMakePalette(image, transparent)) why = "its colour table cannot be made a palette";
+  if (why.empty() && !DibMakePalette(image, transparent))
+    why = "its colour table cannot be made a palette";
   if (reason) *reason = why;
   if (why.empty()) return TRUE;
   DibFree(image);
@@ -189,10 +193,12 @@ BOOL DibLoadResource(DibImage* image, HINSTANCE inst, LPCSTR name, COLORREF tran
   HRSRC found = FindResource(inst, name, RT_BITMAP);
   image->memory = found ? LoadResource(inst, found) : nullptr;
   LPBITMAPINFOHEADER header = DibLock(image);
-  bool ok = header && SizeofResource(inst, found) >= DWORD(kInfoHeaderBytes) && DibCheckHeader(image, header);
+  bool ok = header && SizeofResource(inst, found) >= DWORD(kInfoHeaderBytes) &&
+            DibCheckHeader(image, header);
   // The resource must hold everything the completed header promises.
-  ok = ok && (unsigned long long)kInfoHeaderBytes + image->colourCount * 4ull + header->biSizeImage <=
-                 SizeofResource(inst, found);
+  ok = ok &&
+       (unsigned long long)kInfoHeaderBytes + image->colourCount * 4ull + header->biSizeImage <=
+           SizeofResource(inst, found);
   DibUnlock(image);
   if (ok && DibMakePalette(image, transparent)) return TRUE;
   DibFree(image);
@@ -209,7 +215,8 @@ BOOL DibMakePalette(DibImage* image, COLORREF transparent) {
   if (image->colourCount > 0) {
     LPBITMAPINFOHEADER header = DibLock(image);
     if (header) {
-      auto* quads = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<BYTE*>(header) + kInfoHeaderBytes);
+      auto* quads =
+          reinterpret_cast<const RGBQUAD*>(reinterpret_cast<BYTE*>(header) + kInfoHeaderBytes);
       image->palette = PalCreateFromRgbQuads(int(image->colourCount), quads);
     }
     DibUnlock(image);
@@ -224,7 +231,9 @@ LPBYTE DibGetBits(DibImage* image) {
   return reinterpret_cast<LPBYTE>(image->header) + kInfoHeaderBytes + image->colourCount * 4;
 }
 
-DWORD DibGetSize(const DibImage* image) { return DWORD(WORD(image->width)) | DWORD(WORD(image->height)) << 16; }
+DWORD DibGetSize(const DibImage* image) {
+  return DWORD(WORD(image->width)) | DWORD(WORD(image->height)) << 16;
+}
 
 HPALETTE DibGetPalette(const DibImage* image) { return image->palette; }
 

@@ -44,7 +44,8 @@ void CentreInClient(HDC dc, HWND hwnd, SIZE pixels, int* x, int* y) {
   if (!hwnd || (*x >= 0 && *y >= 0)) return;
   RECT client;
   GetClientRect(hwnd, &client);
-  POINT p = {std::max(0, int(client.right - pixels.cx) / 2), std::max(0, int(client.bottom - pixels.cy) / 2)};
+  POINT p = {std::max(0, int(client.right - pixels.cx) / 2),
+             std::max(0, int(client.bottom - pixels.cy) / 2)};
   DPtoLP(dc, &p, 1);
   if (*x < 0) *x = p.x;
   if (*y < 0) *y = p.y;
@@ -134,7 +135,9 @@ BOOL DibDrawCentred(DibImage* image, HDC dc, const RECT& rect) {
   return DibDraw(image, dc, &p);
 }
 
-BOOL DibOnQueryNewPalette(DibImage* image, HWND hwnd) { return PalOnQueryNewPalette(hwnd, image->palette); }
+BOOL DibOnQueryNewPalette(DibImage* image, HWND hwnd) {
+  return PalOnQueryNewPalette(hwnd, image->palette);
+}
 
 BOOL DibOnPaletteChanged(DibImage* image, HWND hwnd, HWND changer) {
   return PalOnPaletteChanged(hwnd, changer, image->palette);
@@ -188,8 +191,8 @@ void BmpStretchTo(HDC dc, HWND hwnd, const RECT* rect, HBITMAP bitmap, HPALETTE 
   PaletteSelection target(dc, palette, FALSE), source(mem, palette, FALSE);
   HGDIOBJ old = SelectObject(mem, bitmap);
   int oldMode = SetStretchBltMode(dc, WHITEONBLACK);
-  StretchBlt(dc, corners[0].x, corners[0].y, corners[1].x - corners[0].x, corners[1].y - corners[0].y, mem, 0, 0,
-             pixels.cx, pixels.cy, SRCCOPY);
+  StretchBlt(dc, corners[0].x, corners[0].y, corners[1].x - corners[0].x,
+             corners[1].y - corners[0].y, mem, 0, 0, pixels.cx, pixels.cy, SRCCOPY);
   SetStretchBltMode(dc, oldMode);
   SelectObject(mem, old);
   DeleteDC(mem);

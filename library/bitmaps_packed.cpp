@@ -13,7 +13,9 @@ namespace {
 
 constexpr DWORD kHeaderBytes = 40;
 
-const BITMAPINFO* InfoOf(const BITMAPINFOHEADER* header) { return reinterpret_cast<const BITMAPINFO*>(header); }
+const BITMAPINFO* InfoOf(const BITMAPINFOHEADER* header) {
+  return reinterpret_cast<const BITMAPINFO*>(header);
+}
 
 }  // namespace
 
@@ -30,10 +32,13 @@ BOOL PackedDibLoadResource(HINSTANCE inst, int id, PackedDibResource* out) {
   HRSRC found = FindResource(inst, MAKEINTRESOURCE(id), RT_BITMAP);
   if (!found) return FALSE;
   out->resource = LoadResource(inst, found);
-  out->header = static_cast<LPBITMAPINFOHEADER>(out->resource ? LockResource(out->resource) : nullptr);
+  out->header =
+      static_cast<LPBITMAPINFOHEADER>(out->resource ? LockResource(out->resource) : nullptr);
   const DWORD size = SizeofResource(inst, found);
   bool ok = out->header && size >= kHeaderBytes && PackedDibFixHeader(out->header) &&
-            (unsigned long long)kHeaderBytes + PackedDibColourTableSize(out->header) + out->header->biSizeImage <= size;
+            (unsigned long long)kHeaderBytes + PackedDibColourTableSize(out->header) +
+                    out->header->biSizeImage <=
+                size;
   if (ok) return TRUE;
   PackedDibFreeResource(out);
   return FALSE;
@@ -49,30 +54,33 @@ HPALETTE PackedDibCreatePalette(const BITMAPINFOHEADER* header) {
   return PalCreateFromRgbQuads(int(header->biClrUsed), InfoOf(header)->bmiColors);
 }
 
-void PackedDibDraw(HDC dc, HWND hwnd, const POINT* pos, LPBITMAPINFOHEADER header, HPALETTE palette) {
+void PackedDibDraw(HDC dc, HWND hwnd, const POINT* pos, LPBITMAPINFOHEADER header,
+                   HPALETTE palette) {
   HPALETTE old = palette ? SelectPalette(dc, palette, TRUE) : nullptr;
   if (palette) RealizePalette(dc);
   const int w = int(header->biWidth), h = int(std::labs(header->biHeight));
   RECT client{};
   GetClientRect(hwnd, &client);
   if (!pos) {
-    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, w, h, PackedDibGetBits(header), InfoOf(header),
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, w, h, PackedDibGetBits(header),
+                  InfoOf(header), DIB_RGB_COLORS, SRCCOPY);
   } else {
     POINT at = *pos;
-    POINT centre = {std::max(0, int(client.right - w) / 2), std::max(0, int(client.bottom - h) / 2)};
+    POINT centre = {std::max(0, int(client.right - w) / 2),
+                    std::max(0, int(client.bottom - h) / 2)};
     DPtoLP(dc, &centre, 1);
     if (at.x < 0) at.x = centre.x;
     if (at.y < 0) at.y = centre.y;
-    SetDIBitsToDevice(dc, at.x, at.y, DWORD(w), DWORD(h), 0, 0, 0, UINT(h), PackedDibGetBits(header),
-                      InfoOf(header), DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, at.x, at.y, DWORD(w), DWORD(h), 0, 0, 0, UINT(h),
+                      PackedDibGetBits(header), InfoOf(header), DIB_RGB_COLORS);
   }
   if (old) SelectPalette(dc, old, TRUE);
 }
 
 HGLOBAL DibFromBitmap(HBITMAP bitmap, HPALETTE palette) {
   BITMAP bm;
-  if (!bitmap || !GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return nullptr;
+  if (!bitmap || !GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+    return nullptr;
   const int depth = bm.bmPlanes * bm.bmBitsPixel;
   BITMAPINFOHEADER wanted;
   wanted.biWidth = bm.bmWidth;
@@ -88,13 +96,14 @@ HGLOBAL DibFromBitmap(HBITMAP bitmap, HPALETTE palette) {
   if (auto* h = static_cast<LPBITMAPINFOHEADER>(GlobalLock(mem))) {
     *h = wanted;
     ok = GetDIBits(screen, bitmap, 0, UINT(bm.bmHeight), nullptr, reinterpret_cast<LPBITMAPINFO>(h),
-                   DIB_RGB_COLORS) != 0 && PackedDibFixHeader(h) != 0;
+                   DIB_RGB_COLORS) != 0 &&
+         PackedDibFixHeader(h) != 0;
     const DWORD total = ok ? kHeaderBytes + PackedDibColourTableSize(h) + h->biSizeImage + 4 : 0;
     GlobalUnlock(mem);
     ok = ok && GlobalReAlloc(mem, total, GMEM_ZEROINIT) != nullptr;
     if (ok && (h = static_cast<LPBITMAPINFOHEADER>(GlobalLock(mem)))) {
-      ok = GetDIBits(screen, bitmap, 0, UINT(bm.bmHeight), PackedDibGetBits(h), reinterpret_cast<LPBITMAPINFO>(h),
-                     DIB_RGB_COLORS) != 0;
+      ok = GetDIBits(screen, bitmap, 0, UINT(bm.bmHeight), PackedDibGetBits(h),
+                     reinterpret_cast<LPBITMAPINFO>(h), DIB_RGB_COLORS) != 0;
       GlobalUnlock(mem);
     }
   }
@@ -115,11 +124,13 @@ HBITMAP PackedDibToBitmap(HGLOBAL dib, HPALETTE palette) {
   if (size >= kHeaderBytes) copy = *h;
   // Only a block that holds everything its header promises is drawn from.
   if (size >= kHeaderBytes && PackedDibFixHeader(&copy) &&
-      (unsigned long long)kHeaderBytes + PackedDibColourTableSize(&copy) + copy.biSizeImage <= size) {
+      (unsigned long long)kHeaderBytes + PackedDibColourTableSize(&copy) + copy.biSizeImage <=
+          size) {
     HDC screen = GetDC(nullptr);
     HPALETTE old = palette ? SelectPalette(screen, palette, FALSE) : nullptr;
     if (palette) RealizePalette(screen);
-    const BYTE* bits = reinterpret_cast<const BYTE*>(h) + kHeaderBytes + PackedDibColourTableSize(&copy);
+    const BYTE* bits =
+        reinterpret_cast<const BYTE*>(h) + kHeaderBytes + PackedDibColourTableSize(&copy);
     bitmap = CreateDIBitmap(screen, h, CBM_INIT, bits, InfoOf(h), DIB_RGB_COLORS);
     if (old) SelectPalette(screen, old, FALSE);
     ReleaseDC(nullptr, screen);

@@ -142,19 +142,22 @@ bool ListText(HWND list, LPCSTR header, int first, int last, BOOL colours, std::
 
 }  // namespace
 
-BOOL ClipCopyListBoxText(HWND owner, HWND list, LPCSTR header, int first, int last, BOOL append, BOOL colours) {
+BOOL ClipCopyListBoxText(HWND owner, HWND list, LPCSTR header, int first, int last, BOOL append,
+                         BOOL colours) {
   HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
   if (last < 0) last = n - 1;
   first = std::clamp(first, 0, std::max(n - 1, 0));
   last = std::min(last, n - 1);  // a list without items gives no lines
   std::string text;
-  BOOL ok = ListText(list, header, first, last, colours, &text) && ClipPutText(owner, "", text.c_str(), append);
+  BOOL ok = ListText(list, header, first, last, colours, &text) &&
+            ClipPutText(owner, "", text.c_str(), append);
   SetCursor(old);
   return ok;
 }
 
-BOOL ClipCopyWindowArea(HWND hwnd, WORD zoomStyle, COLORREF zoomColour, WORD panStyle, COLORREF panColour) {
+BOOL ClipCopyWindowArea(HWND hwnd, WORD zoomStyle, COLORREF zoomColour, WORD panStyle,
+                        COLORREF panColour) {
   RECT area{};
   if (!ViewSelectArea(hwnd, zoomStyle, zoomColour, panStyle, panColour, &area)) return FALSE;
   if (!ClipCopyRect(hwnd, area)) {

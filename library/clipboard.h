@@ -6,7 +6,8 @@
 
 // The user drags an area of the window; it is copied and the outcome reported in a box.
 // TRUE after a copy.
-BOOL ClipCopyWindowArea(HWND hwnd, WORD zoomStyle, COLORREF zoomColour, WORD panStyle, COLORREF panColour);
+BOOL ClipCopyWindowArea(HWND hwnd, WORD zoomStyle, COLORREF zoomColour, WORD panStyle,
+                        COLORREF panColour);
 // Copies a rectangle of the window's client area as CF_BITMAP, with CF_DIB and CF_PALETTE
 // when they can be made. FALSE for a rectangle without area or when nothing could be copied.
 BOOL ClipCopyRect(HWND hwnd, const RECT& rect);

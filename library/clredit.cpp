@@ -21,9 +21,18 @@
 namespace {
 
 enum {
-  kIdList = 101, kIdCount = 102, kIdShowAll = 103, kIdSwap = 104, kIdCopy = 105, kIdRamp = 107,
-  kIdRampText = 108, kIdTopSwatch = 109, kIdBottomSwatch = 110, kIdSetTop = 111,
-  kIdSetBottom = 112, kIdApplyRamp = 113
+  kIdList = 101,
+  kIdCount = 102,
+  kIdShowAll = 103,
+  kIdSwap = 104,
+  kIdCopy = 105,
+  kIdRamp = 107,
+  kIdRampText = 108,
+  kIdTopSwatch = 109,
+  kIdBottomSwatch = 110,
+  kIdSetTop = 111,
+  kIdSetBottom = 112,
+  kIdApplyRamp = 113
 };
 
 struct ColourEditState {
@@ -68,8 +77,8 @@ void RebuildPalette(HWND dlg, ColourEditState* st) {
   lp->palVersion = 0x300;
   lp->palNumEntries = WORD(count);
   for (int i = 0; i < count; ++i) {
-    lp->palPalEntry[i] = PALETTEENTRY{GetRValue(distinct[i]), GetGValue(distinct[i]),
-                                      GetBValue(distinct[i]), 0};
+    lp->palPalEntry[i] =
+        PALETTEENTRY{GetRValue(distinct[i]), GetGValue(distinct[i]), GetBValue(distinct[i]), 0};
   }
   if (st->palette) DeleteObject(st->palette);
   st->palette = CreatePalette(lp);
@@ -112,7 +121,8 @@ void PaintSwatch(HWND dlg, ColourEditState* st, int id, COLORREF colour) {
   RECT r;
   GetClientRect(ctl, &r);
   InflateRect(&r, -1, -1);
-  HBRUSH brush = CreateSolidBrush(PALETTERGB(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+  HBRUSH brush =
+      CreateSolidBrush(PALETTERGB(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
   FillRect(dc, &r, brush);
   DeleteObject(brush);
   if (old) SelectPalette(dc, old, FALSE);
@@ -229,9 +239,11 @@ void DrawItemText(const DRAWITEMSTRUCT* item, int left) {
   std::string text(length > 0 ? size_t(length) + 1 : 1, '\0');
   if (length > 0) SendMessage(item->hwndItem, LB_GETTEXT, item->itemID, LPARAM(text.data()));
   text.resize(std::strlen(text.c_str()));
-  COLORREF oldText = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  COLORREF oldText =
+      SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   COLORREF oldBk = SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  ExtTextOut(dc, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(), UINT(text.size()), nullptr);
+  ExtTextOut(dc, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(), UINT(text.size()),
+             nullptr);
   SetBkColor(dc, oldBk);
   SetTextColor(dc, oldText);
 }
@@ -242,8 +254,9 @@ void DrawSwatch(const DRAWITEMSTRUCT* item, ColourEditState* st, int width) {
   COLORREF c = COLORREF(item->itemData);
   HPALETTE old = st->palette ? SelectPalette(dc, st->palette, FALSE) : nullptr;
   RealizePalette(dc);
-  HBRUSH brush = c == COLORREF(-1) ? CreateHatchBrush(HS_DIAGCROSS, GetSysColor(COLOR_WINDOWTEXT))
-                                   : CreateSolidBrush(PALETTERGB(GetRValue(c), GetGValue(c), GetBValue(c)));
+  HBRUSH brush = c == COLORREF(-1)
+                     ? CreateHatchBrush(HS_DIAGCROSS, GetSysColor(COLOR_WINDOWTEXT))
+                     : CreateSolidBrush(PALETTERGB(GetRValue(c), GetGValue(c), GetBValue(c)));
   HGDIOBJ oldBrush = SelectObject(dc, brush);
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   Rectangle(dc, r.left, r.top, r.left + width, r.bottom);
@@ -269,15 +282,29 @@ void DrawItem(ColourEditState* st, const DRAWITEMSTRUCT* item) {
 
 void Command(HWND dlg, ColourEditState* st, int id, int code) {
   switch (id) {
-    case IDOK: TakeColours(dlg, st); EndDialog(dlg, TRUE); break;
+    case IDOK:
+      TakeColours(dlg, st);
+      EndDialog(dlg, TRUE);
+      break;
     case IDCANCEL: EndDialog(dlg, FALSE); break;
     // Enabling a swatch repaints its frame over the colour, so the swatches follow.
-    case kIdList: if (code == LBN_SELCHANGE) { UpdateEnabling(dlg); PaintSwatches(dlg, st); } break;
-    case kIdRamp: UpdateEnabling(dlg); PaintSwatches(dlg, st); break;
+    case kIdList:
+      if (code == LBN_SELCHANGE) {
+        UpdateEnabling(dlg);
+        PaintSwatches(dlg, st);
+      }
+      break;
+    case kIdRamp:
+      UpdateEnabling(dlg);
+      PaintSwatches(dlg, st);
+      break;
     case kIdShowAll: ToggleShowAll(dlg, st); break;
     case kIdSwap: Swap(dlg, st); break;
-    case kIdCopy: ClipCopyListBoxText(dlg, GetDlgItem(dlg, kIdList), st->title, 0, -1, FALSE, TRUE); break;
-    case kIdSetTop: case kIdSetBottom: CheckRadioButton(dlg, kIdSetTop, kIdSetBottom, id); break;
+    case kIdCopy:
+      ClipCopyListBoxText(dlg, GetDlgItem(dlg, kIdList), st->title, 0, -1, FALSE, TRUE);
+      break;
+    case kIdSetTop:
+    case kIdSetBottom: CheckRadioButton(dlg, kIdSetTop, kIdSetBottom, id); break;
     case kIdApplyRamp: ApplyRamp(dlg, st, st->rampTop, st->rampBottom); break;
     default: break;
   }
@@ -302,7 +329,8 @@ INT_PTR __TOVDLGPROCCLREDIT(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: PaintSwatches(dlg, st); return FALSE;
     case WM_DRAWITEM: DrawItem(st, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_COMMAND: Command(dlg, st, LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    case WM_QUERYNEWPALETTE: case WM_PALETTECHANGED: RealizeIn(dlg, st); return TRUE;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED: RealizeIn(dlg, st); return TRUE;
     case kClrPickMessage: Picked(dlg, st, COLORREF(lParam)); return TRUE;
     default: return FALSE;
   }

@@ -7,8 +7,8 @@
 #include "platform/types.h"
 
 struct ColourEntry {
-  LPCSTR name = "";  // owned by the caller
-  SHORT active = 1;  // inactive entries are hidden unless all are shown
+  LPCSTR name = "";                // owned by the caller
+  SHORT active = 1;                // inactive entries are hidden unless all are shown
   COLORREF colour = COLORREF(-1);  // -1: none
 };
 

@@ -13,7 +13,9 @@ int RampChannel(int top, int bottom, int k, int n) {
   return top + MulDiv(k, bottom - top, n - 1);
 }
 
-COLORREF RgbOf(COLORREF colour) { return colour == COLORREF(-1) ? RGB(255, 255, 255) : (colour & 0xFFFFFF); }
+COLORREF RgbOf(COLORREF colour) {
+  return colour == COLORREF(-1) ? RGB(255, 255, 255) : (colour & 0xFFFFFF);
+}
 
 bool Contains(const COLORREF* list, int n, COLORREF colour) {
   return std::find(list, list + n, colour) != list + n;

@@ -49,8 +49,8 @@ ClrGrid Grid(const ColourPicker* p) {
 
 int HitTest(const ColourPicker* p, LPARAM lParam) {
   RECT r = Client(p);
-  return ClrPickerHitTest(Grid(p), PalGetCount(p->palette), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
-                          r.right, r.bottom);
+  return ClrPickerHitTest(Grid(p), PalGetCount(p->palette), GET_X_LPARAM(lParam),
+                          GET_Y_LPARAM(lParam), r.right, r.bottom);
 }
 
 void RebuildPalette(ColourPicker* p) {
@@ -94,7 +94,8 @@ void PaintGrid(ColourPicker* p, HDC dc) {
     FillRect(dc, &cell, brush);
     DeleteObject(brush);
   }
-  if (p->selected >= 0 && p->selected < n) SunkenEdge(dc, ClrPickerCell(g, p->selected, client.right, client.bottom));
+  if (p->selected >= 0 && p->selected < n)
+    SunkenEdge(dc, ClrPickerCell(g, p->selected, client.right, client.bottom));
   RECT tail = ClrPickerTail(g, n, client.right, client.bottom);
   if (tail.right > tail.left) {
     HBRUSH hatch = CreateHatchBrush(HS_FDIAGONAL, GetSysColor(COLOR_BTNTEXT));
@@ -111,7 +112,8 @@ void PaintGrid(ColourPicker* p, HDC dc) {
 // The palette file chosen by the user; offered again while a file cannot be read. The file is
 // read into a scratch palette so that a failed read followed by Cancel keeps the one shown.
 bool ChoosePaletteFile(ColourPicker* p) {
-  static const char filters[] = "RGB Palettes *.RGB\0*.RGB\0CMY Palettes *.CMY\0*.CMY\0All files *.*\0*.*\0";
+  static const char filters[] =
+      "RGB Palettes *.RGB\0*.RGB\0CMY Palettes *.CMY\0*.CMY\0All files *.*\0*.*\0";
   char dir[261];
   std::snprintf(dir, sizeof dir, "%s", PathGetProgramDir());
   PathStripTrailingSlash(dir);
@@ -139,19 +141,22 @@ void MarkCommand(ColourPicker* p, int command) {
   HMENU menu = GetSystemMenu(p->hwnd, FALSE);
   if (p->command >= 0) CheckMenuItem(menu, UINT(p->command), MF_BYCOMMAND | MF_UNCHECKED);
   if (p->command == int(kClrPickerExternal))
-    ModifyMenu(menu, kClrPickerExternal, MF_BYCOMMAND | MF_STRING, kClrPickerExternal, kExternalText);
+    ModifyMenu(menu, kClrPickerExternal, MF_BYCOMMAND | MF_STRING, kClrPickerExternal,
+               kExternalText);
   p->command = command;
   if (command == int(kClrPickerExternal)) {
-    std::string text = std::string("External file") + " (" + PathGetFileName(p->palette->name.c_str()) + ")";
-    ModifyMenu(menu, kClrPickerExternal, MF_BYCOMMAND | MF_STRING, kClrPickerExternal, text.c_str());
+    std::string text =
+        std::string("External file") + " (" + PathGetFileName(p->palette->name.c_str()) + ")";
+    ModifyMenu(menu, kClrPickerExternal, MF_BYCOMMAND | MF_STRING, kClrPickerExternal,
+               text.c_str());
   }
   CheckMenuItem(menu, UINT(command), MF_BYCOMMAND | MF_CHECKED);
 }
 
 void ToggleReadout(ColourPicker* p) {
   p->rgbReadout = !p->rgbReadout;
-  ModifyMenu(GetSystemMenu(p->hwnd, FALSE), kClrPickerReadout, MF_BYCOMMAND | MF_STRING, kClrPickerReadout,
-             p->rgbReadout ? "Display CMY(c,m,y)" : "Display RGB(r,g,b)");
+  ModifyMenu(GetSystemMenu(p->hwnd, FALSE), kClrPickerReadout, MF_BYCOMMAND | MF_STRING,
+             kClrPickerReadout, p->rgbReadout ? "Display CMY(c,m,y)" : "Display RGB(r,g,b)");
 }
 
 void Command(ColourPicker* p, int command) {
@@ -193,7 +198,8 @@ void Click(ColourPicker* p, LPARAM lParam) {
   }
   SetCaption(p, k);
   p->selected = k;
-  PostMessage(GetWindow(p->hwnd, GW_OWNER), p->notifyMessage, WPARAM(k), LPARAM(PalGetColour(p->palette, k)));
+  PostMessage(GetWindow(p->hwnd, GW_OWNER), p->notifyMessage, WPARAM(k),
+              LPARAM(PalGetColour(p->palette, k)));
   InvalidateRect(p->hwnd, nullptr, TRUE);
 }
 
@@ -216,8 +222,10 @@ LRESULT ClrPickerHandleMessage(ColourPicker* p, UINT msg, WPARAM wParam, LPARAM 
   switch (msg) {
     case WM_CREATE: BuildMenu(p); return 0;
     case WM_SIZE:
-      if (p->sizeJustSet) p->sizeJustSet = FALSE;
-      else p->columnHint = -1;
+      if (p->sizeJustSet)
+        p->sizeJustSet = FALSE;
+      else
+        p->columnHint = -1;
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -234,7 +242,8 @@ LRESULT ClrPickerHandleMessage(ColourPicker* p, UINT msg, WPARAM wParam, LPARAM 
       break;
     case WM_MOUSEMOVE: SetCaption(p, HitTest(p, lParam)); return 0;
     case WM_LBUTTONDOWN: Click(p, lParam); return 0;
-    case WM_QUERYNEWPALETTE: case WM_PALETTECHANGED: Realize(p); return 0;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED: Realize(p); return 0;
     default: break;
   }
   return DefWindowProc(p->hwnd, msg, wParam, lParam);

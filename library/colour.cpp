@@ -101,7 +101,7 @@ BOOL ClrParseColourModel(LPCSTR text, COLORREF* colour) {
     seen[component[i]] = true;
   }
   int values[3];
-  bool ok = text[3] == '(' ? ReadListForm(text + 4, values)
+  bool ok = text[3] == '('   ? ReadListForm(text + 4, values)
             : text[3] == '%' ? ReadDigitForm(text + 4, values)
                              : false;
   if (!ok) return FALSE;

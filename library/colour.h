@@ -41,5 +41,5 @@ LPSTR ClrFormatColour(COLORREF colour, LPSTR text, BOOL rgb);
 // The named-colour table: entry 0 is the help line shown in error lists, entries 1-18 the line
 // colours, entry 19 "None".
 int ClrGetNamedColourCount();
-LPCSTR ClrGetNamedColourName(int index);  // "" outside the table
+LPCSTR ClrGetNamedColourName(int index);     // "" outside the table
 COLORREF ClrGetNamedColourValue(int index);  // kClrNone outside the table

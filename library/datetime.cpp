@@ -24,8 +24,7 @@ const char* TimeFormatDate(const DateYmd& date) {
 
 const char* TimeFormatTime(const TimeHms& time) {
   static char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%04d", time.hour, time.minute,
-                time.hundredths);
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%04d", time.hour, time.minute, time.hundredths);
   return buffer;
 }
 
@@ -65,13 +64,12 @@ BOOL DateIsValid(const DateYmd& d) {
 }
 
 BOOL TimeIsValid(const TimeHms& t) {
-  return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute < 60 &&
-         t.hundredths >= 0 && t.hundredths <= 5999;
+  return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute < 60 && t.hundredths >= 0 &&
+         t.hundredths <= 5999;
 }
 
 BOOL DateParse(const char* text, DateYmd* date) {
-  return ParseNumberTriple(text, '.', &date->year, &date->month, &date->day) &&
-         DateIsValid(*date);
+  return ParseNumberTriple(text, '.', &date->year, &date->month, &date->day) && DateIsValid(*date);
 }
 
 BOOL TimeParse(const char* text, TimeHms* time) {

@@ -39,7 +39,8 @@ std::string ReadDescriptors(DbfFile* table, const std::vector<unsigned char>& by
   ByteReader in(bytes.data(), bytes.size());
   for (long i = 0; i < count; ++i) {
     std::span<const std::uint8_t> name = in.Bytes(11, "a field descriptor");
-    if (name.empty() || name[0] == 0x0D) break;  // some writers pad the header after the descriptors
+    if (name.empty() || name[0] == 0x0D)
+      break;  // some writers pad the header after the descriptors
     DbfFieldDesc field;
     int n = 0;
     while (n < kDbfMaxNameLength && name[size_t(n)]) ++n;
@@ -82,8 +83,7 @@ std::string ReadHeader(DbfFile* table, int* version) {
     return Describe("header length %ld does not fit a file of %ld bytes", table->headerLength,
                     long(size));
   if (table->recordLength < 1) return "record length 0";
-  if (count > 0x7FFFFFFFul ||
-      table->headerLength + (long long)count * table->recordLength > size)
+  if (count > 0x7FFFFFFFul || table->headerLength + (long long)count * table->recordLength > size)
     return Describe("%ld records of %ld bytes do not fit the file", long(count),
                     table->recordLength);
   table->recordCount = LONG(count);
@@ -123,7 +123,8 @@ DbfFile* DbfDelete(DbfFile* table, int flags) {
 BOOL DbfOpen(DbfFile* table, LPCSTR path, int* version, BOOL readOnly) {
   DbfClose(table);
   if (version) *version = -1;
-  if (!path || FileCheckInput(path, "DBF") != 0) return ReportOpenFailure(table, path ? path : "", {});
+  if (!path || FileCheckInput(path, "DBF") != 0)
+    return ReportOpenFailure(table, path ? path : "", {});
   table->stream = OpenStream(table, path, readOnly);
   if (!table->stream) return ReportOpenFailure(table, path, {});
   std::string reason = ReadHeader(table, version);
@@ -165,7 +166,9 @@ char DbfGetFieldType(const DbfFile* table, int field) {
   return field >= 0 && field < table->fieldCount ? table->fields[size_t(field)].type : 0;
 }
 
-BOOL DbfIsMemoField(const DbfFile* table, int field) { return DbfGetFieldType(table, field) == 'M'; }
+BOOL DbfIsMemoField(const DbfFile* table, int field) {
+  return DbfGetFieldType(table, field) == 'M';
+}
 
 int DbfGetFieldLength(const DbfFile* table, int field) {
   return field >= 0 && field < table->fieldCount ? table->fields[size_t(field)].length : -1;

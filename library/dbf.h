@@ -68,7 +68,7 @@ BOOL DbfHasField(const DbfFile* table, LPCSTR name);
 LPCSTR DbfGetFieldName(const DbfFile* table, int field);  // "" out of range
 char DbfGetFieldType(const DbfFile* table, int field);    // 0 out of range
 BOOL DbfIsMemoField(const DbfFile* table, int field);
-int DbfGetFieldLength(const DbfFile* table, int field);   // -1 out of range
+int DbfGetFieldLength(const DbfFile* table, int field);  // -1 out of range
 
 void DbfRewind(DbfFile* table);
 // Reads the record at the position into the buffer (without read, only its deletion mark);
@@ -164,8 +164,8 @@ LONG RecListGetCurrent(const RecordNumberList* list);  // 0 when the cursor is o
 int RecListGetPosition(const RecordNumberList* list);
 
 struct DbfFieldSpec {
-  char type;  // "C", "D", "F", "G", "L", "M", "N" or "P"
-  LPCSTR name;  // at most 10 characters
+  char type;     // "C", "D", "F", "G", "L", "M", "N" or "P"
+  LPCSTR name;   // at most 10 characters
   SHORT length;  // at most 255
 };
 

@@ -1,6 +1,4 @@
 // dBase memos: the ".dbt" beside a table, in blocks whose number the memo field holds.
-#include "library/dbf.h"
-
 #include <sys/types.h>
 
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "library/bytes.h"
+#include "library/dbf.h"
 #include "library/files.h"
 #include "library/paths.h"
 #include "library/strings.h"
@@ -30,7 +29,8 @@ std::string MemoPath(LPCSTR tablePath) {
 // of 512; elsewhere those bytes are zero.
 long BlockSize(FILE* stream) {
   unsigned char first[22];
-  if (fseeko(stream, 0, SEEK_SET) != 0 || std::fread(first, 1, sizeof first, stream) != sizeof first)
+  if (fseeko(stream, 0, SEEK_SET) != 0 ||
+      std::fread(first, 1, sizeof first, stream) != sizeof first)
     return kDefaultBlockSize;
   ByteReader in(first, sizeof first);
   in.Skip(20);

@@ -1,7 +1,5 @@
 // dBase tables: walking and seeking records, field texts, updating and appending records,
 // and the debugging listings.
-#include "library/dbf.h"
-
 #include <strings.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <cstring>
 
 #include "library/bytes.h"
+#include "library/dbf.h"
 #include "library/strings.h"
 
 namespace {
@@ -117,8 +116,8 @@ BOOL DbfGetFieldTextAsName(DbfFile* table, int field, LPSTR text) {
 BOOL DbfGetFieldBool(DbfFile* table, int field) {
   char text[kDbfTextSize];
   DbfGetFieldText(table, field, text);
-  return StrIsBlank(text) || !*text || strcasecmp(text, "Y") == 0 ||
-         strcasecmp(text, "T") == 0 || std::strcmp(text, "1") == 0;
+  return StrIsBlank(text) || !*text || strcasecmp(text, "Y") == 0 || strcasecmp(text, "T") == 0 ||
+         std::strcmp(text, "1") == 0;
 }
 
 BOOL DbfSetFieldText(DbfFile* table, int field, LPCSTR text) {
@@ -145,9 +144,8 @@ bool PutHeaderCount(DbfFile* table, LONG count) {
 }
 
 bool WriteBuffer(DbfFile* table, LONG index) {
-  return SeekTo(table, index) &&
-         std::fwrite(table->record.data(), 1, table->record.size(), table->stream) ==
-             table->record.size();
+  return SeekTo(table, index) && std::fwrite(table->record.data(), 1, table->record.size(),
+                                             table->stream) == table->record.size();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Selections of dBase records ("Name=smith", "Name==smith", "Name~mit", "#3", "#-1") and the
 // record-number lists they give.
-#include "library/dbf.h"
-
 #include <strings.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "library/dbf.h"
 #include "library/strings.h"
 
 namespace {
@@ -22,8 +21,7 @@ void LowerCase(LPSTR text) {
 }
 
 bool Matches(const DbfSelection& selection, LPSTR text) {
-  if (selection.kind != kDbfSelectContains)
-    return strcasecmp(text, selection.value.c_str()) == 0;
+  if (selection.kind != kDbfSelectContains) return strcasecmp(text, selection.value.c_str()) == 0;
   LowerCase(text);
   return std::strstr(text, selection.value.c_str()) != nullptr;
 }
@@ -59,9 +57,12 @@ BOOL DbfParseSelection(LPSTR text, DbfSelection* selection) {
   if (text[0] == '#') {
     long number = 0;
     if (std::sscanf(text + 1, "%ld", &number) != 1) return FALSE;
-    if (number == -1) selection->kind = kDbfSelectNewRecord;
-    else if (number >= 1 && number <= 0x7FFFFFFF) selection->kind = kDbfSelectNumber;
-    else return FALSE;
+    if (number == -1)
+      selection->kind = kDbfSelectNewRecord;
+    else if (number >= 1 && number <= 0x7FFFFFFF)
+      selection->kind = kDbfSelectNumber;
+    else
+      return FALSE;
     selection->number = LONG(number);
     return TRUE;
   }

@@ -1,7 +1,5 @@
 // New dBase tables: the header from the caller's field list, records appended one by one, and
 // the file put in place of any old one only when it is complete.
-#include "library/dbf.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +7,7 @@
 
 #include "library/bytes.h"
 #include "library/datetime.h"
+#include "library/dbf.h"
 #include "library/files.h"
 
 namespace {
@@ -22,7 +21,12 @@ void PutRecordCount(DbfWriter* writer) {
 bool WriteDescriptors(DbfWriter* writer, FILE* out) {
   for (const DbfFieldDesc& f : writer->fields) {
     unsigned char d[32] = {};
-    ByteWriter(d, sizeof d).Bytes(f.name, std::strlen(f.name)).Seek(11).U8(std::uint8_t(f.type)).Seek(16).U8(std::uint8_t(f.length));
+    ByteWriter(d, sizeof d)
+        .Bytes(f.name, std::strlen(f.name))
+        .Seek(11)
+        .U8(std::uint8_t(f.type))
+        .Seek(16)
+        .U8(std::uint8_t(f.length));
     if (std::fwrite(d, 1, sizeof d, out) != sizeof d) return false;
   }
   return std::fputc(0x0D, out) != EOF;

@@ -116,7 +116,9 @@ BOOL DlgReadColourField(HWND dialog, int id, COLORREF* colour, int context, HWND
   return good;
 }
 
-void DlgSetFloatField(HWND dialog, int id, float value) { DlgSetItemTextF(dialog, id, "%g", double(value)); }
+void DlgSetFloatField(HWND dialog, int id, float value) {
+  DlgSetItemTextF(dialog, id, "%g", double(value));
+}
 
 void DlgSetLongField(HWND dialog, int id, long value) { DlgSetItemTextF(dialog, id, "%ld", value); }
 

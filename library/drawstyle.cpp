@@ -13,8 +13,8 @@ void MakePen(DrawStyle* style, HPEN* pen) {
   *pen = nullptr;
   if (style->penStyle != kDrawPenNone && style->penColour != kClrNone) {
     bool solid = style->penStyle == PS_SOLID;
-    *pen = CreatePen(style->penStyle, solid ? style->penWidth : 1,
-                     SymPaletteColour(style->penColour));
+    *pen =
+        CreatePen(style->penStyle, solid ? style->penWidth : 1, SymPaletteColour(style->penColour));
     // The gaps of dashed lines show what lies below.
     if (*pen && !solid) SetBkMode(style->dc, TRANSPARENT);
   }

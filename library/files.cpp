@@ -22,9 +22,7 @@ namespace {
 bool Find(LPCSTR path, std::string* found) { return path && PathFindExisting(path, found); }
 
 // Also a drive-relative name ("d:a.grx"): its folder comes from the naming file.
-bool IsRelative(LPCSTR name) {
-  return !PathIsSeparator(name[PathHasDrive(name, nullptr) ? 2 : 0]);
-}
+bool IsRelative(LPCSTR name) { return !PathIsSeparator(name[PathHasDrive(name, nullptr) ? 2 : 0]); }
 
 bool Try(const std::string& name, LPSTR out) {
   std::string found;

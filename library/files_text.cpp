@@ -44,8 +44,8 @@ LPSTR FileReadText(LPCSTR path, BOOL reflow) {
   FILE* stream = PathFindExisting(path, &found) ? std::fopen(found.c_str(), "rb") : nullptr;
   if (!stream) return nullptr;
   long long size = FileGetStreamSize(stream);
-  char* text = size >= 0 && size < LLONG_MAX ? static_cast<char*>(std::malloc(size_t(size) + 1))
-                                             : nullptr;
+  char* text =
+      size >= 0 && size < LLONG_MAX ? static_cast<char*>(std::malloc(size_t(size) + 1)) : nullptr;
   if (text && std::fread(text, 1, size_t(size), stream) != size_t(size)) {
     std::free(text);
     text = nullptr;
@@ -119,8 +119,7 @@ std::string SystemErrorTail(int error) {
 
 int FileReportReadError(LPCSTR path, LPCSTR kind, long line, LPCSTR extra) {
   std::string tail = SystemErrorTail(errno);
-  if (line <= 0)
-    return MsgError(path, "while reading %s file '%s'%s", kind, path, tail.c_str());
+  if (line <= 0) return MsgError(path, "while reading %s file '%s'%s", kind, path, tail.c_str());
   return MsgError(path, "while reading line %ld of %s file '%s'%s%s%s", line, kind, path,
                   extra ? "\n\t" : "", extra ? extra : "", tail.c_str());
 }

@@ -97,8 +97,7 @@ bool WorldRectEquals(const WorldRect& a, const WorldRect& b) {
 }
 
 int WorldRectIntersect(WorldRect* out, const WorldRect& a, const WorldRect& b) {
-  bool overlap =
-      a.xmax >= b.xmin && b.xmax >= a.xmin && a.ymax >= b.ymin && a.ymin <= b.ymax;
+  bool overlap = a.xmax >= b.xmin && b.xmax >= a.xmin && a.ymax >= b.ymin && a.ymin <= b.ymax;
   if (out) {
     if (overlap) {
       *out = {std::max(a.xmin, b.xmin), std::min(a.xmax, b.xmax), std::max(a.ymin, b.ymin),

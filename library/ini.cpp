@@ -141,8 +141,8 @@ BOOL IniReadValues(LPCSTR file, LPCSTR section, LPCSTR key, int count, LPCSTR fo
   char text[1024];
   IniReadConfig(section, key, "", text, sizeof text, file);
   if (StrIsBlank(text)) {
-    MsgError(MsgGetProgramCaption(), "section '[%s]', entry '%s=' not found in '%s'\n", section, key,
-             file);
+    MsgError(MsgGetProgramCaption(), "section '[%s]', entry '%s=' not found in '%s'\n", section,
+             key, file);
     return FALSE;
   }
   char scanned[sizeof text];

@@ -17,12 +17,18 @@ struct NamedValue {
 };
 
 constexpr NamedValue kSymbolTypes[] = {
-    {"Circle", kSymCircle},       {"Square", kSymSquare},
-    {"Triangle", kSymTriangle},   {"Plus", kSymPlus},
-    {"5-Star", kSymStar},         {"Arrow-Tip", kSymArrowTip},
-    {"Arrow-Tail", kSymArrowTail}, {"Arrow-Middle", kSymArrowMiddle},
-    {"Circle-plus", kSymCirclePlus}, {"Circle-dot", kSymCircleDot},
-    {"EllipseH", kSymEllipseH},   {"EllipseV", kSymEllipseV},
+    {"Circle", kSymCircle},
+    {"Square", kSymSquare},
+    {"Triangle", kSymTriangle},
+    {"Plus", kSymPlus},
+    {"5-Star", kSymStar},
+    {"Arrow-Tip", kSymArrowTip},
+    {"Arrow-Tail", kSymArrowTail},
+    {"Arrow-Middle", kSymArrowMiddle},
+    {"Circle-plus", kSymCirclePlus},
+    {"Circle-dot", kSymCircleDot},
+    {"EllipseH", kSymEllipseH},
+    {"EllipseV", kSymEllipseV},
     {"filename:symbolname", kSymExternal},
 };
 constexpr int kAllSymbolTypes = 13;

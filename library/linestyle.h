@@ -33,8 +33,8 @@ LPCSTR SymGetSymbolTypeNameByValue(int value);  // "?" for an unknown value
 // Line styles 0 "Solid" to 4 "Dash-Dot-Dot" (the pen styles of the same numbers).
 // The style of the name (any case); otherwise the "invalid line style" box and -1.
 int SymParseLineStyle(LPCSTR name, long line);
-int SymGetLineStyleCount();  // 5
-LPCSTR SymGetLineStyleName(int index);  // "" outside 0-4
+int SymGetLineStyleCount();                    // 5
+LPCSTR SymGetLineStyleName(int index);         // "" outside 0-4
 LPCSTR SymGetLineStyleNameByValue(int value);  // "?" for an unknown value
 
 // The error box captioned "Error: invalid <kind> '<text>'" (and " on line <n>" for a positive

@@ -117,8 +117,8 @@ struct Matrix3 {
 void PrintReport(const LsqTransform* lsq) {
   const double(*c)[2] = lsq->coef;
   std::printf("Transform Matrix for %d points:\n", lsq->count);
-  std::printf("\tE =%15g * X %+15g * Y %+15g\n\tN =%15g * X %+15g * Y %+15g\n", c[0][0],
-              c[1][0], c[2][0], c[0][1], c[1][1], c[2][1]);
+  std::printf("\tE =%15g * X %+15g * Y %+15g\n\tN =%15g * X %+15g * Y %+15g\n", c[0][0], c[1][0],
+              c[2][0], c[0][1], c[1][1], c[2][1]);
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ int LbSelFetch(LbSelection* set, HWND dialog, int id) {
   set->count = count < 0 ? -1 : count;
   if (count > 0) {
     std::vector<int> indices(size_t(count), 0);
-    int got = int(SendMessage(list, LB_GETSELITEMS, WPARAM(count), reinterpret_cast<LPARAM>(indices.data())));
+    int got = int(
+        SendMessage(list, LB_GETSELITEMS, WPARAM(count), reinterpret_cast<LPARAM>(indices.data())));
     if (got < 0) got = 0;
     set->items = static_cast<SHORT*>(MemCalloc(count, sizeof(SHORT)));
     for (int i = 0; i < got; ++i) set->items[i] = SHORT(indices[size_t(i)]);
@@ -136,8 +137,8 @@ LONG CheckBmpGetCellSize(const CheckBoxBitmap* bitmap) {
 int CheckBmpDrawCell(const CheckBoxBitmap* bitmap, HDC dc, POINT* point, int column, int row) {
   HDC source = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(source, bitmap->bitmap);
-  BitBlt(dc, point->x, point->y, bitmap->cellWidth, bitmap->cellHeight, source, column * bitmap->cellWidth,
-         row * bitmap->cellHeight, SRCCOPY);
+  BitBlt(dc, point->x, point->y, bitmap->cellWidth, bitmap->cellHeight, source,
+         column * bitmap->cellWidth, row * bitmap->cellHeight, SRCCOPY);
   SelectObject(source, old);
   DeleteDC(source);
   point->x += bitmap->cellWidth;
@@ -150,11 +151,14 @@ int CheckBmpDrawCheck(const CheckBoxBitmap* bitmap, HDC dc, POINT* point, BOOL p
   return CheckBmpDrawCell(bitmap, dc, point, column, state == 2 ? 2 : 0);
 }
 
-int CheckBmpDrawRadio(const CheckBoxBitmap* bitmap, HDC dc, POINT* point, BOOL pushed, BOOL checked) {
+int CheckBmpDrawRadio(const CheckBoxBitmap* bitmap, HDC dc, POINT* point, BOOL pushed,
+                      BOOL checked) {
   return CheckBmpDrawCell(bitmap, dc, point, (checked ? 1 : 0) + 2 * (pushed ? 1 : 0), 1);
 }
 
-void MenuCheckItem(HWND window, UINT id, BOOL check) { CheckMenuItem(GetMenu(window), id, CheckFlag(check)); }
+void MenuCheckItem(HWND window, UINT id, BOOL check) {
+  CheckMenuItem(GetMenu(window), id, CheckFlag(check));
+}
 
 void MenuEnableItem(HWND window, UINT id, BOOL enable) {
   EnableMenuItem(GetMenu(window), id, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
@@ -173,7 +177,9 @@ void MenuAppendSysItem(HWND window, UINT id, LPCSTR text) {
   AppendMenu(GetSystemMenu(window, FALSE), MF_STRING, id, text);
 }
 
-void MenuRemoveSysItem(HWND window, UINT id) { RemoveMenu(GetSystemMenu(window, FALSE), id, MF_BYCOMMAND); }
+void MenuRemoveSysItem(HWND window, UINT id) {
+  RemoveMenu(GetSystemMenu(window, FALSE), id, MF_BYCOMMAND);
+}
 
 void MenuCheckSysItem(HWND window, UINT id, BOOL check) {
   CheckMenuItem(GetSystemMenu(window, FALSE), id, CheckFlag(check));

@@ -30,7 +30,8 @@ CheckBoxBitmap* CheckBmpNew(CheckBoxBitmap* bitmap);
 void CheckBmpDelete(CheckBoxBitmap* bitmap, int flags);
 LONG CheckBmpGetCellSize(const CheckBoxBitmap* bitmap);
 int CheckBmpDrawCheck(const CheckBoxBitmap* bitmap, HDC dc, POINT* point, BOOL pushed, int state);
-int CheckBmpDrawRadio(const CheckBoxBitmap* bitmap, HDC dc, POINT* point, BOOL pushed, BOOL checked);
+int CheckBmpDrawRadio(const CheckBoxBitmap* bitmap, HDC dc, POINT* point, BOOL pushed,
+                      BOOL checked);
 int CheckBmpDrawCell(const CheckBoxBitmap* bitmap, HDC dc, POINT* point, int column, int row);
 
 // Menu-bar and system-menu items by command id.
@@ -54,7 +55,8 @@ struct PopupMenu {
 constexpr int kPopupMaxValues = 100;
 PopupMenu* MenuPopupNew(PopupMenu* popup, UINT firstId);
 PopupMenu* MenuPopupInit(PopupMenu* popup);
-void MenuPopupBegin(PopupMenu* popup, LPCSTR titleFormat, ...) __attribute__((format(printf, 2, 3)));
+void MenuPopupBegin(PopupMenu* popup, LPCSTR titleFormat, ...)
+    __attribute__((format(printf, 2, 3)));
 void MenuPopupAddItem(PopupMenu* popup, LONG value, UINT flags, LPCSTR format, ...)
     __attribute__((format(printf, 4, 5)));
 void MenuPopupAddSeparator(PopupMenu* popup);

@@ -145,7 +145,8 @@ void* MemAlloc(long size) {
 
 void* MemCalloc(long count, long size) {
   long product = long(std::int32_t(std::uint32_t(count) * std::uint32_t(size)));
-  void* block = (count > 0 && size > 0) ? std::calloc(size_t(count), size_t(size)) : std::calloc(1, 1);
+  void* block =
+      (count > 0 && size > 0) ? std::calloc(size_t(count), size_t(size)) : std::calloc(1, 1);
   if (!block) OutOfMemory("CALLOC", product);
   return block;
 }

@@ -8,12 +8,12 @@ namespace {
 
 // One latitude band of the grid.
 struct Band {
-  double originLon, originLat;   // south-east corner of series column 0, row 0
-  double seriesLon, seriesLat;   // series cell
-  int base, multiplier;          // series = column x multiplier + row + base
-  int rows;                      // series rows in the band's grid
-  double areaLon;                // area cell (1 degree of latitude)
-  int areaColumns;               // areas across a series (4 rows up)
+  double originLon, originLat;  // south-east corner of series column 0, row 0
+  double seriesLon, seriesLat;  // series cell
+  int base, multiplier;         // series = column x multiplier + row + base
+  int rows;                     // series rows in the band's grid
+  double areaLon;               // area cell (1 degree of latitude)
+  int areaColumns;              // areas across a series (4 rows up)
 };
 
 constexpr Band kSouth = {48, 40, 8, 4, 0, 10, 10, 2, 4};
@@ -114,7 +114,6 @@ const char* NtsFormatSheet(const NtsSheet& sheet) {
   int used = std::snprintf(buffer, sizeof buffer, "%d", sheet.series);
   if (sheet.area >= 1 && sheet.area <= 26)
     used += std::snprintf(buffer + used, sizeof buffer - used, " %c", 'A' + sheet.area - 1);
-  if (sheet.sheet >= 1)
-    std::snprintf(buffer + used, sizeof buffer - used, " /%d", sheet.sheet);
+  if (sheet.sheet >= 1) std::snprintf(buffer + used, sizeof buffer - used, " /%d", sheet.sheet);
   return buffer;
 }

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr size_t LogPaletteBytes(int n) { return offsetof(LOGPALETTE, palPalEntry) + size_t(n) * sizeof(PALETTEENTRY); }
+constexpr size_t LogPaletteBytes(int n) {
+  return offsetof(LOGPALETTE, palPalEntry) + size_t(n) * sizeof(PALETTEENTRY);
+}
 
 // A LOGPALETTE of n entries over zeroed bytes.
 struct LogPaletteBuffer {
@@ -30,7 +32,9 @@ HPALETTE CreateFilled(int n, const auto& entryOf) {
   return CreatePalette(buffer.lp);
 }
 
-PALETTEENTRY EntryOf(COLORREF c) { return PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0}; }
+PALETTEENTRY EntryOf(COLORREF c) {
+  return PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
+}
 
 }  // namespace
 
@@ -58,7 +62,9 @@ HPALETTE PalCreateFromColours(int n, const COLORREF* colours) {
 }
 
 HPALETTE PalCreateFromRgbQuads(int n, const RGBQUAD* quads) {
-  return CreateFilled(n, [&](int i) { return PALETTEENTRY{quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue, 0}; });
+  return CreateFilled(n, [&](int i) {
+    return PALETTEENTRY{quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue, 0};
+  });
 }
 
 HPALETTE PalCreateFromColourPalette(const ColourPalette* palette) {
@@ -125,12 +131,14 @@ HPALETTE PalBuilderCreatePalette(PaletteBuilder* builder) {
 
 BOOL PalBuilderAddColour(PaletteBuilder* builder, COLORREF colour, BOOL allowDuplicates) {
   LOGPALETTE* lp = builder->buffer;
-  if (!lp || colour == kClrNone || colour == kClrDeferred || lp->palNumEntries >= kPalBuilderMax) return FALSE;
+  if (!lp || colour == kClrNone || colour == kClrDeferred || lp->palNumEntries >= kPalBuilderMax)
+    return FALSE;
   PALETTEENTRY entry = EntryOf(colour);
   if (!allowDuplicates) {
     for (int i = 0; i < lp->palNumEntries; ++i) {
       const PALETTEENTRY& e = lp->palPalEntry[i];
-      if (e.peRed == entry.peRed && e.peGreen == entry.peGreen && e.peBlue == entry.peBlue) return FALSE;
+      if (e.peRed == entry.peRed && e.peGreen == entry.peGreen && e.peBlue == entry.peBlue)
+        return FALSE;
     }
   }
   lp->palPalEntry[lp->palNumEntries++] = entry;

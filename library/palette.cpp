@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr LPCSTR kBuiltinNames[] = {"VMK Colours", "Simple Colours", "Reds",     "Greens", "Blues",
+constexpr LPCSTR kBuiltinNames[] = {"VMK Colours", "Simple Colours", "Reds",    "Greens", "Blues",
                                     "Cyans",       "Magentas",       "Yellows", "Greys"};
 constexpr int kBuiltinCount = 9;
 constexpr int kLineSize = 300;

@@ -34,7 +34,7 @@ BOOL PalAddRgb(ColourPalette* palette, int r, int g, int b);
 BOOL PalAddCmy(ColourPalette* palette, int c, int m, int y);
 BOOL PalAddColour(ColourPalette* palette, COLORREF colour);
 
-int PalGetBuiltinCount();  // 9
+int PalGetBuiltinCount();             // 9
 LPCSTR PalGetBuiltinName(int index);  // "" outside 0-8
 // Fills the palette with built-in palette index and names it; FALSE for another index.
 BOOL PalMakeBuiltin(ColourPalette* palette, int index);

@@ -16,7 +16,6 @@ namespace {
 
 std::string g_savedDirectory;
 
-
 }  // namespace
 
 BOOL PathIsDirectory(LPCSTR path) {
@@ -24,8 +23,7 @@ BOOL PathIsDirectory(LPCSTR path) {
   if (!std::strcmp(path, "\\") || !std::strcmp(path, ".") || !std::strcmp(path, "..")) return TRUE;
   std::string found;
   struct stat info;
-  return PathFindExisting(path, &found) && stat(found.c_str(), &info) == 0 &&
-         S_ISDIR(info.st_mode);
+  return PathFindExisting(path, &found) && stat(found.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void PathSaveOrRestoreCwd(int save) {

@@ -183,9 +183,8 @@ BOOL SymPatternTableWriteText(const PatternTable* table, FILE* stream, LPCSTR he
 BOOL SymPatternTableWriteTextFile(const PatternTable* table, LPCSTR path, LPCSTR header,
                                   LPCSTR trailer) {
   if (table->count == 0) return FALSE;
-  return WriteFileSafely(path, false, [&](FILE* f) {
-    return SymPatternTableWriteText(table, f, header, trailer);
-  });
+  return WriteFileSafely(
+      path, false, [&](FILE* f) { return SymPatternTableWriteText(table, f, header, trailer); });
 }
 
 FILE* SymPatternOpenOutput(LPCSTR path, BOOL binary) {

@@ -26,10 +26,10 @@ constexpr int kPatResourceId = 101;
 
 // Movable, not copyable: records may point into storage or into the resource it holds.
 struct PatternTable {
-  const BYTE* records = nullptr;  // count x 32 bytes: in storage or in a locked resource
-  std::vector<BYTE> storage;      // the records when they were read or parsed
+  const BYTE* records = nullptr;   // count x 32 bytes: in storage or in a locked resource
+  std::vector<BYTE> storage;       // the records when they were read or parsed
   std::vector<std::string> names;  // empty when no pattern has a name; "" is no name
-  HGLOBAL resource = nullptr;     // the resource holding the records, if any
+  HGLOBAL resource = nullptr;      // the resource holding the records, if any
   SHORT count = 0;
 
   PatternTable() = default;
@@ -40,7 +40,7 @@ struct PatternTable {
   ~PatternTable();  // frees the resource
 };
 
-PatternTable* SymPatternTableNew(PatternTable* table);  // null allocates
+PatternTable* SymPatternTableNew(PatternTable* table);                // null allocates
 PatternTable* SymPatternTableDelete(PatternTable* table, int flags);  // bit 0 frees; null back
 void SymPatternTableClear(PatternTable* table);
 

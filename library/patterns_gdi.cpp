@@ -1,9 +1,8 @@
 // PatternTable and the platform: the table held in a resource, and brushes made of patterns.
-#include "library/patterns.h"
-
 #include <algorithm>
 #include <utility>
 
+#include "library/patterns.h"
 #include "platform/gdi.h"
 #include "platform/resource.h"
 

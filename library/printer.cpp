@@ -20,8 +20,10 @@ bool ReadDevNames(HGLOBAL names, std::string out[3]) {
   ByteReader offsets(p, ok ? size : 0);
   for (int i = 0; ok && i < 3; ++i) {
     WORD off = offsets.U16();
-    if (off < sizeof(DEVNAMES) || off >= size) ok = false;
-    else out[i].assign(p + off, strnlen(p + off, size - off));
+    if (off < sizeof(DEVNAMES) || off >= size)
+      ok = false;
+    else
+      out[i].assign(p + off, strnlen(p + off, size - off));
   }
   if (p) GlobalUnlock(names);
   return ok;

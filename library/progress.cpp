@@ -65,14 +65,9 @@ BOOL ProgressDialogWindow::handler(UINT msg, WPARAM, LPARAM) {
       }
       DestroyWindow(GetDlgItem(hwnd, IDCANCEL));
       return TRUE;
-    case WM_PAINT:
-      repaintPending = TRUE;
-      return FALSE;
-    case WM_COMMAND:
-      cancelled = TRUE;
-      return TRUE;
-    default:
-      return FALSE;
+    case WM_PAINT: repaintPending = TRUE; return FALSE;
+    case WM_COMMAND: cancelled = TRUE; return TRUE;
+    default: return FALSE;
   }
 }
 

@@ -18,9 +18,11 @@ struct ProgressDialog {
 };
 
 ProgressDialog* ProgNew(ProgressDialog* progress);
-BOOL ProgStart(ProgressDialog* progress, HWND parent, float total, BOOL cancelAllowed, BOOL printer);
+BOOL ProgStart(ProgressDialog* progress, HWND parent, float total, BOOL cancelAllowed,
+               BOOL printer);
 // Line 0 is the caption, lines 1 to 3 the text items; other lines are ignored.
-void ProgSetText(ProgressDialog* progress, int line, LPCSTR format, ...) __attribute__((format(printf, 3, 4)));
+void ProgSetText(ProgressDialog* progress, int line, LPCSTR format, ...)
+    __attribute__((format(printf, 3, 4)));
 void ProgSetTextV(ProgressDialog* progress, int line, LPCSTR format, va_list args);
 void ProgClearText(ProgressDialog* progress);
 void ProgStep(ProgressDialog* progress, float increment);

@@ -230,13 +230,13 @@ void ProjMakeAutomatic(Projection* proj, const WorldRect& box) {
   ProjClearCurrent(proj);
   // An empty or unreadable box still gets a projection that the engine can start on.
   WorldRect b = box;
-  if (!(b.xmin <= b.xmax && b.ymin <= b.ymax && std::isfinite(b.xmin) &&
-        std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax)))
+  if (!(b.xmin <= b.xmax && b.ymin <= b.ymax && std::isfinite(b.xmin) && std::isfinite(b.xmax) &&
+        std::isfinite(b.ymin) && std::isfinite(b.ymax)))
     b = WorldRect();
   b.ymin = std::fmax(-90.f, std::fmin(90.f, b.ymin));
   b.ymax = std::fmax(-90.f, std::fmin(90.f, b.ymax));
   double centre = (b.xmin < -90 && b.xmax > 90) ? ProjWrapLongitude((b.xmin + 360.0 + b.xmax) / 2)
-                                                 : (double(b.xmin) + b.xmax) / 2;
+                                                : (double(b.xmin) + b.xmax) / 2;
   centre = RoundHalfUp(ProjWrapLongitude(centre));
   char lon[32], lat1[32], lat2[32];
   // The box's longitudes are positive west: a positive centre is written with "W".
@@ -249,8 +249,8 @@ void ProjMakeAutomatic(Projection* proj, const WorldRect& box) {
     FormatAngle(lat1, sizeof lat1, p1, false);
     FormatAngle(lat2, sizeof lat2, p2, false);
     char conic[kProjTextSize];
-    std::snprintf(conic, sizeof conic,
-                  "proj=lcc,ellps=clrk66,lon_0=%s,lat_0=0,lat_1=%s,lat_2=%s", lon, lat1, lat2);
+    std::snprintf(conic, sizeof conic, "proj=lcc,ellps=clrk66,lon_0=%s,lat_0=0,lat_1=%s,lat_2=%s",
+                  lon, lat1, lat2);
     // Parallels at a pole make no cone: the transverse Mercator stands then.
     if (ProjCheckText(conic)) std::strcpy(text, conic);
   }

@@ -62,8 +62,7 @@ inline bool ProjIsUndefined(float x, float y) { return std::isinf(x) && std::isi
 // In place over interleaved (x, y) pairs; break vertices are left untouched. Returns the
 // number of points that became undefined (0 without a started projection, which leaves
 // every point alone).
-std::int32_t ProjTransformPairs(const Projection* proj, int mode, std::int32_t count,
-                                float* pairs);
+std::int32_t ProjTransformPairs(const Projection* proj, int mode, std::int32_t count, float* pairs);
 std::int32_t ProjTransformXY(const Projection* proj, int mode, std::int32_t count, float* x,
                              float* y);
 // Undefined samples are left out of the box; with none defined it becomes empty

@@ -19,10 +19,10 @@ constexpr int kCoordLimit = 32767;
 constexpr int kFastStep = 20;
 
 const COLORREF kPenColours[16] = {
-    RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(0, 0, 255),     RGB(0, 255, 255),
-    RGB(255, 0, 255),   RGB(255, 255, 0),   RGB(0, 0, 0),       RGB(255, 255, 255),
-    RGB(127, 0, 0),     RGB(0, 127, 0),     RGB(0, 0, 127),     RGB(0, 127, 127),
-    RGB(127, 0, 127),   RGB(127, 127, 0),   RGB(127, 127, 127), RGB(191, 191, 191)};
+    RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),     RGB(0, 255, 255),
+    RGB(255, 0, 255), RGB(255, 255, 0), RGB(0, 0, 0),       RGB(255, 255, 255),
+    RGB(127, 0, 0),   RGB(0, 127, 0),   RGB(0, 0, 127),     RGB(0, 127, 127),
+    RGB(127, 0, 127), RGB(127, 127, 0), RGB(127, 127, 127), RGB(191, 191, 191)};
 constexpr int kPenStyleCount = 5;  // solid, dash, dot, dash-dot, dash-dot-dot
 
 const char kHintCaption[] = "H=help, LEFT BUTTON=toggle zoom/pan, RIGHT BUTTON=select, ESC=quit";
@@ -68,7 +68,9 @@ bool InRange(const RECT& r) {
 // Half a length, held inside what a band may span (a flat window has an aspect of 0).
 int Half(double length) {
   double half = length / 2.0;
-  return half < -2.0 * kCoordLimit ? -2 * kCoordLimit : half > 2.0 * kCoordLimit ? 2 * kCoordLimit : int(half);
+  return half < -2.0 * kCoordLimit  ? -2 * kCoordLimit
+         : half > 2.0 * kCoordLimit ? 2 * kCoordLimit
+                                    : int(half);
 }
 
 // The band one movement of (f, g) pixels would make; the caller decides whether to keep it.
@@ -140,10 +142,11 @@ int RubberKeyMovement(int vk, BOOL zoom, int* dx, int* dy) {
                                {VK_RIGHT, '6', VK_NUMPAD6, 1, 0},
                                {VK_UP, '8', VK_NUMPAD8, 0, 1},
                                {VK_DOWN, '2', VK_NUMPAD2, 0, -1}};
-  static const Move kPan[] = {{VK_LEFT, '4', VK_NUMPAD4, -1, 0},   {VK_RIGHT, '6', VK_NUMPAD6, 1, 0},
-                              {VK_UP, '8', VK_NUMPAD8, 0, -1},     {VK_DOWN, '2', VK_NUMPAD2, 0, 1},
-                              {VK_PRIOR, '9', VK_NUMPAD9, 1, -1},  {VK_NEXT, '3', VK_NUMPAD3, 1, 1},
-                              {VK_END, VK_END, VK_NUMPAD1, -1, 1}, {VK_HOME, '7', VK_NUMPAD7, -1, -1}};
+  static const Move kPan[] = {
+      {VK_LEFT, '4', VK_NUMPAD4, -1, 0},   {VK_RIGHT, '6', VK_NUMPAD6, 1, 0},
+      {VK_UP, '8', VK_NUMPAD8, 0, -1},     {VK_DOWN, '2', VK_NUMPAD2, 0, 1},
+      {VK_PRIOR, '9', VK_NUMPAD9, 1, -1},  {VK_NEXT, '3', VK_NUMPAD3, 1, 1},
+      {VK_END, VK_END, VK_NUMPAD1, -1, 1}, {VK_HOME, '7', VK_NUMPAD7, -1, -1}};
   *dx = *dy = 0;
   const Move* table = zoom ? kZoom : kPan;
   int count = zoom ? 4 : 8;
@@ -156,8 +159,8 @@ int RubberKeyMovement(int vk, BOOL zoom, int* dx, int* dy) {
     }
   }
   if (zoom) {
-    static const int kInert[] = {VK_PRIOR, VK_NEXT, VK_END, VK_HOME, '3', '7', '9',
-                                 VK_NUMPAD1, VK_NUMPAD3, VK_NUMPAD7, VK_NUMPAD9};
+    static const int kInert[] = {VK_PRIOR, VK_NEXT,    VK_END,     VK_HOME,    '3',       '7',
+                                 '9',      VK_NUMPAD1, VK_NUMPAD3, VK_NUMPAD7, VK_NUMPAD9};
     for (int k : kInert)
       if (vk == k) return kRubberKeyNothing;
   }
@@ -181,7 +184,8 @@ void Line(int x1, int y1, int x2, int y2) {
 // The size label, inverted onto the screen so that drawing it again removes it.
 void DrawLabel(const RECT& b) {
   char text[40];
-  int len = std::snprintf(text, sizeof text, "%d X %d", int(b.right - b.left), int(b.bottom - b.top));
+  int len =
+      std::snprintf(text, sizeof text, "%d X %d", int(b.right - b.left), int(b.bottom - b.top));
   HDC mem = CreateCompatibleDC(g.dc);
   SIZE size{};
   GetTextExtentPoint(mem, text, len, &size);
@@ -263,7 +267,8 @@ void HidePointer() {
   CentrePointer();
   // Moves queued ahead of any other input are stale; later ones are the user's steering.
   MSG m;
-  while (PeekMessage(&m, nullptr, WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE) && m.message == WM_MOUSEMOVE)
+  while (PeekMessage(&m, nullptr, WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE) &&
+         m.message == WM_MOUSEMOVE)
     PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
 }
 
@@ -323,8 +328,7 @@ constexpr int kGoOn = -1;
 int OnKey(int vk) {
   switch (vk) {
     case VK_NUMLOCK:
-    case VK_CAPITAL:
-      return kGoOn;
+    case VK_CAPITAL: return kGoOn;
     case VK_BACK:
       Redrawn([] {
         g.rb.band = g.initial;
@@ -338,8 +342,8 @@ int OnKey(int vk) {
           g.rb.freeAspect = !g.rb.freeAspect;
         });
       } else {
-        ShowBox("<<<not available for the current mode>>>", "Zoom/Pan Cursor: Variable Aspect Ratio",
-                MB_OK | MB_ICONSTOP);
+        ShowBox("<<<not available for the current mode>>>",
+                "Zoom/Pan Cursor: Variable Aspect Ratio", MB_OK | MB_ICONSTOP);
       }
       return kGoOn;
     case VK_CLEAR:
@@ -350,13 +354,11 @@ int OnKey(int vk) {
         g.rb.freeAspect = FALSE;
       });
       return kGoOn;
-    case VK_RETURN:
-      return TRUE;
+    case VK_RETURN: return TRUE;
     case VK_ESCAPE:
     case VK_DELETE:
     case 'Q':
-    case VK_DECIMAL:
-      return FALSE;
+    case VK_DECIMAL: return FALSE;
     case VK_SPACE:
       g.rb.step = g.rb.step == 1 ? kFastStep : 1;
       MsgBeep();
@@ -374,12 +376,8 @@ int OnKey(int vk) {
         g.rb.zoom = TRUE;
       });
       return kGoOn;
-    case 'C':
-      Redrawn(CycleColour);
-      return kGoOn;
-    case 'L':
-      Redrawn(CycleStyle);
-      return kGoOn;
+    case 'C': Redrawn(CycleColour); return kGoOn;
+    case 'L': Redrawn(CycleStyle); return kGoOn;
     case 'T':
       Redrawn([] {
         BandPen& p = CurrentPen();
@@ -387,16 +385,14 @@ int OnKey(int vk) {
         MakePen(&p);
       });
       return kGoOn;
-    case 'R':
-      Redrawn([] { g.rop = g.rop == R2_XORPEN ? R2_NOT : R2_XORPEN; });
-      return kGoOn;
-    default:
-      break;
+    case 'R': Redrawn([] { g.rop = g.rop == R2_XORPEN ? R2_NOT : R2_XORPEN; }); return kGoOn;
+    default: break;
   }
   int dx = 0, dy = 0;
   int what = RubberKeyMovement(vk, g.rb.zoom, &dx, &dy);
   if (what == kRubberKeyMove) Move(dx, dy);
-  if (what == kRubberKeyHelp) ShowBox(kHelpText, "Help for Zoom/Pan cursor", MB_OK | MB_ICONINFORMATION);
+  if (what == kRubberKeyHelp)
+    ShowBox(kHelpText, "Help for Zoom/Pan cursor", MB_OK | MB_ICONINFORMATION);
   return kGoOn;
 }
 
@@ -419,22 +415,15 @@ void OnMouseMove(LPARAM lParam) {
 // Takes the next input; messages meant for others are kept to be posted again at the end.
 int OnMessage(const MSG& m, std::vector<MSG>* others) {
   switch (m.message) {
-    case WM_KEYDOWN:
-      return OnKey(int(m.wParam));
-    case WM_LBUTTONDOWN:
-      return OnKey(VK_NUMPAD5);
-    case WM_RBUTTONDOWN:
-      return OnKey(VK_RETURN);
-    case WM_MBUTTONDOWN:
-      return OnKey(VK_ESCAPE);
-    case WM_MOUSEMOVE:
-      OnMouseMove(m.lParam);
-      return kGoOn;
+    case WM_KEYDOWN: return OnKey(int(m.wParam));
+    case WM_LBUTTONDOWN: return OnKey(VK_NUMPAD5);
+    case WM_RBUTTONDOWN: return OnKey(VK_RETURN);
+    case WM_MBUTTONDOWN: return OnKey(VK_ESCAPE);
+    case WM_MOUSEMOVE: OnMouseMove(m.lParam); return kGoOn;
     case WM_TIMER:
       if (m.hwnd == g.hwnd && m.wParam == kCaptionTimer) OnTimer();
       return kGoOn;
-    case WM_SYSCOMMAND:
-      return kGoOn;
+    case WM_SYSCOMMAND: return kGoOn;
     default:
       if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) return kGoOn;
       if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) return kGoOn;
@@ -531,7 +520,8 @@ BOOL ViewZoomPanCursor(HWND hwnd, int mode, int labelPos, WORD zoomStyle, COLORR
 BOOL ViewSelectArea(HWND hwnd, WORD zoomStyle, COLORREF zoomColour, WORD panStyle,
                     COLORREF panColour, RECT* out) {
   RECT band{};
-  if (!ViewZoomPanCursor(hwnd, 3, 6, zoomStyle, zoomColour, panStyle, panColour, &band)) return FALSE;
+  if (!ViewZoomPanCursor(hwnd, 3, 6, zoomStyle, zoomColour, panStyle, panColour, &band))
+    return FALSE;
   HDC dc = GetDC(hwnd);
   DPtoLP(dc, reinterpret_cast<LPPOINT>(&band), 2);
   ReleaseDC(hwnd, dc);

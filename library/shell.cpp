@@ -100,7 +100,8 @@ BOOL FileViewInNotepad(LPCSTR path) {
   if (const char* own = std::getenv("KESTROV_EDITOR")) editors.push_back({own, path});
   editors.push_back({"xdg-open", path});
   if (LaunchFirst(editors, "")) return TRUE;
-  MessageBox(nullptr, path, "Can't run the text editor for some reason", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  MessageBox(nullptr, path, "Can't run the text editor for some reason",
+             MB_OK | MB_ICONSTOP | MB_TASKMODAL);
   return FALSE;
 }
 
@@ -118,9 +119,12 @@ std::vector<std::string> ShellSplitArguments(LPCSTR text) {
   for (LPCSTR p = text ? text : ""; *p; ++p) {
     char c = *p;
     if (quote) {
-      if (c == quote) quote = 0;
-      else if (c == '\\' && quote == '"' && p[1]) word += *++p;
-      else word += c;
+      if (c == quote)
+        quote = 0;
+      else if (c == '\\' && quote == '"' && p[1])
+        word += *++p;
+      else
+        word += c;
     } else if (c == '\'' || c == '"') {
       quote = c;
       inWord = true;
@@ -189,20 +193,18 @@ void ShellShowOpenError(HWND window, long code, LPCSTR document) {
   UINT style = MB_OK | MB_ICONWARNING;
   switch (code) {
     case 2:
-    case 3:
-      MsgBoxF(window, document, style, "Can't open file");
-      break;
+    case 3: MsgBoxF(window, document, style, "Can't open file"); break;
     case 16:
       MsgBoxF(window, document, style,
-              "The application associated with this document is\nalready running, and is limited to a single copy.");
+              "The application associated with this document is\nalready running, and is limited "
+              "to a single copy.");
       break;
     case 31:
-      MsgBoxF(window, document, style,
-              "There is no application associated with this document.\nFor example: a web browser.");
+      MsgBoxF(
+          window, document, style,
+          "There is no application associated with this document.\nFor example: a web browser.");
       break;
-    default:
-      MsgBoxF(window, document, style, "Error %ld", code);
-      break;
+    default: MsgBoxF(window, document, style, "Error %ld", code); break;
   }
 }
 
@@ -303,7 +305,8 @@ BOOL FileCheckReadOnly(HWND owner, LPCSTR path) {
 BOOL FilePrepareOutput(HWND owner, LPSTR path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return FALSE;
-  if (MsgBoxF(owner, path, MB_ICONQUESTION | MB_YESNO, "Error: output file already exists!\nOver-write ?") == IDYES)
+  if (MsgBoxF(owner, path, MB_ICONQUESTION | MB_YESNO,
+              "Error: output file already exists!\nOver-write ?") == IDYES)
     return FileCheckReadOnly(owner, path);
   char name[262] = {};
   std::string extension = std::filesystem::path(path).extension().string();
@@ -345,8 +348,9 @@ BOOL FileNextSelected(LPCSTR result, LPSTR path, int size) {
   if (!g_selection || !*g_selection) return FALSE;
   std::string name = g_selection;
   g_selection += name.size() + 1;
-  std::filesystem::path full = g_selectionDir.empty() ? std::filesystem::path(name)
-                                                      : std::filesystem::path(g_selectionDir) / name;
+  std::filesystem::path full = g_selectionDir.empty()
+                                   ? std::filesystem::path(name)
+                                   : std::filesystem::path(g_selectionDir) / name;
   if (full.is_relative()) full = std::filesystem::absolute(full);
   CopyText(path, full.string(), size);
   if (g_selectionDir.empty()) g_selection = nullptr;  // a single path is handed out once

@@ -7,9 +7,9 @@
 
 #include "library/bytes.h"
 
-const float kStatLevels[kStatClassCount] = {1.0f, 0.999f, 0.99f, 0.98f, 0.95f, 0.9f, 0.8f,
-                                            0.75f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.25f,
-                                            0.2f, 0.1f, 0.05f, 0.02f, 0.01f, 0.0f};
+const float kStatLevels[kStatClassCount] = {1.0f,  0.999f, 0.99f, 0.98f, 0.95f, 0.9f, 0.8f,
+                                            0.75f, 0.7f,   0.6f,  0.5f,  0.4f,  0.3f, 0.25f,
+                                            0.2f,  0.1f,   0.05f, 0.02f, 0.01f, 0.0f};
 
 void StatReset(StatSummary* summary, StatSums* sums) {
   *summary = StatSummary{};
@@ -40,9 +40,7 @@ void StatFinish(StatSummary* summary, const StatSums* sums) {
   summary->deviation = float(std::sqrt(variance));
 }
 
-double StatPlotPosition(std::int32_t i, std::int32_t n) {
-  return (double(n) - i - 0.5) / n;
-}
+double StatPlotPosition(std::int32_t i, std::int32_t n) { return (double(n) - i - 0.5) / n; }
 
 double StatInverseNormal(double p) {
   if (!(p > 0 && p < 1)) return 0;
@@ -56,8 +54,8 @@ double StatNormalCdf(double x) {
   double y = std::fabs(x);
   double t = 1 / (1 + 0.2316419 * y);
   double z = std::exp(-y * y / 2) / std::sqrt(2 * std::numbers::pi);
-  double poly =
-      t * (0.31938153 + t * (-0.356563782 + t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
+  double poly = t * (0.31938153 +
+                     t * (-0.356563782 + t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
   double r = z * poly;
   return x >= 0 ? 1 - r : r;
 }

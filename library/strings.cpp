@@ -77,9 +77,7 @@ int StrIndexOfChar(LPCSTR text, char c) {
   return int(p && c ? p - text : std::strlen(text));
 }
 
-BOOL StrIsPlainAscii(LPCSTR text, int n) {
-  return text && StrCountNonAscii(text, n) == 0;
-}
+BOOL StrIsPlainAscii(LPCSTR text, int n) { return text && StrCountNonAscii(text, n) == 0; }
 
 int StrCountNonAscii(LPCSTR text, int n) {
   if (!text) return 0;

@@ -42,9 +42,9 @@ BOOL StrIsInteger(LPCSTR text);
 // need room in the caller's buffer, as noted.
 LPSTR StrReplaceChar(LPSTR text, char from, char to);
 LPSTR StrReplaceChars(LPSTR text, LPCSTR set, char to);
-LPSTR StrCommasToBlanks(LPSTR text);   // keeps commas inside "..." and (...)
-LPSTR StrSqueezeToCommas(LPSTR text);  // runs of white space and commas become one comma
-LPSTR StrUnquote(LPSTR text);          // a lone quote mark becomes the empty text
+LPSTR StrCommasToBlanks(LPSTR text);       // keeps commas inside "..." and (...)
+LPSTR StrSqueezeToCommas(LPSTR text);      // runs of white space and commas become one comma
+LPSTR StrUnquote(LPSTR text);              // a lone quote mark becomes the empty text
 LPSTR StrPadRight(LPSTR text, int width);  // needs width + 1 bytes
 LPSTR StrTrimLeft(LPSTR text);
 LPSTR StrTrimRight(LPSTR text);

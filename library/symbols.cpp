@@ -139,9 +139,9 @@ void SymDrawArrow(HDC dc, POINT anchor, int kind, int length, float angle, int h
     SelectObject(dc, old);
     DeleteObject(shaft);
   }
-  HPEN pen = outline ? CreatePen(PS_SOLID, fillColour == kClrNone ? 1 : 0,
-                                 SymPaletteColour(penColour))
-                     : nullptr;
+  HPEN pen = outline
+                 ? CreatePen(PS_SOLID, fillColour == kClrNone ? 1 : 0, SymPaletteColour(penColour))
+                 : nullptr;
   HBRUSH brush = fillColour == kClrNone ? nullptr : CreateSolidBrush(SymPaletteColour(fillColour));
   HGDIOBJ oldPen = SelectObject(dc, pen ? pen : GetStockObject(NULL_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, brush ? brush : GetStockObject(NULL_BRUSH));

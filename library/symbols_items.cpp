@@ -165,8 +165,7 @@ void OdDrawButtonFace(const DRAWITEMSTRUCT* item) {
   FillRect(dc, &r, face);
   DeleteObject(face);
   Corner(dc, pushed ? shadow : light, {r.left, r.bottom - 1}, {r.left, r.top}, {r.right, r.top});
-  if (!pushed)
-    ShadowCorner(dc, shadow, r);
+  if (!pushed) ShadowCorner(dc, shadow, r);
   SelectObject(dc, oldPen);
   DeleteObject(text);
   DeleteObject(shadow);

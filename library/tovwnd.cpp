@@ -16,7 +16,8 @@ CTovWindow* BoundWindowObject(HWND hwnd) {
 }
 
 HINSTANCE DialogInstance(HWND parent) {
-  return parent ? reinterpret_cast<HINSTANCE>(GetWindowLongPtr(parent, GWL_HINSTANCE)) : GetAppInstance();
+  return parent ? reinterpret_cast<HINSTANCE>(GetWindowLongPtr(parent, GWL_HINSTANCE))
+                : GetAppInstance();
 }
 
 }  // namespace
@@ -66,9 +67,10 @@ BOOL CTovWindowCreate(CTovWindow* object, HINSTANCE instance, const WndClassInfo
                       const WndCreateInfo* createInfo) {
   object->hwnd = nullptr;
   if (!WndRegisterClass(classInfo, instance)) return FALSE;
-  HWND hwnd = CreateWindow(classInfo->className, createInfo->title, createInfo->style, createInfo->x,
-                           createInfo->y, createInfo->width, createInfo->height, createInfo->parent,
-                           reinterpret_cast<HMENU>(std::uintptr_t(createInfo->menuOrId)), instance, object);
+  HWND hwnd =
+      CreateWindow(classInfo->className, createInfo->title, createInfo->style, createInfo->x,
+                   createInfo->y, createInfo->width, createInfo->height, createInfo->parent,
+                   reinterpret_cast<HMENU>(std::uintptr_t(createInfo->menuOrId)), instance, object);
   object->hwnd = hwnd;
   return hwnd != nullptr;
 }
@@ -197,8 +199,8 @@ BOOL CTovSubclassAttach(CTovSubclass* object, HWND hwnd) {
   object->previous = CTovSubclassGetProps(hwnd);
   object->formerProc = nullptr;
   if (!object->previous) {
-    object->formerProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(hwnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(__CTOVSUBCLASS_STATIC_WNDPROC)));
+    object->formerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+        hwnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(__CTOVSUBCLASS_STATIC_WNDPROC)));
   }
   return CTovSubclassSetProps(hwnd, object);
 }

@@ -40,7 +40,8 @@ void ShowTopLevel(TreeListBox* t) {
 int InsertChildren(TreeListBox* t, int row, int item) {
   int level = t->items[item].level;
   for (int j = item + 1; j < t->itemCount && t->items[j].level > level; ++j)
-    if (t->items[j].level == level + 1) SendMessage(t->list, LB_INSERTSTRING, WPARAM(++row), LPARAM(j));
+    if (t->items[j].level == level + 1)
+      SendMessage(t->list, LB_INSERTSTRING, WPARAM(++row), LPARAM(j));
   return row;
 }
 
@@ -152,7 +153,8 @@ BOOL TreeListLoadIcons(TreeListBox* t) {
   return t->iconBitmap != nullptr;
 }
 
-void TreeListAttach(TreeListBox* tree, HWND list, int itemCount, const TreeItem* items, int expandMode) {
+void TreeListAttach(TreeListBox* tree, HWND list, int itemCount, const TreeItem* items,
+                    int expandMode) {
   tree->list = list;
   tree->items = items;
   tree->itemCount = std::max(itemCount, 0);
@@ -282,7 +284,8 @@ void DrawLines(const TreeListBox* t, const DRAWITEMSTRUCT* dis, int item) {
   unsigned mask = TreeListLineMask(t->items, t->itemCount, item);
   HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT));
   for (int k = 0; k < level && k < 32; ++k)
-    if (mask & (1u << k)) Bar(dis->hDC, rc.left + w / 2 + 2 + k * w, rc.top, 1, rc.bottom - rc.top, brush);
+    if (mask & (1u << k))
+      Bar(dis->hDC, rc.left + w / 2 + 2 + k * w, rc.top, 1, rc.bottom - rc.top, brush);
   int x = rc.left + w / 2 + 2 + (level - 1) * w;
   int y = rc.bottom - t->rowHeight / 2;
   Bar(dis->hDC, x, rc.top, 1, y - rc.top, brush);

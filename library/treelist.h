@@ -10,7 +10,7 @@
 // each one level deeper.
 struct TreeItem {
   short level = 0;  // 0 = top
-  int value = 0;  // the caller's
+  int value = 0;    // the caller's
   const char* text = nullptr;
 };
 
@@ -34,7 +34,8 @@ void TreeListDelete(TreeListBox* tree, int flags);
 
 // Binds the tree to an owner-drawn list box (LBS_OWNERDRAWFIXED, no strings) and shows it:
 // expandMode < 0 collapsed, > 0 expanded, 0 expanded when every item fits the list's height.
-void TreeListAttach(TreeListBox* tree, HWND list, int itemCount, const TreeItem* items, int expandMode);
+void TreeListAttach(TreeListBox* tree, HWND list, int itemCount, const TreeItem* items,
+                    int expandMode);
 // After the items' texts changed.
 void TreeListRefresh(TreeListBox* tree);
 // The WM_DRAWITEM painter for the list.

@@ -36,10 +36,13 @@ bool ClassIs(HWND window, LPCSTR className) {
   return GetClassName(window, name, sizeof name) > 0 && std::string_view(name) == className;
 }
 
-HINSTANCE InstanceOf(HWND window) { return reinterpret_cast<HINSTANCE>(GetWindowLongPtr(window, GWL_HINSTANCE)); }
+HINSTANCE InstanceOf(HWND window) {
+  return reinterpret_cast<HINSTANCE>(GetWindowLongPtr(window, GWL_HINSTANCE));
+}
 
 // Windows of a class, in z-order: the siblings of the given window, or the top-level windows.
-std::vector<HWND> WindowsOfClass(HINSTANCE instance, HWND window, LPCSTR className, bool skipIconic) {
+std::vector<HWND> WindowsOfClass(HINSTANCE instance, HWND window, LPCSTR className,
+                                 bool skipIconic) {
   std::vector<HWND> found;
   HWND first = window ? GetWindow(window, GW_HWNDFIRST) : GetTopWindow(nullptr);
   for (HWND w = first; w; w = GetWindow(w, GW_HWNDNEXT)) {
@@ -74,7 +77,9 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-BOOL WndPumpMessages(HWND window, HWND dialog) { return WndPumpMessagesUntil(window, dialog, nullptr); }
+BOOL WndPumpMessages(HWND window, HWND dialog) {
+  return WndPumpMessagesUntil(window, dialog, nullptr);
+}
 
 BOOL WndPumpMessagesUntil(HWND window, HWND dialog, BOOL (*stop)()) {
   for (;;) {
@@ -91,8 +96,7 @@ BOOL WndWaitForInput() {
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
       case WM_MBUTTONDOWN:
-      case WM_KEYDOWN:
-        return TRUE;
+      case WM_KEYDOWN: return TRUE;
     }
     TranslateMessage(&msg);
     DispatchMessage(&msg);
@@ -160,7 +164,8 @@ void WndPaintButtonFace(HWND window, int inset) {
 
 void WndSetSystemFont(HWND window, int id, BOOL fixed) {
   HWND target = id > 0 ? GetDlgItem(window, id) : window;
-  SendMessage(target, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(fixed ? SYSTEM_FIXED_FONT : SYSTEM_FONT)),
+  SendMessage(target, WM_SETFONT,
+              reinterpret_cast<WPARAM>(GetStockObject(fixed ? SYSTEM_FIXED_FONT : SYSTEM_FONT)),
               TRUE);
 }
 
@@ -189,7 +194,8 @@ int WndTileClass(HINSTANCE instance, HWND window, LPCSTR className, BOOL sideByS
   for (int k = 0; k < n; ++k) {
     RECT r = WndTileRect(k, n, width, height, sideBySide);
     if (IsZoomed(windows[size_t(k)])) ShowWindow(windows[size_t(k)], SW_RESTORE);
-    SetWindowPos(windows[size_t(k)], HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
+    SetWindowPos(windows[size_t(k)], HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 0);
   }
   return n;
 }
@@ -219,7 +225,8 @@ LRESULT WndSendCopyData(HWND target, HWND sender, DWORD kind, const void* data, 
   record.dwData = kind;
   record.cbData = size;
   record.lpData = const_cast<void*>(data);
-  return SendMessage(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&record));
+  return SendMessage(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                     reinterpret_cast<LPARAM>(&record));
 }
 
 int WndBroadcastCopyData(HWND sender, DWORD kind, const void* data, DWORD size) {
@@ -287,7 +294,8 @@ void LbFitTabsAndExtent(HWND list) {
     text.resize(std::strlen(text.c_str()));
     size_t tab = text.find('\t');
     SIZE extent{};
-    GetTextExtentPoint(dc, text.c_str(), int(tab == std::string::npos ? text.size() : tab), &extent);
+    GetTextExtentPoint(dc, text.c_str(), int(tab == std::string::npos ? text.size() : tab),
+                       &extent);
     widest = std::max(widest, int(extent.cx));
     items.push_back(std::move(text));
   }
@@ -339,10 +347,11 @@ int LbSelectMatching(HWND list, LPCSTR text, int mode, BOOL keep, BOOL invert, B
 
 BOOL ClrChooseColour(HWND owner, COLORREF* colour) {
   // A fresh copy each time: the dialog may change the custom colours.
-  COLORREF custom[16] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),     RGB(0, 255, 255),
-                         RGB(255, 0, 255), RGB(255, 255, 0), RGB(0, 0, 0),       RGB(255, 255, 255),
-                         RGB(127, 0, 0),   RGB(0, 127, 0),   RGB(0, 0, 127),     RGB(0, 127, 127),
-                         RGB(127, 0, 127), RGB(127, 127, 0), RGB(127, 127, 127), RGB(191, 191, 191)};
+  COLORREF custom[16] = {
+      RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),     RGB(0, 255, 255),
+      RGB(255, 0, 255), RGB(255, 255, 0), RGB(0, 0, 0),       RGB(255, 255, 255),
+      RGB(127, 0, 0),   RGB(0, 127, 0),   RGB(0, 0, 127),     RGB(0, 127, 127),
+      RGB(127, 0, 127), RGB(127, 127, 0), RGB(127, 127, 127), RGB(191, 191, 191)};
   CHOOSECOLOR cc;
   cc.hwndOwner = owner;
   cc.rgbResult = *colour;
@@ -393,7 +402,8 @@ void GeoRotatePoints(long count, POINT* points, POINT centre, float angle) {
   }
 }
 
-float ClassifyValuesByLevels(long count, float* values, float dummy, int levelCount, const float* t) {
+float ClassifyValuesByLevels(long count, float* values, float dummy, int levelCount,
+                             const float* t) {
   const float marker = (dummy < 0 || dummy > float(levelCount)) ? dummy : -3.4028235e38f;
   for (long i = 0; i < count; ++i) {
     float v = values[i];

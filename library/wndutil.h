@@ -58,4 +58,5 @@ void GeoMakeBoxCorners(float xmin, float xmax, float ymin, float ymax, float cor
 void GeoMakeBoxCornersXY(float xmin, float xmax, float ymin, float ymax, float x[4], float y[4]);
 void GeoRotatePoints(long count, POINT* points, POINT centre, float angle);
 // Replaces each value by its level index (thresholds ascending); returns the undefined marker.
-float ClassifyValuesByLevels(long count, float* values, float dummy, int levelCount, const float* thresholds);
+float ClassifyValuesByLevels(long count, float* values, float dummy, int levelCount,
+                             const float* thresholds);

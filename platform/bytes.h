@@ -28,7 +28,8 @@ class ByteReader {
   ByteReader() = default;
   ByteReader(const void* data, std::size_t size)
       : data_(static_cast<const std::uint8_t*>(data)), size_(data ? size : 0) {}
-  explicit ByteReader(std::span<const std::uint8_t> bytes) : ByteReader(bytes.data(), bytes.size()) {}
+  explicit ByteReader(std::span<const std::uint8_t> bytes)
+      : ByteReader(bytes.data(), bytes.size()) {}
 
   std::uint8_t U8() { return std::uint8_t(Take(1)); }
   std::uint16_t U16() { return std::uint16_t(Take(2)); }
@@ -64,8 +65,9 @@ class ByteReader {
   // Moves to an offset from the start; an offset past the end fails.
   bool Seek(std::size_t at, const char* what = "offset") {
     if (failed_) return false;
-    if (at > size_) return Fail(std::string(what) + " " + std::to_string(at) + " is past the end (" +
-                                std::to_string(size_) + " bytes)");
+    if (at > size_)
+      return Fail(std::string(what) + " " + std::to_string(at) + " is past the end (" +
+                  std::to_string(size_) + " bytes)");
     pos_ = at;
     return true;
   }
@@ -117,7 +119,8 @@ class ByteReader {
 // nothing and fails the writer.
 class ByteWriter {
  public:
-  ByteWriter(void* data, std::size_t size) : data_(static_cast<std::uint8_t*>(data)), size_(data ? size : 0) {}
+  ByteWriter(void* data, std::size_t size)
+      : data_(static_cast<std::uint8_t*>(data)), size_(data ? size : 0) {}
   explicit ByteWriter(std::span<std::uint8_t> bytes) : ByteWriter(bytes.data(), bytes.size()) {}
 
   ByteWriter& U8(std::uint8_t v) { return Put(v, 1); }

@@ -284,10 +284,10 @@ constexpr WORD CBN_SELENDCANCEL = 10;
 // Scroll-bar control styles and messages (SetScrollPos & co. with SB_CTL send these).
 constexpr DWORD SBS_HORZ = 0x0000;
 constexpr DWORD SBS_VERT = 0x0001;
-constexpr UINT SBM_SETPOS = 0x00E0;       // wParam pos, lParam redraw; answers the old pos
+constexpr UINT SBM_SETPOS = 0x00E0;  // wParam pos, lParam redraw; answers the old pos
 constexpr UINT SBM_GETPOS = 0x00E1;
-constexpr UINT SBM_SETRANGE = 0x00E2;     // wParam min, lParam max
-constexpr UINT SBM_GETRANGE = 0x00E3;     // wParam, lParam: LPINT min, max
+constexpr UINT SBM_SETRANGE = 0x00E2;  // wParam min, lParam max
+constexpr UINT SBM_GETRANGE = 0x00E3;  // wParam, lParam: LPINT min, max
 constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
 constexpr UINT SBM_SETRANGEREDRAW = 0x00E6;
 

@@ -42,14 +42,14 @@ inline constexpr const char* WC_DIALOG = "KestrovDialog";
 INT_PTR DialogBox(HINSTANCE inst, LPCSTR templateName, HWND owner, DLGPROC proc);
 INT_PTR DialogBoxParam(HINSTANCE inst, LPCSTR templateName, HWND owner, DLGPROC proc,
                        LPARAM initParam);
-INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* tmpl, HWND owner,
-                               DLGPROC proc, LPARAM initParam);
+INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* tmpl, HWND owner, DLGPROC proc,
+                               LPARAM initParam);
 // Modeless dialogs: the program passes its messages through IsDialogMessage.
 HWND CreateDialog(HINSTANCE inst, LPCSTR templateName, HWND owner, DLGPROC proc);
 HWND CreateDialogParam(HINSTANCE inst, LPCSTR templateName, HWND owner, DLGPROC proc,
                        LPARAM initParam);
-HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* tmpl, HWND owner,
-                               DLGPROC proc, LPARAM initParam);
+HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* tmpl, HWND owner, DLGPROC proc,
+                               LPARAM initParam);
 // Ends a modal dialog once its procedure returns (a modeless one is only hidden).
 BOOL EndDialog(HWND dlg, INT_PTR result);
 

@@ -507,14 +507,12 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD size, LPCVOID bits);
 // colour table; returns the number of lines.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
               UINT usage);
-int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPCVOID bits,
-              const BITMAPINFO* info, UINT usage);
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPCVOID bits, const BITMAPINFO* info,
+              UINT usage);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
-                      UINT startScan, UINT lines, LPCVOID bits, const BITMAPINFO* info,
-                      UINT usage);
-int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
-                  int wSrc, int hSrc, LPCVOID bits, const BITMAPINFO* info, UINT usage,
-                  DWORD rop);
+                      UINT startScan, UINT lines, LPCVOID bits, const BITMAPINFO* info, UINT usage);
+int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
+                  int hSrc, LPCVOID bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc,
                 int hSrc, DWORD rop);

@@ -11,8 +11,8 @@
 // recorded with the object's description (pen: style, width, colour; brush: style, colour,
 // hatch; font: height, width, escapement, weight, italic, underline; the face in `text`).
 struct GdiCall {
-  std::string name;         // the function, e.g. "LineTo", "SelectObject.Pen"
-  std::vector<long> args;   // its scalar arguments in order
+  std::string name;        // the function, e.g. "LineTo", "SelectObject.Pen"
+  std::vector<long> args;  // its scalar arguments in order
   std::vector<POINT> points;
   std::string text;
 };

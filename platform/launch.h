@@ -28,4 +28,5 @@ struct LaunchRecord {
   std::vector<std::string> argv;
   std::string workingDir;
 };
-void PlatformRecordLaunches(std::vector<LaunchRecord>* sink, LaunchResult answer = {LaunchResult::kStarted, 0});
+void PlatformRecordLaunches(std::vector<LaunchRecord>* sink,
+                            LaunchResult answer = {LaunchResult::kStarted, 0});

@@ -89,7 +89,7 @@ constexpr int SP_OUTOFMEMORY = -5;
 // Called between pages with the DC and 0 (or a spooler error); FALSE abandons the document.
 using ABORTPROC = BOOL (*)(HDC dc, int error);
 
-int SetAbortProc(HDC dc, ABORTPROC proc);  // > 0 on success
+int SetAbortProc(HDC dc, ABORTPROC proc);   // > 0 on success
 int StartDoc(HDC dc, const DOCINFO* info);  // the job number (> 0), or SP_ERROR
 int StartPage(HDC dc);                      // > 0, or a spooler result
 int EndPage(HDC dc);                        // > 0, or a spooler result

@@ -54,7 +54,7 @@ struct DialogItemTemplate {
   const char* className = nullptr;
   const char* text = nullptr;  // never null; an ICON control's text names its icon resource
   int id = 0;
-  DWORD style = 0;    // WS_CHILD and, unless NOT WS_VISIBLE was given, WS_VISIBLE are included
+  DWORD style = 0;  // WS_CHILD and, unless NOT WS_VISIBLE was given, WS_VISIBLE are included
   DWORD exStyle = 0;
   short x = 0;
   short y = 0;
@@ -72,8 +72,8 @@ struct DialogTemplate {
   short y = 0;
   short cx = 0;
   short cy = 0;
-  ResourceName menu;               // id 0 and name null: no menu
-  const char* className = nullptr; // null: the dialog class
+  ResourceName menu;                // id 0 and name null: no menu
+  const char* className = nullptr;  // null: the dialog class
   const DialogItemTemplate* items = nullptr;
   int itemCount = 0;
 };

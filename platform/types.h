@@ -49,7 +49,7 @@ using LPLONG = LONG*;
 using HANDLE = void*;
 using HGDIOBJ = void*;
 #define KESTROV_DECLARE_HANDLE(name) \
-  struct name##__;                  \
+  struct name##__;                   \
   using name = name##__*
 KESTROV_DECLARE_HANDLE(HWND);
 KESTROV_DECLARE_HANDLE(HINSTANCE);
@@ -113,7 +113,9 @@ constexpr int GET_X_LPARAM(LPARAM lp) { return int(SHORT(LOWORD(std::uintptr_t(l
 constexpr int GET_Y_LPARAM(LPARAM lp) { return int(SHORT(HIWORD(std::uintptr_t(lp)))); }
 
 // Resources are named by number or by text; a number travels as a small pointer value.
-inline LPCSTR MAKEINTRESOURCE(unsigned id) { return reinterpret_cast<LPCSTR>(std::uintptr_t(WORD(id))); }
+inline LPCSTR MAKEINTRESOURCE(unsigned id) {
+  return reinterpret_cast<LPCSTR>(std::uintptr_t(WORD(id)));
+}
 inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
 
 constexpr int MAX_PATH = 4096;

@@ -18,7 +18,8 @@ LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value);
 
 // Creation and destruction
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    LPVOID param);
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Children first; each window gets WM_DESTROY, then (after its children) WM_NCDESTROY.
@@ -110,7 +111,7 @@ BOOL InSendMessage();
 DWORD GetQueueStatus(UINT flags);
 BOOL GetInputState();
 DWORD GetMessageTime();
-LONG GetMessagePos();  // screen x in the low word, y in the high word
+LONG GetMessagePos();                     // screen x in the low word, y in the high word
 UINT RegisterWindowMessage(LPCSTR name);  // 0xC000 and up; the same name, the same number
 
 // Timers. A null window makes a thread timer whose id is chosen here.

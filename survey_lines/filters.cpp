@@ -16,11 +16,13 @@ namespace {
 
 const char* const kTypeTexts[kSldFilterTypeCount] = {"5 S-G", "7 S-G", "9 S-G"};
 const char* const kPlotTexts[kSldPlotModeCount] = {"point", "step"};
-const char* const kClipTexts[kSldClipModeCount] = {"none", "wrap", "clip min", "clip max", "clip both"};
+const char* const kClipTexts[kSldClipModeCount] = {"none", "wrap", "clip min", "clip max",
+                                                   "clip both"};
 
 // The quadratic smoothing coefficients of the published tables, each rounded once to f32.
 constexpr float kKernel5[5] = {-3.0f / 35, 12.0f / 35, 17.0f / 35, 12.0f / 35, -3.0f / 35};
-constexpr float kKernel7[7] = {-2.0f / 21, 3.0f / 21, 6.0f / 21, 7.0f / 21, 6.0f / 21, 3.0f / 21, -2.0f / 21};
+constexpr float kKernel7[7] = {-2.0f / 21, 3.0f / 21, 6.0f / 21, 7.0f / 21,
+                               6.0f / 21,  3.0f / 21, -2.0f / 21};
 constexpr float kKernel9[9] = {-21.0f / 231, 14.0f / 231, 39.0f / 231, 54.0f / 231, 59.0f / 231,
                                54.0f / 231,  39.0f / 231, 14.0f / 231, -21.0f / 231};
 
@@ -36,7 +38,9 @@ int LongestText(const char* const* texts, int count) {
 
 bool IsUndefined(float value, float dummy) { return std::fabs(value - dummy) <= FLT_EPSILON; }
 
-bool HasSecondName(const SldFilterEntry& entry) { return entry.secondName && !StrIsBlank(entry.secondName); }
+bool HasSecondName(const SldFilterEntry& entry) {
+  return entry.secondName && !StrIsBlank(entry.secondName);
+}
 
 std::string NameText(const SldFilterEntry& entry) {
   std::string text = entry.name ? entry.name : "";
@@ -110,22 +114,26 @@ void SldSmoothRun(long length, float* values, int width, const float* kernel) {
   }
 }
 
-std::string SldFilterRowText(const SldFilterEntry* entries, int count, int index, BOOL profileMaps) {
+std::string SldFilterRowText(const SldFilterEntry* entries, int count, int index,
+                             BOOL profileMaps) {
   if (!entries || index < 0 || index >= count) return {};
   int nameWidth = 0;
   for (int i = 0; i < count; ++i) {
     const SldFilterEntry& e = entries[i];
-    int length = int(std::strlen(e.name ? e.name : "")) + (HasSecondName(e) ? int(std::strlen(e.secondName)) : 0);
+    int length = int(std::strlen(e.name ? e.name : "")) +
+                 (HasSecondName(e) ? int(std::strlen(e.secondName)) : 0);
     nameWidth = std::max(nameWidth, length);
   }
   nameWidth = std::max(nameWidth + 3, 17);
   const SldFilterRecord& f = entries[index].filter;
   char tail[160];
-  int used = std::snprintf(tail, sizeof tail, "%3ld  (%-*s)", long(f.passes), LongestText(kTypeTexts, kSldFilterTypeCount),
-                           SldFilterTypeText(f.filterType));
+  int used =
+      std::snprintf(tail, sizeof tail, "%3ld  (%-*s)", long(f.passes),
+                    LongestText(kTypeTexts, kSldFilterTypeCount), SldFilterTypeText(f.filterType));
   if (!profileMaps && used > 0 && used < int(sizeof tail))
-    std::snprintf(tail + used, sizeof tail - size_t(used), "    [%-*s]   [%-*s]", LongestText(kPlotTexts, kSldPlotModeCount),
-                  SldPlotModeText(f.plotMode), LongestText(kClipTexts, kSldClipModeCount), SldClipModeText(f.clipMode));
+    std::snprintf(tail + used, sizeof tail - size_t(used), "    [%-*s]   [%-*s]",
+                  LongestText(kPlotTexts, kSldPlotModeCount), SldPlotModeText(f.plotMode),
+                  LongestText(kClipTexts, kSldClipModeCount), SldClipModeText(f.clipMode));
   std::string row = NameText(entries[index]);
   if (int(row.size()) < nameWidth) row.append(size_t(nameWidth - int(row.size())), ' ');
   return row + tail;

@@ -68,5 +68,6 @@ std::string SldFilterRowText(const SldFilterEntry* entries, int count, int index
 // Runs dialog 205 over the entries, captioned `caption`; for profile maps (`profileMaps`) it
 // offers no plot or clip mode. 1 when OK was pressed (the entries then hold the new records),
 // 0 on Cancel (the entries are as they were).
-int EditFilterSettings(HWND owner, LPCSTR caption, int count, SldFilterEntry* entries, BOOL profileMaps);
+int EditFilterSettings(HWND owner, LPCSTR caption, int count, SldFilterEntry* entries,
+                       BOOL profileMaps);
 INT_PTR DLGPROCFILTER(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -29,14 +29,17 @@ struct FilterDialogRun {
   bool ended = false;
 };
 
-FilterDialogRun* RunOf(HWND dlg) { return reinterpret_cast<FilterDialogRun*>(GetWindowLongPtr(dlg, DWLP_USER)); }
+FilterDialogRun* RunOf(HWND dlg) {
+  return reinterpret_cast<FilterDialogRun*>(GetWindowLongPtr(dlg, DWLP_USER));
+}
 
 std::vector<int> SelectedRows(HWND dlg) {
   HWND list = GetDlgItem(dlg, IDC_FILTER_LIST);
   int count = int(SendMessage(list, LB_GETSELCOUNT, 0, 0));
   std::vector<int> rows(size_t(count > 0 ? count : 0), 0);
   if (count > 0) {
-    int got = int(SendMessage(list, LB_GETSELITEMS, WPARAM(count), reinterpret_cast<LPARAM>(rows.data())));
+    int got = int(
+        SendMessage(list, LB_GETSELITEMS, WPARAM(count), reinterpret_cast<LPARAM>(rows.data())));
     rows.resize(size_t(got > 0 ? got : 0));
   }
   return rows;
@@ -45,7 +48,8 @@ std::vector<int> SelectedRows(HWND dlg) {
 // Long names scroll sideways.
 void FitExtent(HWND list, const std::vector<std::string>& rows) {
   HDC dc = GetDC(list);
-  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
+  HGDIOBJ oldFont =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
   TEXTMETRIC metrics{};
   GetTextMetrics(dc, &metrics);
   int widest = 0;
@@ -120,16 +124,20 @@ void SetCode(FilterDialogRun* run, int id) {
   if (code < 0) return;
   for (int i : SelectedRows(run->dlg)) {
     SldFilterRecord& f = run->entries[size_t(i)].filter;
-    if (id == IDC_FILTER_TYPE) f.filterType = std::int16_t(code);
-    else if (id == IDC_FILTER_PLOT) f.plotMode = std::int16_t(code);
-    else f.clipMode = std::int16_t(code);
+    if (id == IDC_FILTER_TYPE)
+      f.filterType = std::int16_t(code);
+    else if (id == IDC_FILTER_PLOT)
+      f.plotMode = std::int16_t(code);
+    else
+      f.clipMode = std::int16_t(code);
   }
   FillList(run);
 }
 
 void FillCombo(HWND dlg, int id, LPCSTR (*text)(int), int count) {
   HWND box = GetDlgItem(dlg, id);
-  for (int i = 0; i < count; ++i) SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text(i)));
+  for (int i = 0; i < count; ++i)
+    SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text(i)));
 }
 
 BOOL InitDialog(HWND dlg, FilterDialogRun* run) {
@@ -137,8 +145,8 @@ BOOL InitDialog(HWND dlg, FilterDialogRun* run) {
   run->dlg = dlg;
   if (run->caption) SetWindowText(dlg, run->caption);
   if (run->profileMaps) {
-    for (int id : {IDC_FILTER_PLOT_HEADING, IDC_FILTER_CLIP_HEADING, IDC_FILTER_PLOT_LABEL, IDC_FILTER_PLOT,
-                   IDC_FILTER_CLIP_LABEL, IDC_FILTER_CLIP})
+    for (int id : {IDC_FILTER_PLOT_HEADING, IDC_FILTER_CLIP_HEADING, IDC_FILTER_PLOT_LABEL,
+                   IDC_FILTER_PLOT, IDC_FILTER_CLIP_LABEL, IDC_FILTER_CLIP})
       DestroyWindow(GetDlgItem(dlg, id));
   }
   WndSetSystemFont(dlg, IDC_FILTER_LIST, TRUE);
@@ -199,13 +207,14 @@ INT_PTR DLGPROCFILTER(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-int EditFilterSettings(HWND owner, LPCSTR caption, int count, SldFilterEntry* entries, BOOL profileMaps) {
+int EditFilterSettings(HWND owner, LPCSTR caption, int count, SldFilterEntry* entries,
+                       BOOL profileMaps) {
   FilterDialogRun run;
   run.caption = caption;
   run.profileMaps = profileMaps;
   if (entries && count > 0) run.entries.assign(entries, entries + count);
-  INT_PTR result = DialogBoxParam(GetAppInstance(), MAKEINTRESOURCE(IDD_FILTERS), owner, DLGPROCFILTER,
-                                  reinterpret_cast<LPARAM>(&run));
+  INT_PTR result = DialogBoxParam(GetAppInstance(), MAKEINTRESOURCE(IDD_FILTERS), owner,
+                                  DLGPROCFILTER, reinterpret_cast<LPARAM>(&run));
   if (result != 1) return 0;
   for (size_t i = 0; i < run.entries.size(); ++i) entries[i].filter = run.entries[i].filter;
   return 1;

@@ -34,7 +34,9 @@ HINSTANCE InstanceOf(HWND owner) {
 }
 
 BOOL Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
-void SetCheck(HWND dlg, int id, int on) { CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
+void SetCheck(HWND dlg, int id, int on) {
+  CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
 void Enable(HWND dlg, int id, BOOL on) {
   if (HWND control = GetDlgItem(dlg, id)) EnableWindow(control, on);
 }
@@ -70,7 +72,9 @@ BOOL InitTicks(HWND dlg, FlightLineOptions* copy) {
   SetWindowLongPtr(dlg, DWLP_USER, reinterpret_cast<LONG_PTR>(copy));
   int type = copy->tickLabelType;
   CheckRadioButton(dlg, IDC_FLT_TICK_MARKS, IDC_FLT_DISTANCE,
-                   type == 1 ? IDC_FLT_TIME : type == 2 ? IDC_FLT_DISTANCE : IDC_FLT_TICK_MARKS);
+                   type == 1   ? IDC_FLT_TIME
+                   : type == 2 ? IDC_FLT_DISTANCE
+                               : IDC_FLT_TICK_MARKS);
   CheckRadioButton(dlg, IDC_FLT_PARALLEL, IDC_FLT_PERPENDICULAR,
                    copy->labelsPerpendicular ? IDC_FLT_PERPENDICULAR : IDC_FLT_PARALLEL);
   DlgSetFloatField(dlg, IDC_FLT_TICK_INTERVAL, copy->tickInterval);
@@ -86,7 +90,8 @@ void ReadInterval(HWND dlg, int id) {
   const bool tick = id == IDC_FLT_TICK_INTERVAL;
   float* value = tick ? &copy->tickInterval : &copy->labelInterval;
   LPCSTR name = tick ? "record interval for tick marks" : "Record interval for tick mark labels";
-  if (!DlgReadFloatField(dlg, id, name, value, IntervalAboveZero, nullptr)) Refuse(dlg, id, name, kIntervalMessage);
+  if (!DlgReadFloatField(dlg, id, name, value, IntervalAboveZero, nullptr))
+    Refuse(dlg, id, name, kIntervalMessage);
 }
 
 // The label interval is a whole number of tick intervals, within float precision.
@@ -140,7 +145,8 @@ void UpdateOptionsEnabling(HWND dlg) {
   Enable(dlg, IDC_FLO_TICK_INTERVALS, Checked(dlg, IDC_FLO_TICKS));
   const BOOL direction = Checked(dlg, IDC_FLO_FORWARD) || Checked(dlg, IDC_FLO_REVERSE);
   const BOOL parity = Checked(dlg, IDC_FLO_ODD) || Checked(dlg, IDC_FLO_EVEN);
-  const BOOL type = Checked(dlg, IDC_FLO_TRAVERSE) || Checked(dlg, IDC_FLO_TIE) || Checked(dlg, IDC_FLO_OTHER);
+  const BOOL type =
+      Checked(dlg, IDC_FLO_TRAVERSE) || Checked(dlg, IDC_FLO_TIE) || Checked(dlg, IDC_FLO_OTHER);
   Enable(dlg, IDOK, direction && parity && type);
 }
 
@@ -166,7 +172,9 @@ BOOL InitOptions(HWND dlg, FlightLineOptions* copy) {
   SetCheck(dlg, IDC_FLO_TIME, copy->labelTime);
   int mode = copy->drawingMode;
   CheckRadioButton(dlg, IDC_FLO_NO_TICKS, IDC_FLO_FAST,
-                   mode == kFlightTicks ? IDC_FLO_TICKS : mode == kFlightFast ? IDC_FLO_FAST : IDC_FLO_NO_TICKS);
+                   mode == kFlightTicks  ? IDC_FLO_TICKS
+                   : mode == kFlightFast ? IDC_FLO_FAST
+                                         : IDC_FLO_NO_TICKS);
   UpdateOptionsEnabling(dlg);
   return TRUE;
 }
@@ -251,7 +259,9 @@ SldLineSwitches FlightLineSwitches(const FlightLineOptions& o) {
   return s;
 }
 
-BOOL FlightLineIsShown(const SldLine& line) { return SldIsLineSelected(line, FlightLineSwitches(g_options)); }
+BOOL FlightLineIsShown(const SldLine& line) {
+  return SldIsLineSelected(line, FlightLineSwitches(g_options));
+}
 
 INT_PTR CALLBACK DLGPROCFLIGHTOPTIONS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -277,8 +287,8 @@ INT_PTR CALLBACK DLGPROCFLIGHTOPTIONSTICK(HWND dlg, UINT msg, WPARAM wParam, LPA
 
 int EditFlightLineOptions(HWND owner, FlightLineOptions* options) {
   FlightLineOptions copy = *options;
-  DialogBoxParam(InstanceOf(owner), MAKEINTRESOURCE(IDD_FLIGHT_OPTIONS), owner, DLGPROCFLIGHTOPTIONS,
-                 reinterpret_cast<LPARAM>(&copy));
+  DialogBoxParam(InstanceOf(owner), MAKEINTRESOURCE(IDD_FLIGHT_OPTIONS), owner,
+                 DLGPROCFLIGHTOPTIONS, reinterpret_cast<LPARAM>(&copy));
   if (copy == *options) return 0;
   *options = copy;
   return 1;
@@ -286,8 +296,8 @@ int EditFlightLineOptions(HWND owner, FlightLineOptions* options) {
 
 int EditFlightLineTicks(HWND owner, FlightLineOptions* options) {
   FlightLineOptions copy = *options;
-  DialogBoxParam(InstanceOf(owner), MAKEINTRESOURCE(IDD_FLIGHT_TICKS), owner, DLGPROCFLIGHTOPTIONSTICK,
-                 reinterpret_cast<LPARAM>(&copy));
+  DialogBoxParam(InstanceOf(owner), MAKEINTRESOURCE(IDD_FLIGHT_TICKS), owner,
+                 DLGPROCFLIGHTOPTIONSTICK, reinterpret_cast<LPARAM>(&copy));
   if (copy == *options) return 0;
   *options = copy;
   return 1;

@@ -29,8 +29,8 @@ struct FlightLineOptions {
   std::int16_t drawingMode = kFlightNoTicks;
   std::int16_t tickLabelType = 0;        // 0 fiducial numbers; the only type offered
   std::int16_t labelsPerpendicular = 0;  // 0 tick labels along the line; the only one offered
-  float tickInterval = 100.0f;   // records between ticks, above 0
-  float labelInterval = 100.0f;  // records between labelled ticks, a multiple of the above
+  float tickInterval = 100.0f;           // records between ticks, above 0
+  float labelInterval = 100.0f;          // records between labelled ticks, a multiple of the above
   std::int16_t fastDrawing = 0;  // follows the fast mode; the map print turns it off meanwhile
   std::int16_t fixedLabelOrientation = 1;  // 1 along the survey azimuth, 0 each line's own
   std::int16_t labelContent = kFlightLabelName;

@@ -24,7 +24,9 @@ struct ChooseRun {
   int result = -1;
 };
 
-ChooseRun* RunOf(HWND dlg) { return reinterpret_cast<ChooseRun*>(GetWindowLongPtr(dlg, DWLP_USER)); }
+ChooseRun* RunOf(HWND dlg) {
+  return reinterpret_cast<ChooseRun*>(GetWindowLongPtr(dlg, DWLP_USER));
+}
 
 // One row per line of the layer's file, as the line list shows them elsewhere, the first
 // chosen; TRUE when every line was listed.

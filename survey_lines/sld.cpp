@@ -127,7 +127,9 @@ BOOL WriteRecord(FILE* stream, std::size_t size, Encode encode) {
 }  // namespace
 
 int SldHeaderSize(std::uint16_t major) { return major == 1 ? kSldHeaderSizeV1 : kSldHeaderSize; }
-int SldVariableSize(std::uint16_t major) { return major == 1 ? kSldVariableSizeV1 : kSldVariableSize; }
+int SldVariableSize(std::uint16_t major) {
+  return major == 1 ? kSldVariableSizeV1 : kSldVariableSize;
+}
 int SldLineSize(std::uint16_t major) { return major == 1 ? kSldLineSizeV1 : kSldLineSize; }
 int SldFlagOffset(std::uint16_t major) { return major == 1 ? kSldFlagOffsetV1 : kSldFlagOffset; }
 BOOL SldIsKnownVersion(std::uint16_t major) { return major >= 1 && major <= 3; }
@@ -314,5 +316,6 @@ std::int64_t SldFileSizeFor(std::uint16_t major, const SldHeader& header, const 
   std::int64_t rates = 0;
   for (int i = 0; i < count; ++i) rates += table[i].sampleRate;
   return std::int64_t(SldVariablesOffset(major)) + std::int64_t(SldVariableSize(major)) * count +
-         std::int64_t(SldLineSize(major)) * header.lines + 4 * std::int64_t(header.totalRecords) * rates;
+         std::int64_t(SldLineSize(major)) * header.lines +
+         4 * std::int64_t(header.totalRecords) * rates;
 }

@@ -45,18 +45,25 @@ constexpr std::uint16_t kSldMinorWritten = 0;
 
 // Data classes of a variable.
 enum : std::int16_t {
-  kSldClassNone = 0, kSldClassX = 1, kSldClassY = 2, kSldClassZ = 3, kSldClassR = 4,
-  kSldClassM = 5, kSldClassV = 6, kSldClassE = 7, kSldClassG = 10,
+  kSldClassNone = 0,
+  kSldClassX = 1,
+  kSldClassY = 2,
+  kSldClassZ = 3,
+  kSldClassR = 4,
+  kSldClassM = 5,
+  kSldClassV = 6,
+  kSldClassE = 7,
+  kSldClassG = 10,
 };
 
 struct SldHeader {
   std::int16_t lines = 0;
-  std::int16_t variables = 0;  // measured variables, X and Y not counted
+  std::int16_t variables = 0;                // measured variables, X and Y not counted
   char projection[kSldProjectionSize] = {};  // a projection text or "geographic"
-  std::int16_t azimuth = 0;      // degrees, 0 to 179
-  std::int16_t lineSpacing = 0;  // metres
-  std::int16_t sampleTime = 0;   // milliseconds
-  std::int16_t longestLine = 0;  // records of the longest line
+  std::int16_t azimuth = 0;                  // degrees, 0 to 179
+  std::int16_t lineSpacing = 0;              // metres
+  std::int16_t sampleTime = 0;               // milliseconds
+  std::int16_t longestLine = 0;              // records of the longest line
   std::int32_t totalRecords = 0;
   DateTime created;
   char title[kSldTextSize] = {};
@@ -78,15 +85,15 @@ struct SldFilter {
 struct SldVariable {
   std::int16_t sampleRate = 1;  // values per record
   std::int16_t dataClass = kSldClassNone;
-  float dummy = 0;              // a value within FLT_EPSILON of it is undefined
-  FloatRange range;             // of the defined values (radians for X, Y of geographic files)
-  std::int16_t drawn = 0;       // X: flight lines drawn; variables: profile map drawn
-  std::int16_t number = 0;      // from 1 in the text form's order
+  float dummy = 0;          // a value within FLT_EPSILON of it is undefined
+  FloatRange range;         // of the defined values (radians for X, Y of geographic files)
+  std::int16_t drawn = 0;   // X: flight lines drawn; variables: profile map drawn
+  std::int16_t number = 0;  // from 1 in the text form's order
   float profileScale = 0;
-  float profileLevel = 0;       // -12345.0: subtract the line's mean
-  PenRecord profilePens[3];     // X: flight-line pens; variables: profile-map pens
-  std::int16_t stacked = 0;     // plotted in stacked profiles
-  std::int16_t order = 0;       // stacked-profile order slot
+  float profileLevel = 0;    // -12345.0: subtract the line's mean
+  PenRecord profilePens[3];  // X: flight-line pens; variables: profile-map pens
+  std::int16_t stacked = 0;  // plotted in stacked profiles
+  std::int16_t order = 0;    // stacked-profile order slot
   float stackMin = 0;
   float stackMax = 0;
   PenRecord stackPens[3];
@@ -111,7 +118,7 @@ struct SldLine {
   std::int16_t type = 0;       // 1 traverse, 2 tie, other values other
   std::int16_t direction = 0;  // 1 forward, -1 reverse, 0 unknown
   std::int16_t azimuth = 0;
-  WorldRect extent;            // of the defined X and Y values
+  WorldRect extent;  // of the defined X and Y values
   std::int32_t dataOffset = 0;
   DateTime start;
   char name[kSldLineNameSize] = {};
@@ -175,7 +182,7 @@ struct SldDescription {
   std::vector<SldVariable> variables;  // header.variables + 2, first slots set
   std::int32_t lineRecordsOffset = 0;
   std::int16_t largestSampleRate = 0;
-  std::int32_t slotsPerRecord = 0;     // sum of the sample rates
+  std::int32_t slotsPerRecord = 0;  // sum of the sample rates
 };
 BOOL SldReadDescription(ByteSource& source, SldDescription* out, std::string* reason);
 
@@ -226,8 +233,7 @@ void SldApplyDefaultAttributes(SldVariable* table, int count);
 
 // The information text (as shown by SldFileInfoText and the layer's information box).
 std::string SldFormatInfoText(const std::uint16_t version[2], const SldHeader& header,
-                              BOOL geographic, const WorldRect& extent,
-                              LPCSTR currentProjection);
+                              BOOL geographic, const WorldRect& extent, LPCSTR currentProjection);
 // One row of the line list; previous is the date of the row before (year 1, month 1, day 1
 // before the first).
 std::string SldFormatLineRow(const SldLine& line, DateYmd* previous);
@@ -241,8 +247,8 @@ struct SldFile {
   std::uint16_t version[2] = {};
   std::unique_ptr<SldHeader> header;
   std::vector<SldVariable> variables;
-  PointStyle* styles = nullptr;        // symbol styles, when a caller made them
-  std::vector<float> lineExtents;      // 4 per line: x0, y0, x1, y1; all zero = not filled
+  PointStyle* styles = nullptr;    // symbol styles, when a caller made them
+  std::vector<float> lineExtents;  // 4 per line: x0, y0, x1, y1; all zero = not filled
   std::int16_t rangeModes[2] = {-1, -1};
   std::int16_t geographic = 0;
   std::int16_t largestSampleRate = 0;
@@ -250,7 +256,7 @@ struct SldFile {
   std::int32_t lineRecordsOffset = 0;
   std::int16_t attributesChanged = 0;
   std::int16_t stylesChanged = 0;
-  std::string error;                   // the reason of the last failed read
+  std::string error;  // the reason of the last failed read
   // The file as it was opened: attributes are saved only into that same file.
   std::uint64_t openedSize = 0;
   DateTime openedTime;

@@ -48,8 +48,8 @@ BOOL SldCheckHeader(std::uint16_t major, const SldHeader& h, std::uint64_t fileS
   return TRUE;
 }
 
-BOOL SldCheckVariables(std::uint16_t major, const SldHeader& h, const SldVariable* table,
-                       int count, std::uint64_t fileSize, std::string* reason) {
+BOOL SldCheckVariables(std::uint16_t major, const SldHeader& h, const SldVariable* table, int count,
+                       std::uint64_t fileSize, std::string* reason) {
   if (!InRange(reason, "number of variable records", count, h.variables + 2, h.variables + 2))
     return FALSE;
   std::int64_t slots = 0;
@@ -73,7 +73,8 @@ BOOL SldCheckLine(const SldHeader& h, const SldLine& line, std::int32_t slotsPer
                   std::int64_t dataStart, std::uint64_t fileSize, std::string* reason) {
   if (!InRange(reason, "number of records", line.records, 1, h.longestLine)) return FALSE;
   const std::int64_t size = 4 * std::int64_t(line.records) * slotsPerRecord;
-  if (line.dataOffset < dataStart || std::uint64_t(line.dataOffset) + std::uint64_t(size) > fileSize)
+  if (line.dataOffset < dataStart ||
+      std::uint64_t(line.dataOffset) + std::uint64_t(size) > fileSize)
     return Fail(reason, "the data block of " + std::to_string(size) + " bytes at offset " +
                             std::to_string(line.dataOffset) + " lies outside the values (" +
                             std::to_string(dataStart) + " to " + std::to_string(fileSize) + ")");
@@ -128,7 +129,8 @@ BOOL SldReadDescription(ByteSource& source, SldDescription* out, std::string* re
   return TRUE;
 }
 
-SldStreamSource::SldStreamSource(FILE* stream, bool readOnly) : stream_(stream), readOnly_(readOnly) {
+SldStreamSource::SldStreamSource(FILE* stream, bool readOnly)
+    : stream_(stream), readOnly_(readOnly) {
   if (stream_ && fseeko(stream_, 0, SEEK_END) == 0) {
     off_t end = ftello(stream_);
     size_ = end > 0 ? std::uint64_t(end) : 0;
@@ -176,8 +178,7 @@ BOOL SldReadLineRecord(ByteSource& source, const SldLineLayout& layout, int inde
   ByteReader in(bytes, std::size_t(recordSize));
   SldLine line = SldDecodeLine(layout.major, in);
   std::string problem = in.Error();
-  if (!in.Ok() ||
-      !SldCheckLine(h, line, layout.slotsPerRecord, dataStart, source.Size(), &problem))
+  if (!in.Ok() || !SldCheckLine(h, line, layout.slotsPerRecord, dataStart, source.Size(), &problem))
     return Fail(reason, "line " + std::to_string((at - layout.lineRecordsOffset) / recordSize + 1) +
                             ": " + problem);
   *position = at + std::uint64_t(recordSize);
@@ -192,7 +193,8 @@ BOOL SldReadFloatsAt(ByteSource& source, std::uint64_t offset, float* buffer, st
   if (!source.ReadAt(offset, buffer, n, "values", reason)) return FALSE;
   if constexpr (std::endian::native != std::endian::little) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(buffer);
-    for (std::size_t i = 0; i < n; i += 4) std::swap(bytes[i], bytes[i + 3]), std::swap(bytes[i + 1], bytes[i + 2]);
+    for (std::size_t i = 0; i < n; i += 4)
+      std::swap(bytes[i], bytes[i + 3]), std::swap(bytes[i + 1], bytes[i + 2]);
   }
   return TRUE;
 }

@@ -26,7 +26,8 @@ SldLineLayout LayoutOf(const SldFile* file) {
 
 bool Readable(SldFile* file) { return file && file->source && file->header; }
 
-void Project(const SldFile* file, const Projection* projection, std::int32_t n, float* x, float* y) {
+void Project(const SldFile* file, const Projection* projection, std::int32_t n, float* x,
+             float* y) {
   if (file->geographic && projection) ProjTransformXY(projection, kProjForwardRadians, n, x, y);
 }
 
@@ -106,8 +107,9 @@ BOOL SldFileOpen(SldFile* file, HWND owner, LPCSTR path, Projection* projection)
 BOOL SldFileSaveAttributes(SldFile* file) {
   if (!file || !file->header) return FALSE;
   if (!SameFileAsOpened(file)) {
-    MsgError(file->path, "The file has changed since it was opened: its drawing attributes are "
-                         "not saved into it.");
+    MsgError(file->path,
+             "The file has changed since it was opened: its drawing attributes are "
+             "not saved into it.");
     return FALSE;
   }
   FILE* stream = FileOpen(file->path, "r+b");
@@ -152,7 +154,8 @@ void SldFileCloseStream(SldFile* file) {
 
 BOOL SldFileReadLine(SldFile* file, int index, SldLine* out) {
   if (!Readable(file)) return FALSE;
-  return SldReadLineRecord(*file->source, LayoutOf(file), index, &file->position, out, &file->error);
+  return SldReadLineRecord(*file->source, LayoutOf(file), index, &file->position, out,
+                           &file->error);
 }
 
 BOOL SldFileReadFloat(SldFile* file, float* out) {
@@ -202,8 +205,8 @@ BOOL SldFileReadLineEnds(SldFile* file, const SldLine& line, float out[4],
 BOOL SldFileSeekValue(SldFile* file, const SldLine& line, int variable, std::int32_t valueIndex) {
   const SldVariable* v = SldFileGetVariable(file, variable);
   if (!Readable(file) || !v) return FALSE;
-  const std::int64_t at = std::int64_t(line.dataOffset) +
-                          4 * (std::int64_t(line.records) * v->firstSlot + valueIndex);
+  const std::int64_t at =
+      std::int64_t(line.dataOffset) + 4 * (std::int64_t(line.records) * v->firstSlot + valueIndex);
   if (at < 0 || std::uint64_t(at) > file->source->Size()) return FALSE;
   file->position = std::uint64_t(at);
   return TRUE;
@@ -262,7 +265,8 @@ void SldFileGetStoredExtent(const SldFile* file, WorldRect* out) {
 void SldFileGetGeoExtent(const SldFile* file, WorldRect* out) {
   SldFileGetStoredExtent(file, out);
   if (!file->geographic) return;
-  for (float* v : {&out->xmin, &out->xmax, &out->ymin, &out->ymax}) *v = float(*v * kDegreesPerRadian);
+  for (float* v : {&out->xmin, &out->xmax, &out->ymin, &out->ymax})
+    *v = float(*v * kDegreesPerRadian);
 }
 
 void SldFileGetExtent(const SldFile* file, WorldRect* out, const Projection* projection) {
@@ -273,11 +277,15 @@ void SldFileGetExtent(const SldFile* file, WorldRect* out, const Projection* pro
 void SldFileInfoText(SldFile* file, HWND owner, const Projection* projection) {
   if (!file || !file->header) return;
   WorldRect extent;
-  if (file->geographic) SldFileGetGeoExtent(file, &extent);
-  else SldFileGetExtent(file, &extent, projection);
+  if (file->geographic)
+    SldFileGetGeoExtent(file, &extent);
+  else
+    SldFileGetExtent(file, &extent, projection);
   LPCSTR current = file->geographic && projection && !ProjIsCurrentBlank(projection)
-                       ? ProjGetCurrent(projection) : nullptr;
-  std::string text = SldFormatInfoText(file->version, *file->header, file->geographic, extent, current);
+                       ? ProjGetCurrent(projection)
+                       : nullptr;
+  std::string text =
+      SldFormatInfoText(file->version, *file->header, file->geographic, extent, current);
   MessageBox(owner, text.c_str(), file->path, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -11,7 +11,9 @@
 
 namespace {
 
-const SldHeader* HeaderOf(const FdlEntry* entry) { return static_cast<const SldHeader*>(entry->state); }
+const SldHeader* HeaderOf(const FdlEntry* entry) {
+  return static_cast<const SldHeader*>(entry->state);
+}
 
 float* EndsOf(const FdlEntry* entry) { return static_cast<float*>(entry->secondTable); }
 
@@ -21,7 +23,8 @@ SldLineLayout LayoutOf(const FdlEntry* entry) {
   layout.header = HeaderOf(entry);
   const auto* vars = static_cast<const SldVariable*>(entry->firstTable);
   const int count = layout.header ? layout.header->variables + 2 : 0;
-  if (vars && count > 0) layout.slotsPerRecord = vars[count - 1].firstSlot + vars[count - 1].sampleRate;
+  if (vars && count > 0)
+    layout.slotsPerRecord = vars[count - 1].firstSlot + vars[count - 1].sampleRate;
   layout.lineRecordsOffset = entry->dataOffset;
   return layout;
 }
@@ -37,7 +40,8 @@ BOOL SldReadHeader(SldStream& stream, std::uint16_t major, SldHeader* header) {
   if (!stream.source) return FALSE;
   const std::size_t size = std::size_t(SldHeaderSize(major));
   std::vector<std::uint8_t> bytes;
-  if (!stream.source->Read(stream.position, size, &bytes, "the header", &stream.error)) return FALSE;
+  if (!stream.source->Read(stream.position, size, &bytes, "the header", &stream.error))
+    return FALSE;
   stream.position += size;
   if (!header) return TRUE;
   ByteReader in(bytes.data(), bytes.size());
@@ -95,8 +99,8 @@ BOOL SldReadLineXY(SldStream& stream, BOOL geographic, const SldLine& line, floa
 
 BOOL SldSeekLineValue(SldStream& stream, const SldLine& line, std::int32_t firstSlot,
                       std::int32_t valueIndex) {
-  const std::int64_t at = std::int64_t(line.dataOffset) +
-                          4 * (std::int64_t(line.records) * firstSlot + valueIndex);
+  const std::int64_t at =
+      std::int64_t(line.dataOffset) + 4 * (std::int64_t(line.records) * firstSlot + valueIndex);
   if (!stream.source || at < 0 || std::uint64_t(at) > stream.source->Size()) return FALSE;
   stream.position = std::uint64_t(at);
   return TRUE;

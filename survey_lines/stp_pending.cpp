@@ -1,10 +1,9 @@
 // Stand-ins for the stacked-profile windows until their module lands; the module deletes this
 // file.
-#include "survey_lines/stp.h"
-
 #include "app/map/mapwnd.h"
 #include "platform/user.h"
 #include "resources/map_ids.h"
+#include "survey_lines/stp.h"
 
 LRESULT WNDPROCSTP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);

@@ -1,6 +1,5 @@
 // Stand-ins for the theme legends until their module lands; the module deletes this file.
 #include "app/legends/theme_legend.h"
-
 #include "platform/user.h"
 
 LRESULT WNDPROCSHAPELEGEND(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

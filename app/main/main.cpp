@@ -27,8 +27,9 @@ bool DisplayAvailable() {
 
 int main(int argc, char** argv) {
   if (!DisplayAvailable()) {
-    std::fputs("Kestrov needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY is set.\n",
-               stderr);
+    std::fputs(
+        "Kestrov needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY is set.\n",
+        stderr);
     return 1;
   }
   PlatformInit(argc, argv);

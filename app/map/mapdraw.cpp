@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/startup/config.h"
 #include "app/map/mapscale.h"
+#include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "library/msg.h"
 #include "library/rottext.h"
@@ -61,15 +61,15 @@ void DrawRings(HDC dc, const POINT* pts, const INT* counts, int rings, BOOL fill
 void Append(PointBuffer* buffer, const FloatPoint& p) { buffer->points[buffer->count++] = p; }
 
 int Reallocate(PointBuffer* buffer, std::int64_t capacity) {
-  if (capacity > INT32_MAX) MsgFatalExitF("Insufficient memory for points (%lld)", (long long)capacity);
+  if (capacity > INT32_MAX)
+    MsgFatalExitF("Insufficient memory for points (%lld)", (long long)capacity);
   buffer->points = static_cast<FloatPoint*>(
       MemReallocArray(buffer->points, long(capacity), long(sizeof(FloatPoint))));
   buffer->capacity = std::int32_t(capacity);
   return buffer->points != nullptr;
 }
 
-void AppendStepped(PointBuffer* buffer, const FloatPoint& from, const FloatPoint& to,
-                   float step) {
+void AppendStepped(PointBuffer* buffer, const FloatPoint& from, const FloatPoint& to, float step) {
   double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
   double k = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step);
   if (!(k >= 1)) k = 1;  // also a NaN or a negative step
@@ -81,7 +81,6 @@ void AppendStepped(PointBuffer* buffer, const FloatPoint& from, const FloatPoint
   Append(buffer, to);
   Append(buffer, to);
 }
-
 
 // Clipping before the transform. Logical co-ordinates are held to +-32767, which would bend a
 // segment towards a far vertex and shift far polygon edges: what lies well outside the clip
@@ -137,8 +136,7 @@ POINT WorldToLogicalPoint(double x, double y) {
 
 // The parts of a polyline inside the box, each handed to `piece` as world points.
 template <typename Piece>
-void ClipPolyline(const ClipBox& box, std::int32_t n, const float* x, const float* y,
-                  Piece piece) {
+void ClipPolyline(const ClipBox& box, std::int32_t n, const float* x, const float* y, Piece piece) {
   std::vector<FloatPoint> run;
   auto flush = [&] {
     if (run.size() >= 2) piece(run);
@@ -147,14 +145,12 @@ void ClipPolyline(const ClipBox& box, std::int32_t n, const float* x, const floa
   for (std::int32_t i = 1; i < n; ++i) {
     double ax = x[i - 1], ay = y[i - 1], bx = x[i], by = y[i];
     double t0, t1;
-    if (!IsDrawable(ax, ay) || !IsDrawable(bx, by) ||
-        !ClipSegment(box, ax, ay, bx, by, &t0, &t1)) {
+    if (!IsDrawable(ax, ay) || !IsDrawable(bx, by) || !ClipSegment(box, ax, ay, bx, by, &t0, &t1)) {
       flush();
       continue;
     }
     if (t0 > 0) flush();
-    if (run.empty())
-      run.push_back({float(ax + t0 * (bx - ax)), float(ay + t0 * (by - ay))});
+    if (run.empty()) run.push_back({float(ax + t0 * (bx - ax)), float(ay + t0 * (by - ay))});
     run.push_back({float(ax + t1 * (bx - ax)), float(ay + t1 * (by - ay))});
     if (t1 < 1) flush();
   }
@@ -194,10 +190,14 @@ void ClipRing(const ClipBox& box, std::vector<FloatPoint>* ring) {
       return at(a, b, (edge - a.y) / (double(b.y) - a.y));
     };
   };
-  ClipRingSide(ring, [&](const FloatPoint& p) { return p.x >= box.xmin; }, onX(box.xmin));
-  ClipRingSide(ring, [&](const FloatPoint& p) { return p.x <= box.xmax; }, onX(box.xmax));
-  ClipRingSide(ring, [&](const FloatPoint& p) { return p.y >= box.ymin; }, onY(box.ymin));
-  ClipRingSide(ring, [&](const FloatPoint& p) { return p.y <= box.ymax; }, onY(box.ymax));
+  ClipRingSide(
+      ring, [&](const FloatPoint& p) { return p.x >= box.xmin; }, onX(box.xmin));
+  ClipRingSide(
+      ring, [&](const FloatPoint& p) { return p.x <= box.xmax; }, onX(box.xmax));
+  ClipRingSide(
+      ring, [&](const FloatPoint& p) { return p.y >= box.ymin; }, onY(box.ymin));
+  ClipRingSide(
+      ring, [&](const FloatPoint& p) { return p.y <= box.ymax; }, onY(box.ymax));
 }
 
 // The rings of an interleaved list cut to the box, separated by break markers and ended by
@@ -265,7 +265,8 @@ void MapDrawPolyline(HDC dc, std::int32_t n, float* x, float* y, POINT* buffer,
       ClipPolyline(box, n, x, y, [=](const std::vector<FloatPoint>& run) {
         auto count = std::int32_t(run.size());
         if (buffer && bufferSize >= count) {
-          for (std::int32_t i = 0; i < count; ++i) buffer[i] = WorldToLogicalPoint(run[i].x, run[i].y);
+          for (std::int32_t i = 0; i < count; ++i)
+            buffer[i] = WorldToLogicalPoint(run[i].x, run[i].y);
           Polyline(dc, buffer, int(count));
           return;
         }

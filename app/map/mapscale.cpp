@@ -20,8 +20,12 @@ void RequireScale(const char* text) {
 // rather than at infinity.
 double ToPaperFactor() { return g_scale.scale > 0 ? 1000.0 / g_scale.scale : 0.0; }
 
-float ToPaperX(float x) { return float((double(x) - g_scale.worldX) * ToPaperFactor() + g_scale.paperX); }
-float ToPaperY(float y) { return float((double(y) - g_scale.worldY) * ToPaperFactor() + g_scale.paperY); }
+float ToPaperX(float x) {
+  return float((double(x) - g_scale.worldX) * ToPaperFactor() + g_scale.paperX);
+}
+float ToPaperY(float y) {
+  return float((double(y) - g_scale.worldY) * ToPaperFactor() + g_scale.paperY);
+}
 
 bool InClip(float x, float y) {
   return g_scale.clipXmin <= x && x <= g_scale.clipXmax && g_scale.clipYmin <= y &&
@@ -126,8 +130,7 @@ float MapWorldToPaperLength(float metres) { return float(metres * ToPaperFactor(
 float MapPaperToWorldLength(float mm) { return float(double(mm) * g_scale.scale / 1000.0); }
 
 void MapRectToPaper(WorldRect* rect) {
-  *rect = {ToPaperX(rect->xmin), ToPaperX(rect->xmax), ToPaperY(rect->ymin),
-           ToPaperY(rect->ymax)};
+  *rect = {ToPaperX(rect->xmin), ToPaperX(rect->xmax), ToPaperY(rect->ymin), ToPaperY(rect->ymax)};
 }
 
 void MapRectPaperSize(const WorldRect& rect, float* width, float* height) {

@@ -192,46 +192,28 @@ LRESULT WNDPROCMAP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   switch (message) {
-    case WM_CREATE:
-      OnCreate(window);
-      return 0;
-    case WM_DESTROY:
-      OnDestroy(window);
-      return 0;
-    case WM_SIZE:
-      MapDropCachedPicture();
-      return 0;
-    case WM_PAINT:
-      OnPaint(window);
-      return 0;
+    case WM_CREATE: OnCreate(window); return 0;
+    case WM_DESTROY: OnDestroy(window); return 0;
+    case WM_SIZE: MapDropCachedPicture(); return 0;
+    case WM_PAINT: OnPaint(window); return 0;
     case WM_ERASEBKGND:
       if (ListIsEmpty()) return 0;
       break;
-    case WM_CLOSE:
-      OnClose(window);
-      return 0;
-    case WM_QUERYENDSESSION:
-      return OnQueryEndSession(window);
+    case WM_CLOSE: OnClose(window); return 0;
+    case WM_QUERYENDSESSION: return OnQueryEndSession(window);
     case WM_ENDSESSION:
       // The session ends without WM_CLOSE: save what the close would have saved.
       if (wParam) ReleaseEverything(window);
       return 0;
-    case WM_SYSCOLORCHANGE:
-      WndSetup3dControls(GetAppInstance(), 21);
-      return 0;
-    case WM_SETCURSOR:
-      return OnSetCursor(window, message, wParam, lParam);
+    case WM_SYSCOLORCHANGE: WndSetup3dControls(GetAppInstance(), 21); return 0;
+    case WM_SETCURSOR: return OnSetCursor(window, message, wParam, lParam);
     case WM_COPYDATA:
-      OnCopyData(window, reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      OnCopyData(window, reinterpret_cast<HWND>(wParam),
+                 reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return TRUE;
-    case WM_KEYDOWN:
-      OnKeyDown(window, wParam, lParam);
-      return 0;
-    case WM_COMMAND:
-      MapOnCommand(window, LOWORD(wParam));
-      return 0;
-    case WM_SYSCOMMAND:
-      return OnSysCommand(window, message, wParam, lParam);
+    case WM_KEYDOWN: OnKeyDown(window, wParam, lParam); return 0;
+    case WM_COMMAND: MapOnCommand(window, LOWORD(wParam)); return 0;
+    case WM_SYSCOMMAND: return OnSysCommand(window, message, wParam, lParam);
     case WM_INITMENUPOPUP:
       if (HIWORD(lParam)) break;  // the system menu
       MapInitMenuPopup(window, reinterpret_cast<HMENU>(wParam));
@@ -240,18 +222,13 @@ LRESULT WNDPROCMAP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      return OnMouse(window, message, wParam, lParam);
-    case WM_ENTERSIZEMOVE:
-      g_state.paintingSuspended = TRUE;
-      return 0;
+    case WM_MBUTTONDOWN: return OnMouse(window, message, wParam, lParam);
+    case WM_ENTERSIZEMOVE: g_state.paintingSuspended = TRUE; return 0;
     case WM_EXITSIZEMOVE:
       g_state.paintingSuspended = FALSE;
       if (g_state.paintSkipped) MapRedraw(window);
       return 0;
-    case WM_DROPFILES:
-      OnDropFiles(window, reinterpret_cast<HDROP>(wParam));
-      return 0;
+    case WM_DROPFILES: OnDropFiles(window, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED:
       if (PaletteRealiseShared(window)) InvalidateRect(window, nullptr, FALSE);

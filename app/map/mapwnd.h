@@ -21,10 +21,10 @@ struct MapWindowState {
   int stpWindowCount = 0;
   HMENU copiesPopup = nullptr;
   // Menu switches of the map window alone.
-  BOOL autoRezoom = FALSE;          // IDM_AUTO_REZOOM
-  BOOL zoomAllCopies = FALSE;       // IDM_ZOOM_ALL_COPIES
-  BOOL mergeSameGridLine = TRUE;    // IDM_MERGE_GRID_LINES
-  UINT repeatCommand = 0;           // command to post again after this one
+  BOOL autoRezoom = FALSE;        // IDM_AUTO_REZOOM
+  BOOL zoomAllCopies = FALSE;     // IDM_ZOOM_ALL_COPIES
+  BOOL mergeSameGridLine = TRUE;  // IDM_MERGE_GRID_LINES
+  UINT repeatCommand = 0;         // command to post again after this one
 };
 
 MapWindowState& MapState();
@@ -35,12 +35,12 @@ struct MapFacts {
   int listCount = 0;
   BOOL pointEntryActive = FALSE;
   BOOL registrationActive = FALSE;
-  int views = 0;               // in the view history
-  int mapWindows = 1;          // of every running copy
-  int profileWindows = 0;      // stacked-profile windows of this copy
-  int gridLayer = -1;          // list index of the grid layer, or -1
-  int gridLayerId = -1;        // its entry's unique id, which a reorder keeps
-  int gridLegendMode = -1;     // -1: the grid has no legend
+  int views = 0;            // in the view history
+  int mapWindows = 1;       // of every running copy
+  int profileWindows = 0;   // stacked-profile windows of this copy
+  int gridLayer = -1;       // list index of the grid layer, or -1
+  int gridLayerId = -1;     // its entry's unique id, which a reorder keeps
+  int gridLegendMode = -1;  // -1: the grid has no legend
   BOOL gridLegendShown = FALSE;
   BOOL gridSingleBand = FALSE;
   BOOL surveyLines = FALSE;
@@ -59,8 +59,10 @@ void MapSetFactsSource(MapFacts (*source)());
 struct MapCommand {
   UINT id;
   void (*run)(HWND window, UINT id) = nullptr;  // null while its module is not built
-  BOOL (*enabled)(const MapFacts&) = nullptr;  // the popup greys the item when FALSE; null keeps its state
-  BOOL (*checked)(const MapFacts&) = nullptr;  // the popup sets the check mark from it; null keeps it
+  BOOL (*enabled)
+  (const MapFacts&) = nullptr;  // the popup greys the item when FALSE; null keeps its state
+  BOOL (*checked)
+  (const MapFacts&) = nullptr;  // the popup sets the check mark from it; null keeps it
   BOOL& (*toggle)() = nullptr;  // a switch the command flips; the check mark follows it
   int helpTopic = 0;            // help topic of the common dialogs the command opens, or 0
   bool systemMenu = false;      // from the system menu: WM_SYSCOMMAND posts it as WM_COMMAND

@@ -1,13 +1,12 @@
 // The map window's commands: one table row per command, the dispatcher that reads it, and the
 // list-change path.
-#include "app/map/mapwnd.h"
-
 #include <algorithm>
 #include <iterator>
 
 #include "app/desktop/help.h"
 #include "app/desktop/user_menu.h"
 #include "app/legends/theme_legend.h"
+#include "app/map/mapwnd.h"
 #include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
@@ -62,10 +61,12 @@ void ListChangePath(HWND window, UINT id) {
   s.legendPaintingSuspended = FALSE;
   if (changed) {
     s.redrawRequested = TRUE;
-    MapRefreshAfterListChange(window, Program().adjustViewOnReturn || (id != IDM_LIST_CHANGED && adjustView));
+    MapRefreshAfterListChange(
+        window, Program().adjustViewOnReturn || (id != IDM_LIST_CHANGED && adjustView));
     ThemeLegendBuildMenu(window);
   }
-  if (MapGatherFacts().gridLayerId != gridBefore) PostMessage(window, WM_COMMAND, IDM_GRID_LEGEND, 0);
+  if (MapGatherFacts().gridLayerId != gridBefore)
+    PostMessage(window, WM_COMMAND, IDM_GRID_LEGEND, 0);
   if (s.legendPaintSkipped) {
     s.legendPaintSkipped = FALSE;
     MapInvalidateGridLegend();
@@ -113,15 +114,16 @@ void TileCopies(HWND, UINT id) {
 }
 
 void TileProfiles(HWND, UINT id) {
-  WndTileClass(GetAppInstance(), nullptr, kStpClass, id == IDM_TILE_PROFILES_WIDE, TRUE);  // this copy's
+  WndTileClass(GetAppInstance(), nullptr, kStpClass, id == IDM_TILE_PROFILES_WIDE,
+               TRUE);  // this copy's
 }
 
 // The map area the user drags, with the map's own zoom and pan cursor pens. With nothing listed
 // it is the empty map's picture.
 void CopyToClipboard(HWND window, UINT) {
   const ConfigBlock& c = Config();
-  ClipCopyWindowArea(window, WORD(c.mapZoomCursor.style), c.mapZoomCursor.colour, WORD(c.mapPanCursor.style),
-                     c.mapPanCursor.colour);
+  ClipCopyWindowArea(window, WORD(c.mapZoomCursor.style), c.mapZoomCursor.colour,
+                     WORD(c.mapPanCursor.style), c.mapPanCursor.colour);
 }
 
 void ToggleReadout(HWND, UINT) { MapToggleCursorReadout(); }
@@ -201,8 +203,13 @@ const MapCommand kCommands[] = {
     {.id = IDM_TILE_COPIES_NARROW, .run = TileCopies, .enabled = OtherCopies},
     {.id = IDM_TILE_PROFILES_WIDE, .run = TileProfiles, .enabled = SeveralProfiles},
     {.id = IDM_TILE_PROFILES_NARROW, .run = TileProfiles, .enabled = SeveralProfiles},
-    {.id = IDM_XY_CURSOR, .run = ToggleReadout, .enabled = Listed, .notBuilt = "The cursor read-out"},
-    {.id = IDM_GRID_LEGEND, .enabled = GridHasLegend, .checked = GridLegendShown,
+    {.id = IDM_XY_CURSOR,
+     .run = ToggleReadout,
+     .enabled = Listed,
+     .notBuilt = "The cursor read-out"},
+    {.id = IDM_GRID_LEGEND,
+     .enabled = GridHasLegend,
+     .checked = GridLegendShown,
      .notBuilt = "The grid legend"},
     {.id = IDM_LEGENDS, .enabled = ThemeLegendsExist},  // the Legends submenu's place only
     {.id = IDM_LEGENDS_SHOW_ALL, .notBuilt = "Theme legends"},
@@ -210,20 +217,30 @@ const MapCommand kCommands[] = {
 
     {.id = IDM_FLIGHT_LINE_OPTIONS, .run = EditFlightLines, .enabled = SurveyLines},
     {.id = IDM_ALT_LANGUAGE, .run = AltLanguageChanged, .toggle = AltLanguage},
-    {.id = IDM_ALT_COLOURS, .run = AltColoursChanged, .enabled = ThemeHasColour2,
+    {.id = IDM_ALT_COLOURS,
+     .run = AltColoursChanged,
+     .enabled = ThemeHasColour2,
      .toggle = AltColours},
     {.id = IDM_PICK_OPTIONS, .notBuilt = "Pick options"},
     {.id = IDM_PICK_MENU_AT_POINT, .toggle = PickMenuAtPoint},
-    {.id = IDM_MEASURE_INFO, .run = MeasuringInfo, .enabled = Listed, .notBuilt = "Measuring distances"},
+    {.id = IDM_MEASURE_INFO,
+     .run = MeasuringInfo,
+     .enabled = Listed,
+     .notBuilt = "Measuring distances"},
 
     {.id = IDM_LINE_BY_NAME, .enabled = SurveyLines, .notBuilt = "Choosing a line by name"},
     {.id = IDM_LINE_BY_MOUSE, .enabled = SurveyLines, .notBuilt = "Choosing a line with the mouse"},
     {.id = IDM_MERGE_GRID_LINES, .enabled = SurveyLines, .toggle = MergeGridLines},
-    {.id = IDM_PRINT_PROFILE_SET, .enabled = SurveyLines, .helpTopic = kHelpTopicProfileSet,
+    {.id = IDM_PRINT_PROFILE_SET,
+     .enabled = SurveyLines,
+     .helpTopic = kHelpTopicProfileSet,
      .notBuilt = "Printing a set of stacked profiles"},
 
-    {.id = IDM_COMPILE_OBJECTS, .helpTopic = kHelpTopicObjectCompiler, .notBuilt = "The object compiler"},
-    {.id = IDM_COMPILE_FLIGHT_LINES, .helpTopic = kHelpTopicLineCompiler,
+    {.id = IDM_COMPILE_OBJECTS,
+     .helpTopic = kHelpTopicObjectCompiler,
+     .notBuilt = "The object compiler"},
+    {.id = IDM_COMPILE_FLIGHT_LINES,
+     .helpTopic = kHelpTopicLineCompiler,
      .notBuilt = "The flight-line text compiler"},
     {.id = IDM_IMPORT_SHAPES, .notBuilt = "The shape-file import"},
     {.id = IDM_IMPORT_DXF, .notBuilt = "The DXF import"},
@@ -232,11 +249,15 @@ const MapCommand kCommands[] = {
     {.id = IDM_REGISTER_GRID, .enabled = GridNoEntry, .notBuilt = "Grid registration"},
     {.id = IDM_EXPORT_SLD, .notBuilt = "The survey-line-data export"},
     {.id = IDM_DECOMPILE_OBJECTS, .notBuilt = "The object de-compiler"},
-    {.id = IDM_CROSS_POLYGONS, .helpTopic = kHelpTopicCrossPolygons,
+    {.id = IDM_CROSS_POLYGONS,
+     .helpTopic = kHelpTopicCrossPolygons,
      .notBuilt = "Intersecting flight lines and polygons"},
-    {.id = IDM_CROSS_MAP_SHEETS, .enabled = SurveyLines,
+    {.id = IDM_CROSS_MAP_SHEETS,
+     .enabled = SurveyLines,
      .notBuilt = "Intersecting flight lines and map sheets"},
-    {.id = IDM_GRID_VALUES, .enabled = GridValuesPossible, .helpTopic = kHelpTopicGridValues,
+    {.id = IDM_GRID_VALUES,
+     .enabled = GridValuesPossible,
+     .helpTopic = kHelpTopicGridValues,
      .notBuilt = "Grid values at points"},
     {.id = IDM_SYMBOL_VIEWER, .notBuilt = "The symbol viewer"},
 
@@ -318,7 +339,8 @@ void MapSetFactsSource(MapFacts (*source)()) { g_factsSource = source; }
 
 void MapShowNotAvailable(HWND window, LPCSTR what) {
   // A colon rather than "is": many of the names are plural.
-  MsgBoxF(window, kProgramCaption, MB_OK | MB_ICONINFORMATION, "%s: not available in this version.", what);
+  MsgBoxF(window, kProgramCaption, MB_OK | MB_ICONINFORMATION, "%s: not available in this version.",
+          what);
 }
 
 void MapCommandNotAvailable(HWND window, UINT id) {
@@ -328,7 +350,8 @@ void MapCommandNotAvailable(HWND window, UINT id) {
 
 void MapRunCommand(std::span<const MapCommand> table, HWND window, UINT id) {
   MapWindowState& s = MapState();
-  auto row = std::find_if(table.begin(), table.end(), [id](const MapCommand& c) { return c.id == id; });
+  auto row =
+      std::find_if(table.begin(), table.end(), [id](const MapCommand& c) { return c.id == id; });
   const MapCommand* outer = g_running;
   g_running = row == table.end() ? nullptr : &*row;
   s.redrawRequested = FALSE;

@@ -1,13 +1,12 @@
 // The map window's menus: set-up, the enabling that the command table gives, the pick mode and
 // its menu text.
-#include "app/map/mapwnd.h"
-
 #include <cstdio>
 #include <string_view>
 
 #include "app/desktop/help.h"
 #include "app/legends/grid_legend.h"
 #include "app/legends/theme_legend.h"
+#include "app/map/mapwnd.h"
 #include "app/pick/pick.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
@@ -123,10 +122,14 @@ int PickModeAfterListChange(int mode, const PickableCounts& c) {
       (mode == kPickPolyline && !lines) || (mode == kPickPoint && !points))
     mode = kPickNone;
   if (mode == kPickNone) {
-    if (c.surveyLineLayers > 0) mode = kPickFlightLine;
-    else if (polygons) mode = kPickPolygon;
-    else if (points) mode = kPickPoint;
-    else if (lines) mode = kPickPolyline;
+    if (c.surveyLineLayers > 0)
+      mode = kPickFlightLine;
+    else if (polygons)
+      mode = kPickPolygon;
+    else if (points)
+      mode = kPickPoint;
+    else if (lines)
+      mode = kPickPolyline;
   }
   return mode;
 }
@@ -140,8 +143,8 @@ void MapUpdatePickMode(HWND window) {
 void MapSetPickModeMenuText(HWND window, BOOL enabled) {
   int mode = Options().rightButtonPickMode;
   char text[128];
-  std::snprintf(text, sizeof text, "Right mouse button pick mode %s%s%s\t^K", mode ? " (Current: " : "",
-                PickModeName(mode), mode ? ")" : "");
+  std::snprintf(text, sizeof text, "Right mouse button pick mode %s%s%s\t^K",
+                mode ? " (Current: " : "", PickModeName(mode), mode ? ")" : "");
   HMENU menu = GetMenu(window);
   UINT state = MF_BYCOMMAND | MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED);
   ModifyMenu(menu, IDM_PICK_OPTIONS, state, IDM_PICK_OPTIONS, text);

@@ -34,7 +34,8 @@ int FailStart(HWND owner, LPCSTR docName, LPCSTR error) {
 
 int FailEnd(HWND owner, LPCSTR error, int result) {
   PrintCloseJobDialog(owner);
-  if (LPCSTR text = PrintSpoolerErrorText(result)) MsgBoxF(owner, error, MB_OK | MB_ICONERROR, "%s", text);
+  if (LPCSTR text = PrintSpoolerErrorText(result))
+    MsgBoxF(owner, error, MB_OK | MB_ICONERROR, "%s", text);
   return 0;
 }
 
@@ -47,7 +48,8 @@ int PrintStartJob(HWND owner, HDC dc, LPCSTR docName) {
   g_job.dialogProc = DLGPROCCANCELPRINTING;
   g_job.abortProc = ABORTPROCPRINTING;
   g_job.dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_PRINTING), owner, g_job.dialogProc);
-  if (SetAbortProc(dc, g_job.abortProc) <= 0) return FailStart(owner, docName, "SetAbortProc Error");
+  if (SetAbortProc(dc, g_job.abortProc) <= 0)
+    return FailStart(owner, docName, "SetAbortProc Error");
   DOCINFO info;
   info.cbSize = 10;
   info.lpszDocName = docName;

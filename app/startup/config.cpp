@@ -89,7 +89,11 @@ void ConfigSetDefaults(ConfigBlock* block) {
 
 void ConfigEncode(const ConfigBlock& b, BYTE* out) {
   ByteWriter w(out, kConfigBlockSize);
-  w.F32(b.monitorScaleX).F32(b.monitorScaleY).I16(b.mapChanged).U32(b.mapBackground).I16(b.referenceGrid);
+  w.F32(b.monitorScaleX)
+      .F32(b.monitorScaleY)
+      .I16(b.mapChanged)
+      .U32(b.mapBackground)
+      .I16(b.referenceGrid);
   PenRecordEncode(b.gridLine, w);
   PenRecordEncode(b.gridCentralMeridian, w);
   BrushRecordEncode(b.unusedBrush, w);
@@ -98,7 +102,8 @@ void ConfigEncode(const ConfigBlock& b, BYTE* out) {
   w.I16(b.profileChanged).U32(b.profileBackground);
   PenRecordEncode(b.axisLine, w);
   PenRecordEncode(b.axisZeroLine, w);
-  for (const BrushRecord* text : {&b.axisTitles, &b.axisNumbers, &b.topTitles, &b.bottomTitles, &b.directionArrow})
+  for (const BrushRecord* text :
+       {&b.axisTitles, &b.axisNumbers, &b.topTitles, &b.bottomTitles, &b.directionArrow})
     BrushRecordEncode(*text, w);
   PenRecordEncode(b.profileZoomCursor, w);
   PenRecordEncode(b.profilePanCursor, w);
@@ -121,7 +126,8 @@ bool ConfigDecode(const BYTE* in, ConfigBlock* block, std::string* problem) {
   b.profileBackground = r.U32();
   b.axisLine = PenRecordDecode(r);
   b.axisZeroLine = PenRecordDecode(r);
-  for (BrushRecord* text : {&b.axisTitles, &b.axisNumbers, &b.topTitles, &b.bottomTitles, &b.directionArrow})
+  for (BrushRecord* text :
+       {&b.axisTitles, &b.axisNumbers, &b.topTitles, &b.bottomTitles, &b.directionArrow})
     *text = BrushRecordDecode(r);
   b.profileZoomCursor = PenRecordDecode(r);
   b.profilePanCursor = PenRecordDecode(r);
@@ -135,9 +141,9 @@ bool ConfigDecode(const BYTE* in, ConfigBlock* block, std::string* problem) {
     std::snprintf(text, sizeof text, "reference grid switch %d", int(b.referenceGrid));
     bad = text;
   }
-  const PenRecord* pens[] = {&b.gridLine, &b.gridCentralMeridian, &b.mapZoomCursor,
-                             &b.mapPanCursor, &b.axisLine, &b.axisZeroLine,
-                             &b.profileZoomCursor, &b.profilePanCursor};
+  const PenRecord* pens[] = {
+      &b.gridLine, &b.gridCentralMeridian, &b.mapZoomCursor,     &b.mapPanCursor,
+      &b.axisLine, &b.axisZeroLine,        &b.profileZoomCursor, &b.profilePanCursor};
   for (const PenRecord* pen : pens) {
     if (bad.empty() && !ValidPen(*pen)) {
       std::snprintf(text, sizeof text, "pen style %ld", long(pen->style));
@@ -256,9 +262,8 @@ BOOL ConfigWrite(ConfigBlock* block) {
   ConfigEncode(out, bytes);
   std::error_code error;
   std::filesystem::create_directories(ConfigGetDirectory(), error);
-  if (!FileReplaceSafely(path, [&](FILE* f) {
-        return std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-      })) {
+  if (!FileReplaceSafely(
+          path, [&](FILE* f) { return std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes; })) {
     FileReportWriteError(path, "config", 1);
     return FALSE;
   }

@@ -17,15 +17,15 @@ struct ConfigBlock {
   SHORT mapChanged = 0;  // run-time flag: offsets 0-75 were edited
   COLORREF mapBackground = 0x00BFBFBF;
   SHORT referenceGrid = 1;
-  PenRecord gridLine;              // "(UTM) Grid Line"
-  PenRecord gridCentralMeridian;   // "(UTM CM) (500km)"
+  PenRecord gridLine;             // "(UTM) Grid Line"
+  PenRecord gridCentralMeridian;  // "(UTM CM) (500km)"
   BrushRecord unusedBrush;
-  PenRecord mapZoomCursor;         // "Zoom Cursor"
-  PenRecord mapPanCursor;          // "Pan Cursor"
+  PenRecord mapZoomCursor;   // "Zoom Cursor"
+  PenRecord mapPanCursor;    // "Pan Cursor"
   SHORT profileChanged = 0;  // run-time flag: offsets 76-189 were edited
   COLORREF profileBackground = 0x00BFBFBF;
-  PenRecord axisLine;              // "Axis line"
-  PenRecord axisZeroLine;          // "Axis line at y=0"
+  PenRecord axisLine;      // "Axis line"
+  PenRecord axisZeroLine;  // "Axis line at y=0"
   BrushRecord axisTitles;
   BrushRecord axisNumbers;
   BrushRecord topTitles;

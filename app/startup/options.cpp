@@ -92,8 +92,8 @@ bool ApplyMenu(const OptionCall& call, LPCSTR argument) {
 bool ApplyFileAssociation(const OptionCall& call, LPCSTR argument) {
   // A list file is data: it must not change how the desktop opens files.
   if (call.listPath) return true;
-  int word = WordIndex(argument, {"always", "always:q", "always:cq", "auto", "auto:q", "auto:cq",
-                                  "manual"});
+  int word = WordIndex(argument,
+                       {"always", "always:q", "always:cq", "auto", "auto:q", "auto:cq", "manual"});
   if (word < 0) return false;
   g_options.fileAssociationMode = word == 6 ? 2 : word / 3;
   int ending = word == 6 ? 0 : word % 3;
@@ -189,43 +189,102 @@ bool ApplyIntList(LPCSTR argument, int count, SHORT* values) {
 }
 
 const Option kOptions[] = {
-    {"-qv", [](const OptionCall& c, LPCSTR) { if (c.quickView) *c.quickView = 1; return true; }},
-    {"-nref", [](const OptionCall&, LPCSTR) { ConfigOverrideReferenceGrid(0); return true; }},
-    {"-altlang", [](const OptionCall&, LPCSTR) { g_options.altLanguage = TRUE; return true; }},
-    {"-altcolour", [](const OptionCall&, LPCSTR) { g_options.altColours = TRUE; return true; }},
+    {"-qv",
+     [](const OptionCall& c, LPCSTR) {
+       if (c.quickView) *c.quickView = 1;
+       return true;
+     }},
+    {"-nref",
+     [](const OptionCall&, LPCSTR) {
+       ConfigOverrideReferenceGrid(0);
+       return true;
+     }},
+    {"-altlang",
+     [](const OptionCall&, LPCSTR) {
+       g_options.altLanguage = TRUE;
+       return true;
+     }},
+    {"-altcolour",
+     [](const OptionCall&, LPCSTR) {
+       g_options.altColours = TRUE;
+       return true;
+     }},
     {"-bg=", ApplyBackground, "-bg=colour, a colour name, rgb(r,g,b) or cmy(c,m,y)"},
     {"-view=", ApplyView, "-view=xmin:xmax:ymin:ymax, four increasing numbers"},
-    {"-aws=", [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseRect(&Placement(), a); },
-     "-aws=left:top:right:bottom, screen pixels from -32768 to 32767, right >= left, bottom >= top"},
-    {"-ws=", [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseSize(&Placement(), a); },
-     "-ws=[-]percent[HV], a whole number (negative: not maximised), H one of L C R, V one of T M B"},
-    {"-wa=", [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseAspect(&Placement(), a); },
+    {"-aws=",
+     [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseRect(&Placement(), a); },
+     "-aws=left:top:right:bottom, screen pixels from -32768 to 32767, right >= left, bottom >= "
+     "top"},
+    {"-ws=",
+     [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseSize(&Placement(), a); },
+     "-ws=[-]percent[HV], a whole number (negative: not maximised), H one of L C R, V one of T M "
+     "B"},
+    {"-wa=",
+     [](const OptionCall&, LPCSTR a) -> bool { return PlacementParseAspect(&Placement(), a); },
      "-wa=height/width, a number from 0.01 to 100 (0: none)"},
     {"-projection=", ApplyProjection, "-projection=text, such as proj=utm,ellps=clrk66,zone=20"},
     {"-menu=", ApplyMenu, "-menu=file"},
-    {"-title=", [](const OptionCall&, LPCSTR a) { CopyTitle(Program().mapTitle, a); return true; },
+    {"-title=",
+     [](const OptionCall&, LPCSTR a) {
+       CopyTitle(Program().mapTitle, a);
+       return true;
+     },
      "-title=text"},
-    {"-title2=", [](const OptionCall&, LPCSTR a) { CopyTitle(Program().mapTitleAlt, a); return true; },
+    {"-title2=",
+     [](const OptionCall&, LPCSTR a) {
+       CopyTitle(Program().mapTitleAlt, a);
+       return true;
+     },
      "-title2=text"},
     {"-textmode=", ApplyTextMode, "-textmode=none, OEMtoANSI or ANSItoOEM"},
     {"-ptf=", ApplyPickTolerance, "-ptf=percent, above 0 and at most 100"},
-    {"-lr", [](const OptionCall&, LPCSTR) { g_options.legendsRight = TRUE; return true; }},
+    {"-lr",
+     [](const OptionCall&, LPCSTR) {
+       g_options.legendsRight = TRUE;
+       return true;
+     }},
     {"-eda=", ApplyTreeMode, "-eda=+ or -eda=-"},
-    {"-pp", [](const OptionCall&, LPCSTR) { g_options.pickMenuAtPoint = TRUE; return true; }},
+    {"-pp",
+     [](const OptionCall&, LPCSTR) {
+       g_options.pickMenuAtPoint = TRUE;
+       return true;
+     }},
     {"-id=", ApplyId, "-id=name"},
     {"-v=", ApplyListTextMode, "-v=f, t or b"},
     {"-rmb=", ApplyPickMode, "-rmb=flight, polygon, line or point"},
     {"-fa=", ApplyFileAssociation, "-fa=always, auto or manual (always and auto with :q or :cq)"},
-    {"-fq", [](const OptionCall&, LPCSTR) { Program().quitWithoutAsking = TRUE; return true; }},
-    {"-debug", [](const OptionCall&, LPCSTR) { g_options.debug = TRUE; return true; }},
-    {"-unveil", [](const OptionCall&, LPCSTR) { Program().unveil = TRUE; return true; }},
+    {"-fq",
+     [](const OptionCall&, LPCSTR) {
+       Program().quitWithoutAsking = TRUE;
+       return true;
+     }},
+    {"-debug",
+     [](const OptionCall&, LPCSTR) {
+       g_options.debug = TRUE;
+       return true;
+     }},
+    {"-unveil",
+     [](const OptionCall&, LPCSTR) {
+       Program().unveil = TRUE;
+       return true;
+     }},
     {"-fw=", ApplyFontWeights, "-fw=n,n,n,n,n,n,n, up to seven whole numbers"},
-    {"-lts=", [](const OptionCall&, LPCSTR a) { return ApplyIntList(a, 4, g_options.profilePenWidths); },
+    {"-lts=",
+     [](const OptionCall&, LPCSTR a) { return ApplyIntList(a, 4, g_options.profilePenWidths); },
      "-lts=n,n,n,n, up to four whole numbers"},
-    {"-ltm=", [](const OptionCall&, LPCSTR a) { return ApplyIntList(a, 2, g_options.mapPenWidths); },
+    {"-ltm=",
+     [](const OptionCall&, LPCSTR a) { return ApplyIntList(a, 2, g_options.mapPenWidths); },
      "-ltm=n,n, up to two whole numbers"},
-    {"-nz", [](const OptionCall&, LPCSTR) { g_options.ignoreViewsFromCopies = TRUE; return true; }},
-    {"-ns", [](const OptionCall&, LPCSTR) { g_options.ignoreSizesFromCopies = TRUE; return true; }},
+    {"-nz",
+     [](const OptionCall&, LPCSTR) {
+       g_options.ignoreViewsFromCopies = TRUE;
+       return true;
+     }},
+    {"-ns",
+     [](const OptionCall&, LPCSTR) {
+       g_options.ignoreSizesFromCopies = TRUE;
+       return true;
+     }},
 };
 
 // The argument when text names the option, else null.

@@ -9,29 +9,29 @@
 #include "platform/types.h"
 
 struct ProgramOptions {
-  BOOL altLanguage = FALSE;          // "-altlang" and menu item 502, the one switch
-  BOOL altColours = FALSE;           // "-altcolour" and menu item 503
-  BOOL forcedViewSet = FALSE;        // "-view=": used by the next view update
+  BOOL altLanguage = FALSE;    // "-altlang" and menu item 502, the one switch
+  BOOL altColours = FALSE;     // "-altcolour" and menu item 503
+  BOOL forcedViewSet = FALSE;  // "-view=": used by the next view update
   WorldRect forcedView;
-  std::string projection;            // "-projection=" as given, once accepted
-  std::string menuFile;              // "-menu=": the user menu file, complete path
-  BOOL menuChanged = FALSE;          // a new menu file still to be built and installed
-  int textMode = 0;                  // "-textmode=": 0 none, 1 OEMtoANSI, 2 ANSItoOEM
-  float pickTolerance = 0.01f;       // "-ptf=" percent / 100
-  BOOL legendsRight = FALSE;         // "-lr"
-  int attributeTreeMode = 0;         // "-eda=": 1 expanded, -1 collapsed
-  BOOL pickMenuAtPoint = FALSE;      // "-pp" and menu item 602
-  int listTextMode = 0;              // "-v=": 0 f, 1 t, 2 b
+  std::string projection;        // "-projection=" as given, once accepted
+  std::string menuFile;          // "-menu=": the user menu file, complete path
+  BOOL menuChanged = FALSE;      // a new menu file still to be built and installed
+  int textMode = 0;              // "-textmode=": 0 none, 1 OEMtoANSI, 2 ANSItoOEM
+  float pickTolerance = 0.01f;   // "-ptf=" percent / 100
+  BOOL legendsRight = FALSE;     // "-lr"
+  int attributeTreeMode = 0;     // "-eda=": 1 expanded, -1 collapsed
+  BOOL pickMenuAtPoint = FALSE;  // "-pp" and menu item 602
+  int listTextMode = 0;          // "-v=": 0 f, 1 t, 2 b
   // The map window's right-button pick mode ("-rmb=", the pick options, the list-change rules):
   // 0 none, 1 flight, 2 point, 3 polygon, 4 line.
   int rightButtonPickMode = 0;
-  int fileAssociationMode = -1;      // "-fa=": -1 not asked, 0 always, 1 auto, 2 manual
+  int fileAssociationMode = -1;        // "-fa=": -1 not asked, 0 always, 1 auto, 2 manual
   BOOL fileAssociationReport = FALSE;  // ":cq": say so once the association succeeded
-  BOOL debug = FALSE;                // "-debug"
+  BOOL debug = FALSE;                  // "-debug"
   SHORT profileFontWeights[7] = {200, 200, 200, 200, 400, 400, 300};  // "-fw="
-  SHORT profileNamesCentred = 1;     // from the sign of the first "-fw=" value
-  SHORT profilePenWidths[4] = {};    // "-lts="
-  SHORT mapPenWidths[2] = {};        // "-ltm="
+  SHORT profileNamesCentred = 1;       // from the sign of the first "-fw=" value
+  SHORT profilePenWidths[4] = {};      // "-lts="
+  SHORT mapPenWidths[2] = {};          // "-ltm="
   BOOL ignoreViewsFromCopies = FALSE;  // "-nz"
   BOOL ignoreSizesFromCopies = FALSE;  // "-ns"
 };

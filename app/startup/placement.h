@@ -5,14 +5,14 @@
 #include "platform/types.h"
 
 struct WindowPlacement {
-  SHORT margin = 6;         // percent of the work area left free on each side
-  float alignX = 0.5f;      // 0 left, 0.5 centre, 1 right
-  float alignY = 0.5f;      // 0 top, 0.5 middle, 1 bottom
-  SHORT showCommand = 1;    // SW_SHOWNORMAL or SW_SHOWMAXIMIZED
-  SHORT explicitRect = 0;   // 1 after a valid "-aws="
-  SHORT rect[4] = {};       // left, top, right, bottom in screen pixels, edges inclusive
-  float aspect = 0;         // height / width; 0 for none
-  SHORT pending = 0;        // 1 after a valid "-ws=" not yet applied
+  SHORT margin = 6;        // percent of the work area left free on each side
+  float alignX = 0.5f;     // 0 left, 0.5 centre, 1 right
+  float alignY = 0.5f;     // 0 top, 0.5 middle, 1 bottom
+  SHORT showCommand = 1;   // SW_SHOWNORMAL or SW_SHOWMAXIMIZED
+  SHORT explicitRect = 0;  // 1 after a valid "-aws="
+  SHORT rect[4] = {};      // left, top, right, bottom in screen pixels, edges inclusive
+  float aspect = 0;        // height / width; 0 for none
+  SHORT pending = 0;       // 1 after a valid "-ws=" not yet applied
 };
 
 // The program's placement.
@@ -37,7 +37,7 @@ RECT PlacementGetWorkArea();
 void ComputePlacementRect(const WindowPlacement* placement, POINT* position, SIZE* size,
                           const RECT* workArea = nullptr);
 // The map window's first rectangle and show command; clears the pending flag.
-void GetInitialWindowRect(WindowPlacement* placement, POINT* position, SIZE* size,
-                          int* showCommand, const RECT* workArea = nullptr);
+void GetInitialWindowRect(WindowPlacement* placement, POINT* position, SIZE* size, int* showCommand,
+                          const RECT* workArea = nullptr);
 // Moves and sizes the window when a "-ws=" is pending; the SetWindowPos result, else 0.
 BOOL ApplyPendingPlacement(WindowPlacement* placement, HWND window);

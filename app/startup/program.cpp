@@ -37,10 +37,10 @@ struct ClassSpec {
   WNDPROC procedure;
   UINT style;
   int extraBytes;
-  int icon;        // resource id, 0 for none
-  int cursor;      // resource id, 0 for the arrow
+  int icon;    // resource id, 0 for none
+  int cursor;  // resource id, 0 for the arrow
   bool background;
-  int menu;        // resource id, 0 for none
+  int menu;  // resource id, 0 for none
 };
 
 const ClassSpec kClasses[] = {
@@ -124,8 +124,8 @@ BOOL CreateMainWindow(HINSTANCE instance) {
   SIZE size;
   int show = SW_SHOWNORMAL;
   GetInitialWindowRect(&Placement(), &position, &size, &show);
-  HWND window = CreateWindow(kMapClass, kProgramCaption, WS_OVERLAPPEDWINDOW, position.x, position.y, size.cx,
-                             size.cy, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindow(kMapClass, kProgramCaption, WS_OVERLAPPEDWINDOW, position.x,
+                             position.y, size.cx, size.cy, nullptr, nullptr, instance, nullptr);
   if (!window) return FALSE;
   g_program.mapWindow = window;
   if (loaded > 0) {

@@ -26,16 +26,16 @@ struct ProgramState {
   HWND mapWindow = nullptr;
   UINT commdlgHelpMessage = 0;  // 0 until registered
   BOOL webSupport = FALSE;
-  char* mapTitle = nullptr;       // "-title="
-  char* mapTitleAlt = nullptr;    // "-title2="
-  Projection* projection = nullptr;      // the map's one projection
-  PatternTable* patterns = nullptr;      // the default fill patterns, or none
+  char* mapTitle = nullptr;             // "-title="
+  char* mapTitleAlt = nullptr;          // "-title2="
+  Projection* projection = nullptr;     // the map's one projection
+  PatternTable* patterns = nullptr;     // the default fill patterns, or none
   HCURSOR legendDragCursor = nullptr;   // IDCUR_LEGEND_MOVE
   HCURSOR legendDragCursor2 = nullptr;  // IDCUR_LEGEND_SIZE
   // Command-line switches read by the map window.
-  BOOL quitWithoutAsking = FALSE;  // "-fq"
-  BOOL unveil = FALSE;             // "-unveil"
-  char copyId[64] = {};            // "-id="
+  BOOL quitWithoutAsking = FALSE;   // "-fq"
+  BOOL unveil = FALSE;              // "-unveil"
+  char copyId[64] = {};             // "-id="
   BOOL adjustViewOnReturn = FALSE;  // File Display List dialog switch
 };
 

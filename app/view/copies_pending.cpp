@@ -1,8 +1,7 @@
 // Stand-ins for keyboard panning and the cooperating copies until their module lands; the
 // module deletes this file.
-#include "app/view/copies.h"
-
 #include "app/map/mapwnd.h"
+#include "app/view/copies.h"
 #include "resources/map_ids.h"
 
 BOOL MapKeyPanZoom(HWND, WPARAM) { return FALSE; }

@@ -120,10 +120,9 @@ void FindSpecialFiles(int* changed) {
     if (ProjIsPendingBlank(proj)) {
       if (!IsEmpty(geographic)) {
         // The layers give radians, longitude positive west; the chooser takes degrees.
-        WorldRect degrees{float(geographic.xmin * kRadiansToDegrees),
-                          float(geographic.xmax * kRadiansToDegrees),
-                          float(geographic.ymin * kRadiansToDegrees),
-                          float(geographic.ymax * kRadiansToDegrees)};
+        WorldRect degrees{
+            float(geographic.xmin * kRadiansToDegrees), float(geographic.xmax * kRadiansToDegrees),
+            float(geographic.ymin * kRadiansToDegrees), float(geographic.ymax * kRadiansToDegrees)};
         ProjMakeAutomatic(proj, degrees);
       }
     } else {
@@ -177,8 +176,8 @@ void UpdateMapView(HWND window, BOOL resetView) {
   if (forced) extent = Options().forcedView;
   RECT client{};
   if (window) GetClientRect(window, &client);
-  view.fullExtent = MapFitExtent(extent, client.right - client.left, client.bottom - client.top,
-                                 forced);
+  view.fullExtent =
+      MapFitExtent(extent, client.right - client.left, client.bottom - client.top, forced);
   if (resetView || IsEmpty(view.currentView)) view.currentView = view.fullExtent;
   // The scale follows every view change, so that a pick before the first paint has one.
   if (window) {

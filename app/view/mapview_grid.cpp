@@ -158,8 +158,8 @@ int MapDrawRefGrid(HWND window, HDC dc) {
                 DrawLines(window, dc, ay, ax, false, gridPen, cmPen);
   if (!stopped) {
     SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, !window && !view.printPlotBackground ? RGB(255, 255, 255)
-                                                        : config.mapBackground);
+    SetBkColor(dc,
+               !window && !view.printPlotBackground ? RGB(255, 255, 255) : config.mapBackground);
     SetTextColor(dc, config.gridLine.colour);
     TextSelectFont(dc, kLabelWeight, kLabelHeight, 90);
     stopped = DrawLabels(window, dc, ax, ay, true);

@@ -1,7 +1,5 @@
 // The picture of the map: background and shown layers in list order, drawn for the window
 // or a printer page, and the copy of a complete window drawing that later paints replay.
-#include "app/view/mapview.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -9,6 +7,7 @@
 #include "app/map/mapscale.h"
 #include "app/print/printjob.h"
 #include "app/startup/config.h"
+#include "app/view/mapview.h"
 #include "app/view/shared_palette.h"
 #include "layers/fdl.h"
 #include "library/bitmaps.h"
@@ -91,8 +90,7 @@ int DrawMapPicture(HWND window, HDC dc, const RECT* /*pageClip: the legends' pag
     if (!FdlFindLayerType(entry->type)) MsgFatalExit("DrawMapPicture type", entry->path.c_str());
     PathParts parts = PathSplit(entry->path.c_str());
     char status[300];
-    std::snprintf(status, sizeof status, "File: %s%s", parts.name.c_str(),
-                  parts.extension.c_str());
+    std::snprintf(status, sizeof status, "File: %s%s", parts.name.c_str(), parts.extension.c_str());
     PrintSetStatusText(IDC_PRINT_STATUS1, status);
     // The drawer heard ESC (or the job's Cancel): the picture stops with it.
     if (FdlDrawEntry(dc, window, entry)) return 0;

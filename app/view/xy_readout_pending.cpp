@@ -1,14 +1,13 @@
 // Stand-ins for the cursor read-out and distance measuring until their module lands; the
 // module deletes this file. The read-out is a kXyClass child of the map window when one
 // exists, and nothing is made here.
-#include "app/view/xy_readout.h"
-
 #include <cstring>
 
 #include "app/map/mapwnd.h"
 #include "app/startup/program.h"
-#include "platform/messages.h"
+#include "app/view/xy_readout.h"
 #include "platform/menu.h"
+#include "platform/messages.h"
 #include "platform/user.h"
 #include "resources/map_ids.h"
 

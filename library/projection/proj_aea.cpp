@@ -9,8 +9,7 @@ namespace {
 double AeaQ(const ProjEngine* eng, double s) {
   if (eng->e < 1e-10) return 2 * s;
   double es = eng->e * s;
-  return (1 - eng->e2) *
-         (s / (1 - es * es) - std::log((1 - es) / (1 + es)) / (2 * eng->e));
+  return (1 - eng->e2) * (s / (1 - es * es) - std::log((1 - es) / (1 + es)) / (2 * eng->e));
 }
 
 double AeaRho(const ProjEngine* eng, double q) {

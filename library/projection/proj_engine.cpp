@@ -31,19 +31,47 @@ struct ProjKind {
 
 const ProjKind kKinds[] = {
     {"stm", kProjStm, {3, 3, 0, 0, 3, 3, 1, 0, 0, 0, 3}, ProjStmForward, ProjStmInverse, nullptr},
-    {"tmerc", kProjTmerc, {3, 3, 3, 0, 3, 3, 1, 3, 0, 0, 3}, ProjTmercForward, ProjTmercInverse,
+    {"tmerc",
+     kProjTmerc,
+     {3, 3, 3, 0, 3, 3, 1, 3, 0, 0, 3},
+     ProjTmercForward,
+     ProjTmercInverse,
      ProjTmercSetup},
-    {"utm", kProjUtm, {3, 3, 3, 1, 3, 3, 0, 0, 0, 0, 0}, ProjTmercForward, ProjTmercInverse,
+    {"utm",
+     kProjUtm,
+     {3, 3, 3, 1, 3, 3, 0, 0, 0, 0, 0},
+     ProjTmercForward,
+     ProjTmercInverse,
      ProjTmercSetup},
-    {"lcc", kProjLcc, {3, 3, 3, 0, 3, 3, 1, 3, 1, 1, 3}, ProjLccForward, ProjLccInverse,
+    {"lcc",
+     kProjLcc,
+     {3, 3, 3, 0, 3, 3, 1, 3, 1, 1, 3},
+     ProjLccForward,
+     ProjLccInverse,
      ProjLccSetup},
-    {"laea", kProjLaea, {0, 1, 0, 0, 3, 3, 1, 3, 1, 0, 3}, ProjLaeaForward, ProjLaeaInverse,
+    {"laea",
+     kProjLaea,
+     {0, 1, 0, 0, 3, 3, 1, 3, 1, 0, 3},
+     ProjLaeaForward,
+     ProjLaeaInverse,
      ProjLaeaSetup},
-    {"vandg", kProjVandg, {3, 3, 0, 0, 0, 0, 1, 0, 0, 0, 3}, ProjVandgForward, ProjVandgInverse,
+    {"vandg",
+     kProjVandg,
+     {3, 3, 0, 0, 0, 0, 1, 0, 0, 0, 3},
+     ProjVandgForward,
+     ProjVandgInverse,
      nullptr},
-    {"aeqd", kProjAeqd, {3, 3, 3, 0, 0, 0, 1, 1, 0, 0, 3}, ProjAeqdForward, ProjAeqdInverse,
+    {"aeqd",
+     kProjAeqd,
+     {3, 3, 3, 0, 0, 0, 1, 1, 0, 0, 3},
+     ProjAeqdForward,
+     ProjAeqdInverse,
      nullptr},
-    {"aea", kProjAea, {3, 3, 3, 0, 3, 3, 1, 1, 1, 1, 3}, ProjAeaForward, ProjAeaInverse,
+    {"aea",
+     kProjAea,
+     {3, 3, 3, 0, 3, 3, 1, 1, 1, 1, 3},
+     ProjAeaForward,
+     ProjAeaInverse,
      ProjAeaSetup},
 };
 
@@ -135,8 +163,7 @@ int MatchKey(const char* token) {
 }
 
 // Reads every key=value token; false on the first that breaks the rules.
-bool ReadParameters(ProjEngine* eng, LPCSTR text, signed char* states,
-                    bool* hadEllps, bool* seen) {
+bool ReadParameters(ProjEngine* eng, LPCSTR text, signed char* states, bool* hadEllps, bool* seen) {
   const char* cursor = text;
   char token[kProjTokenMax + 1];
   int got;
@@ -218,10 +245,14 @@ int ProjEngNextToken(LPCSTR* cursor, char* buffer, int size) {
 }
 
 void ProjEngSetAspect(ProjEngine* eng, double lat) {
-  if (std::fabs(lat + 90) <= kEps) eng->aspect = kProjSouthPolar;
-  else if (std::fabs(lat - 90) <= kEps) eng->aspect = kProjNorthPolar;
-  else if (std::fabs(lat) <= kEps) eng->aspect = kProjEquatorial;
-  else eng->aspect = kProjOblique;
+  if (std::fabs(lat + 90) <= kEps)
+    eng->aspect = kProjSouthPolar;
+  else if (std::fabs(lat - 90) <= kEps)
+    eng->aspect = kProjNorthPolar;
+  else if (std::fabs(lat) <= kEps)
+    eng->aspect = kProjEquatorial;
+  else
+    eng->aspect = kProjOblique;
 }
 
 void ProjEngSetupEllipsoid(ProjEngine* eng) {
@@ -234,8 +265,10 @@ void ProjEngSetupEllipsoid(ProjEngine* eng) {
   } else if (eng->a == 0) {
     eng->a = eng->b;
   }
-  if (eng->R == -1) eng->R = (eng->a + eng->b) / 2;
-  else if (eng->R == 0) eng->R = eng->a;
+  if (eng->R == -1)
+    eng->R = (eng->a + eng->b) / 2;
+  else if (eng->R == 0)
+    eng->R = eng->a;
   double ratio = eng->b / eng->a;
   eng->e2 = 1 - ratio * ratio;
   eng->e = std::sqrt(eng->e2);

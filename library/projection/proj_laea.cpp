@@ -31,8 +31,11 @@ void ProjLaeaInverse(const ProjEngine* eng, double x, double y, double* lon, dou
   double sphi = cc * eng->sinLat1 + y * sc * eng->cosLat1 / rho;
   *lat = std::asin(sphi > 1 ? 1 : sphi < -1 ? -1 : sphi) * kRadToDeg;
   double dl;
-  if (eng->aspect == kProjNorthPolar) dl = std::atan2(x, -y);
-  else if (eng->aspect == kProjSouthPolar) dl = std::atan2(x, y);
-  else dl = std::atan2(x * sc, rho * eng->cosLat1 * cc - y * eng->sinLat1 * sc);
+  if (eng->aspect == kProjNorthPolar)
+    dl = std::atan2(x, -y);
+  else if (eng->aspect == kProjSouthPolar)
+    dl = std::atan2(x, y);
+  else
+    dl = std::atan2(x * sc, rho * eng->cosLat1 * cc - y * eng->sinLat1 * sc);
   *lon = eng->lon0 + dl * kRadToDeg;
 }

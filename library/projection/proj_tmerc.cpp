@@ -150,8 +150,8 @@ void ProjTmercForward(const ProjEngine* eng, double lon, double lat, double* x, 
   double xi1 = std::atan2(sc, ccl);
   double sx = sc * ch, cx = ccl * ch;
   double dxi, deta;
-  ComplexSinSeries(eng->tmAlpha, 2 * sx * cx, (cx - sx) * (cx + sx), 2 * sh * ch,
-                   ch * ch + sh * sh, &dxi, &deta);
+  ComplexSinSeries(eng->tmAlpha, 2 * sx * cx, (cx - sx) * (cx + sx), 2 * sh * ch, ch * ch + sh * sh,
+                   &dxi, &deta);
   double xi = xi1 + dxi, eta = eta1 + deta;
   if (!(std::fabs(eta) <= kEtaMax) || !std::isfinite(xi)) return Undefined(x, y);
   *x = eng->tmScale * eta;
@@ -163,13 +163,11 @@ void ProjTmercInverse(const ProjEngine* eng, double x, double y, double* lon, do
   // The forward's image: the normalised easting within its limit, and xi within [-pi, pi]
   // (farther north or south the inverse would give a place whose image lies elsewhere); the
   // slack keeps the equator beyond 90 degrees, which maps onto xi = pi itself.
-  if (!(std::fabs(eta) <= kEtaMax) || !(std::fabs(xi) <= kPi + 1e-9))
-    return Undefined(lon, lat);
+  if (!(std::fabs(eta) <= kEtaMax) || !(std::fabs(xi) <= kPi + 1e-9)) return Undefined(lon, lat);
   double sxi = std::sin(xi), cxi = std::cos(xi), sh2y, ch2y;
   SinhCosh(2 * eta, &sh2y, &ch2y);
   double dxi, deta;
-  ComplexSinSeries(eng->tmBeta, 2 * sxi * cxi, (cxi - sxi) * (cxi + sxi), sh2y, ch2y, &dxi,
-                   &deta);
+  ComplexSinSeries(eng->tmBeta, 2 * sxi * cxi, (cxi - sxi) * (cxi + sxi), sh2y, ch2y, &dxi, &deta);
   double xi1 = xi + dxi, eta1 = eta + deta;
   // A place the forward would not bring back here.
   if (!(std::fabs(eta1) <= kEtaMax)) return Undefined(lon, lat);

@@ -10,11 +10,11 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/gdi.h"
 #include "platform/controls/control_internal.h"
+#include "platform/gdi.h"
 #include "platform/gdi/dc_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -50,9 +50,12 @@ class ClassicBoxStyle : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric m, const QStyleOption* option, const QWidget* widget) const override {
     switch (m) {
-      case PM_IndicatorWidth: case PM_IndicatorHeight:
-      case PM_ExclusiveIndicatorWidth: case PM_ExclusiveIndicatorHeight: return 13;
-      case PM_CheckBoxLabelSpacing: case PM_RadioButtonLabelSpacing: return 3;
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight: return 13;
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing: return 3;
       default: return QProxyStyle::pixelMetric(m, option, widget);
     }
   }
@@ -68,7 +71,8 @@ void PaintOwner(HWND hwnd) {
   WndRecord* r = WndFind(hwnd);
   ButtonState* s = Btn(hwnd);
   if (!r || !s || !s->widget || s->widget->size().isEmpty()) return;
-  if (r->buffer.size() != s->widget->size()) r->buffer = QImage(s->widget->size(), QImage::Format_RGB32);
+  if (r->buffer.size() != s->widget->size())
+    r->buffer = QImage(s->widget->size(), QImage::Format_RGB32);
   COLORREF face = GetSysColor(COLOR_BTNFACE);
   r->buffer.fill(QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
   HDC dc = DcCreateForImage(&r->buffer, hwnd);
@@ -116,7 +120,7 @@ void SyncWidget(HWND hwnd) {
   if (!s || !s->widget) return;
   QSignalBlocker block(s->widget);
   if (auto* cb = qobject_cast<QCheckBox*>(s->widget)) {
-    cb->setCheckState(s->check == BST_CHECKED        ? Qt::Checked
+    cb->setCheckState(s->check == BST_CHECKED         ? Qt::Checked
                       : s->check == BST_INDETERMINATE ? Qt::PartiallyChecked
                                                       : Qt::Unchecked);
   } else if (auto* rb = qobject_cast<QRadioButton*>(s->widget)) {
@@ -169,8 +173,8 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   DWORD kind = Kind(hwnd);
   QWidget* w = nullptr;
   if (kind == BS_GROUPBOX) {
-    auto* g = new QGroupBox(QString(text).replace("&&", "\x01").remove('&').replace("\x01", "&"),
-                            parent);
+    auto* g =
+        new QGroupBox(QString(text).replace("&&", "\x01").remove('&').replace("\x01", "&"), parent);
     g->setFocusPolicy(Qt::NoFocus);
     g->setAttribute(Qt::WA_TransparentForMouseEvents);
     w = g;
@@ -202,8 +206,9 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   if (kind != BS_GROUPBOX) CtlWatchWidget(hwnd, w, false);
   // A group box lies above the controls it frames: it never paints its inside.
   if (kind != BS_OWNERDRAW && kind != BS_GROUPBOX)
-    CtlAskColoursWhenPainted(hwnd, w, nullptr,
-                             kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+    CtlAskColoursWhenPainted(
+        hwnd, w, nullptr,
+        kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
   SyncWidget(hwnd);
   return w;
 }
@@ -224,10 +229,12 @@ void SetText(HWND hwnd, ButtonState* s) {
   WndRecord* r = WndFind(hwnd);
   if (!r || !s->widget) return;
   QString text = CtlToQt(r->text);
-  if (auto* b = qobject_cast<QAbstractButton*>(s->widget)) b->setText(text);
+  if (auto* b = qobject_cast<QAbstractButton*>(s->widget))
+    b->setText(text);
   else if (auto* g = qobject_cast<QGroupBox*>(s->widget))
     g->setTitle(text.replace("&&", "\x01").remove('&').replace("\x01", "&"));
-  else s->widget->update();
+  else
+    s->widget->update();
 }
 
 void SetStyle(HWND hwnd, WPARAM style) {
@@ -277,12 +284,15 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       s->focus = msg == WM_SETFOCUS;
       if (Kind(hwnd) == BS_OWNERDRAW) PaintOwner(hwnd);
-      if (CtlStyle(hwnd) & BS_NOTIFY) CtlNotify(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
+      if (CtlStyle(hwnd) & BS_NOTIFY)
+        CtlNotify(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
       DlgButtonFocus(hwnd, msg == WM_SETFOCUS, reinterpret_cast<HWND>(wParam));
       return 0;
     case WM_ENABLE:
-      if (Kind(hwnd) == BS_OWNERDRAW) PaintOwner(hwnd);
-      else if (s->widget) s->widget->update();
+      if (Kind(hwnd) == BS_OWNERDRAW)
+        PaintOwner(hwnd);
+      else if (s->widget)
+        s->widget->update();
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

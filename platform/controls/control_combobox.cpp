@@ -1,21 +1,22 @@
 // The combo-box class over QComboBox: drop-down lists, drop-downs and simple combos with
 // their item messages, the edit text, and the selection and drop-down notifications.
+#include <strings.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <strings.h>
 #include <unordered_map>
 
-#include "platform/gdi.h"
 #include "platform/controls/control_internal.h"
+#include "platform/gdi.h"
 #include "platform/gdi/dc_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -34,8 +35,8 @@ struct CbState {
   bool dropped = false;
   std::string setBytes;  // the edit text the program set, while the user left it alone
   QString setShown;
-  int itemHeight = 16;   // owner-drawn list items
-  int fieldHeight = 16;  // the owner-drawn selection field
+  int itemHeight = 16;    // owner-drawn list items
+  int fieldHeight = 16;   // the owner-drawn selection field
   int droppedHeight = 0;  // the height the template gave: the open list's
 };
 
@@ -74,7 +75,8 @@ QImage OwnerDrawn(CbState* s, int i, QSize size, bool selected, bool field) {
 class OwnerDelegate : public QStyledItemDelegate {
  public:
   OwnerDelegate(HWND hwnd, QObject* parent) : QStyledItemDelegate(parent), hwnd_(hwnd) {}
-  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+  void paint(QPainter* p, const QStyleOptionViewItem& opt,
+             const QModelIndex& index) const override {
     CbState* s = Cb(hwnd_);
     if (!s) return;
     bool sel = opt.state & QStyle::State_Selected;
@@ -96,7 +98,8 @@ void Measure(CbState* s) {
     mis.CtlID = UINT(CtlId(s->hwnd));
     mis.itemID = UINT(which);
     mis.itemHeight = UINT(s->box->fontMetrics().height());
-    SendMessage(CtlParent(s->hwnd), WM_MEASUREITEM, WPARAM(mis.CtlID), reinterpret_cast<LPARAM>(&mis));
+    SendMessage(CtlParent(s->hwnd), WM_MEASUREITEM, WPARAM(mis.CtlID),
+                reinterpret_cast<LPARAM>(&mis));
     (which < 0 ? s->fieldHeight : s->itemHeight) = std::max(1, int(mis.itemHeight));
   }
 }
@@ -116,7 +119,8 @@ class ComboWidget : public QComboBox {
     initStyleOption(&opt);
     opt.currentText.clear();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
-    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
     p.drawImage(field.topLeft(), OwnerDrawn(s, currentIndex(), field.size(), hasFocus(), true));
   }
   void showPopup() override {
@@ -160,15 +164,18 @@ std::string EditText(const CbState* s) {
 LRESULT Insert(CbState* s, int at, LPARAM lParam) {
   CbItem item;
   LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
-  if (HasStrings(s->hwnd)) item.text = text ? text : "";
-  else item.data = DWORD_PTR(lParam);
+  if (HasStrings(s->hwnd))
+    item.text = text ? text : "";
+  else
+    item.data = DWORD_PTR(lParam);
   if (at < 0) {
     at = Count(s);
     if ((CtlStyle(s->hwnd) & CBS_SORT) && HasStrings(s->hwnd)) {
       // After the items that sort before it or equal it, without regard to case.
-      auto after = std::upper_bound(s->items.begin(), s->items.end(), item, [](const CbItem& a, const CbItem& b) {
-        return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
-      });
+      auto after = std::upper_bound(s->items.begin(), s->items.end(), item,
+                                    [](const CbItem& a, const CbItem& b) {
+                                      return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
+                                    });
       at = int(after - s->items.begin());
     }
   }
@@ -196,7 +203,8 @@ LRESULT Find(const CbState* s, WPARAM start, LPARAM lParam, bool exact) {
       continue;
     }
     const std::string& t = s->items[size_t(i)].text;
-    if (exact ? strcasecmp(t.c_str(), want) == 0 : strncasecmp(t.c_str(), want, std::strlen(want)) == 0)
+    if (exact ? strcasecmp(t.c_str(), want) == 0
+              : strncasecmp(t.c_str(), want, std::strlen(want)) == 0)
       return i;
   }
   return CB_ERR;
@@ -206,7 +214,9 @@ LRESULT ItemMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case CB_ADDSTRING: return Insert(s, -1, lParam);
     case CB_INSERTSTRING:
-      return Insert(s, std::intptr_t(wParam) < 0 ? Count(s) : int(std::min<WPARAM>(wParam, 1u << 30)), lParam);
+      return Insert(s,
+                    std::intptr_t(wParam) < 0 ? Count(s) : int(std::min<WPARAM>(wParam, 1u << 30)),
+                    lParam);
     case CB_DELETESTRING:
       if (!Valid(s, wParam)) return CB_ERR;
       s->items.erase(s->items.begin() + std::ptrdiff_t(wParam));
@@ -224,7 +234,8 @@ LRESULT ItemMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_GETLBTEXT: {
       if (!Valid(s, wParam)) return CB_ERR;
       if (!HasStrings(s->hwnd)) {
-        if (lParam) std::memcpy(reinterpret_cast<void*>(lParam), &s->items[wParam].data, sizeof(DWORD_PTR));
+        if (lParam)
+          std::memcpy(reinterpret_cast<void*>(lParam), &s->items[wParam].data, sizeof(DWORD_PTR));
         return LRESULT(sizeof(DWORD_PTR));
       }
       const std::string& t = s->items[wParam].text;
@@ -263,8 +274,10 @@ LRESULT ComboMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (s->box->lineEdit()) s->box->lineEdit()->setMaxLength(wParam ? int(wParam) : 32767);
       return TRUE;
     case CB_SHOWDROPDOWN:
-      if (wParam) s->box->showPopup();
-      else s->box->hidePopup();
+      if (wParam)
+        s->box->showPopup();
+      else
+        s->box->hidePopup();
       return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped;
     case CB_GETDROPPEDCONTROLRECT: {
@@ -286,8 +299,10 @@ LRESULT ComboMessage(CbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (QLineEdit* e = s->box->lineEdit()) {
         int a = SHORT(LOWORD(lParam)), b = SHORT(HIWORD(lParam));
         int n = int(e->text().size());
-        if (a < 0) e->deselect();
-        else e->setSelection(std::min(a, n), (b < 0 ? n : std::min(b, n)) - std::min(a, n));
+        if (a < 0)
+          e->deselect();
+        else
+          e->setSelection(std::min(a, n), (b < 0 ? n : std::min(b, n)) - std::min(a, n));
         return TRUE;
       }
       return CB_ERR;
@@ -309,7 +324,8 @@ void FitClosedHeight(CbState* s) {
   RECT wr;
   GetWindowRect(s->hwnd, &wr);
   s->droppedHeight = wr.bottom - wr.top;
-  int h = OwnerDraw(s->hwnd) ? std::max(s->box->sizeHint().height(), s->fieldHeight + 6) : s->box->sizeHint().height();
+  int h = OwnerDraw(s->hwnd) ? std::max(s->box->sizeHint().height(), s->fieldHeight + 6)
+                             : s->box->sizeHint().height();
   if (h <= 0 || h >= s->droppedHeight) return;
   POINT at = {wr.left, wr.top};
   if (HWND parent = CtlParent(s->hwnd)) ScreenToClient(parent, &at);
@@ -354,9 +370,11 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS: CtlNotify(hwnd, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: CtlNotify(hwnd, CBN_KILLFOCUS); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS | (Editable(hwnd) ? DLGC_HASSETSEL : 0);
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_WANTARROWS | (Editable(hwnd) ? DLGC_HASSETSEL : 0);
     default:
-      if (msg >= CB_GETEDITSEL && msg <= CB_FINDSTRINGEXACT) return ComboMessage(s, msg, wParam, lParam);
+      if (msg >= CB_GETEDITSEL && msg <= CB_FINDSTRINGEXACT)
+        return ComboMessage(s, msg, wParam, lParam);
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi.h"
 #include "platform/controls/control_internal.h"
+#include "platform/gdi.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -24,7 +24,9 @@ QString kp::CtlToQt(const char* text) {
   return GdiDecodeText(text, int(std::strlen(text)));
 }
 
-QString kp::CtlToQt(const std::string& text) { return GdiDecodeText(text.data(), int(text.size())); }
+QString kp::CtlToQt(const std::string& text) {
+  return GdiDecodeText(text.data(), int(text.size()));
+}
 
 std::string kp::CtlFromQt(const QString& text) {
   QByteArray b = text.toUtf8();
@@ -57,7 +59,8 @@ DWORD kp::CtlStyle(HWND ctl) {
 std::vector<HWND> kp::CtlChildrenInOrder(HWND parent) {
   std::vector<HWND> out;
   if (!parent) return out;
-  for (HWND h = GetWindow(parent, GW_CHILD); h && out.size() < 100000; h = GetWindow(h, GW_HWNDNEXT))
+  for (HWND h = GetWindow(parent, GW_CHILD); h && out.size() < 100000;
+       h = GetWindow(h, GW_HWNDNEXT))
     out.push_back(h);
   return out;
 }
@@ -122,7 +125,8 @@ QFont kp::CtlQtFont(HFONT font) {
   LOGFONT lf{};
   if (!font || GetObject(font, int(sizeof(lf)), &lf) == 0) return CtlDefaultFont();
   QFont f(CtlMapFace(QString::fromLatin1(lf.lfFaceName)));
-  bool fixed = (lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+  bool fixed =
+      (lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
   f.setStyleHint(fixed ? QFont::Monospace : QFont::SansSerif);
   f.setFixedPitch(fixed);
   int h = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
@@ -143,10 +147,12 @@ void kp::CtlBaseUnits(const QFont& font, int* cx, int* cy) {
 
 void kp::CtlDialogUnits(const QFont& font, double* cx, double* cy) {
   QFontMetricsF fm(font);
-  *cx = std::max(1.0, fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
+  *cx = std::max(1.0,
+                 fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
   // A line as the text layout places it (whole pixels above and below the baseline): an
   // eight-unit text control then holds a line, descenders and all.
-  QRect line = QFontMetrics(font).boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, "Xg");
+  QRect line = QFontMetrics(font).boundingRect(QRect(0, 0, 10000, 10000),
+                                               Qt::AlignLeft | Qt::AlignTop, "Xg");
   *cy = std::max(1, line.height());
 }
 
@@ -164,8 +170,8 @@ HBRUSH kp::CtlAskColours(HWND ctl, UINT ctlColorMsg, COLORREF* text, COLORREF* b
   HDC dc = DcCreateForImage(&scratch, ctl);
   SetTextColor(dc, *text);
   SetBkColor(dc, *back);
-  LRESULT r = SendMessage(parent, ctlColorMsg, reinterpret_cast<WPARAM>(dc),
-                          reinterpret_cast<LPARAM>(ctl));
+  LRESULT r =
+      SendMessage(parent, ctlColorMsg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl));
   *text = GetTextColor(dc);
   *back = GetBkColor(dc);
   DcDestroyInternal(dc);
@@ -178,7 +184,7 @@ HBRUSH kp::CtlAskColours(HWND ctl, UINT ctlColorMsg, COLORREF* text, COLORREF* b
 }
 
 void kp::CtlRegister(LPCSTR className, WNDPROC proc, int wndExtra,
-                 std::function<QWidget*(HWND, QWidget*)> factory) {
+                     std::function<QWidget*(HWND, QWidget*)> factory) {
   WNDCLASS wc{};
   wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
   wc.lpfnWndProc = proc;
@@ -263,7 +269,8 @@ UINT MouseMessage(const QMouseEvent* e, QEvent::Type t) {
 // and the program's procedures, and (for controls that act on messages) the mouse.
 class CtlFilter : public QObject {
  public:
-  CtlFilter(HWND hwnd, QWidget* top, bool mouse) : QObject(top), hwnd_(hwnd), top_(top), mouse_(mouse) {}
+  CtlFilter(HWND hwnd, QWidget* top, bool mouse)
+      : QObject(top), hwnd_(hwnd), top_(top), mouse_(mouse) {}
 
   bool eventFilter(QObject* obj, QEvent* e) override {
     switch (e->type()) {
@@ -275,8 +282,7 @@ class CtlFilter : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-        return mouse_ && Mouse(obj, static_cast<QMouseEvent*>(e));
+      case QEvent::MouseMove: return mouse_ && Mouse(obj, static_cast<QMouseEvent*>(e));
       default: return false;
     }
   }
@@ -337,7 +343,8 @@ namespace {
 // Before each paint, asks the parent for the control's colours and shows them.
 class CtlColourFilter : public QObject {
  public:
-  CtlColourFilter(HWND hwnd, QWidget* widget, UINT msg) : QObject(widget), hwnd_(hwnd), widget_(widget), msg_(msg) {}
+  CtlColourFilter(HWND hwnd, QWidget* widget, UINT msg)
+      : QObject(widget), hwnd_(hwnd), widget_(widget), msg_(msg) {}
 
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::Paint || busy_) return false;

@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "platform/controls/control_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -143,8 +143,10 @@ std::string TextForGet(const EditState* s) {
   for (const Line& l : Lines(s)) {
     std::string part = CtlFromQt(q.mid(l.start, l.length));
     out += part;
-    if (l.soft) out += "\r\r\n";
-    else if (l.start + l.length < q.size()) out += "\r\n";
+    if (l.soft)
+      out += "\r\r\n";
+    else if (l.start + l.length < q.size())
+      out += "\r\n";
   }
   return out;
 }
@@ -159,8 +161,10 @@ void SetShown(HWND hwnd, EditState* s, const std::string& bytes, bool notify) {
   s->setBytes = b;
   s->setShown = q;
   s->internal = true;
-  if (s->line) s->line->setText(q);
-  else s->multi->setPlainText(q);
+  if (s->line)
+    s->line->setText(q);
+  else
+    s->multi->setPlainText(q);
   s->internal = false;
   if (s->line) s->setShown = s->line->text();  // the widget may have cut it to its limit
   if (s->setShown != q) s->setBytes = CtlFromQt(s->setShown);
@@ -189,7 +193,8 @@ void SetSel(EditState* s, LPARAM startPos, LPARAM endPos) {
     int a = 0, b = 0;
     GetSel(s, &a, &b);
     int i = ToIndex(s, a);
-    if (s->line) s->line->setCursorPosition(i);
+    if (s->line)
+      s->line->setCursorPosition(i);
     else {
       QTextCursor c = s->multi->textCursor();
       c.setPosition(i);
@@ -199,7 +204,8 @@ void SetSel(EditState* s, LPARAM startPos, LPARAM endPos) {
   }
   int a = std::clamp(ToIndex(s, int(startPos)), 0, n);
   int b = endPos < 0 ? n : std::clamp(ToIndex(s, int(endPos)), 0, n);
-  if (s->line) s->line->setSelection(a, b - a);
+  if (s->line)
+    s->line->setSelection(a, b - a);
   else {
     QTextCursor c = s->multi->textCursor();
     c.setPosition(a);
@@ -211,8 +217,10 @@ void SetSel(EditState* s, LPARAM startPos, LPARAM endPos) {
 void ReplaceSel(HWND hwnd, EditState* s, LPCSTR text) {
   QString q = CtlToQt(text ? text : "");
   if (s->multi) q.replace("\r\n", "\n");
-  if (s->line) s->line->insert(q);
-  else s->multi->insertPlainText(q);
+  if (s->line)
+    s->line->insert(q);
+  else
+    s->multi->insertPlainText(q);
   s->modified = true;
   (void)hwnd;
 }
@@ -263,7 +271,7 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   EditState* s = st.get();
   g_edits[hwnd] = std::move(st);
   CtlOnDestroy(hwnd, [hwnd] { g_edits.erase(hwnd); });
-  Qt::Alignment align = (style & ES_RIGHT) ? Qt::AlignRight
+  Qt::Alignment align = (style & ES_RIGHT)    ? Qt::AlignRight
                         : (style & ES_CENTER) ? Qt::AlignHCenter
                                               : Qt::AlignLeft;
   QWidget* w = nullptr;
@@ -334,8 +342,7 @@ LRESULT DlgCode(HWND hwnd, LPARAM lParam) {
   DWORD style = CtlStyle(hwnd);
   bool enter = m && ((m->message == WM_KEYDOWN && m->wParam == VK_RETURN) ||
                      (m->message == WM_CHAR && m->wParam == '\r'));
-  if ((style & ES_MULTILINE) && (style & ES_WANTRETURN) && enter)
-    code |= DLGC_WANTALLKEYS;
+  if ((style & ES_MULTILINE) && (style & ES_WANTRETURN) && enter) code |= DLGC_WANTALLKEYS;
   return code;
 }
 
@@ -375,23 +382,27 @@ LRESULT EditMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lPa
     case EM_SETREADONLY: {
       WndRecord* r = WndFind(hwnd);
       if (r) r->style = wParam ? (r->style | ES_READONLY) : (r->style & ~ES_READONLY);
-      if (s->line) s->line->setReadOnly(wParam != 0);
-      else s->multi->setReadOnly(wParam != 0);
+      if (s->line)
+        s->line->setReadOnly(wParam != 0);
+      else
+        s->multi->setReadOnly(wParam != 0);
       return TRUE;
     }
     case EM_GETMODIFY: return s->modified;
     case EM_SETMODIFY: s->modified = wParam != 0; return 0;
-    case EM_CANUNDO: return s->line ? s->line->isUndoAvailable() : s->multi->document()->isUndoAvailable();
+    case EM_CANUNDO:
+      return s->line ? s->line->isUndoAvailable() : s->multi->document()->isUndoAvailable();
     case EM_UNDO:
     case WM_UNDO:
-      if (s->line) s->line->undo();
-      else s->multi->undo();
+      if (s->line)
+        s->line->undo();
+      else
+        s->multi->undo();
       return TRUE;
     case EM_EMPTYUNDOBUFFER:
       if (s->multi) s->multi->document()->clearUndoRedoStacks();
       return 0;
-    case EM_GETFIRSTVISIBLELINE:
-      return s->multi ? s->multi->verticalScrollBar()->value() : 0;
+    case EM_GETFIRSTVISIBLELINE: return s->multi ? s->multi->verticalScrollBar()->value() : 0;
     case EM_SETPASSWORDCHAR:
       if (s->line) s->line->setEchoMode(wParam ? QLineEdit::Password : QLineEdit::Normal);
       return 0;
@@ -417,8 +428,10 @@ LRESULT EditMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lPa
 LRESULT TypedChar(HWND hwnd, EditState* s, WPARAM c) {
   if (s->line ? s->line->isReadOnly() : s->multi->isReadOnly()) return 0;
   if (c == '\b') {
-    if (s->line) s->line->backspace();
-    else s->multi->textCursor().deletePreviousChar();
+    if (s->line)
+      s->line->backspace();
+    else
+      s->multi->textCursor().deletePreviousChar();
   } else if (c == '\r' || c == '\n') {
     if (s->multi) s->multi->insertPlainText("\n");
   } else if (c >= 0x20) {
@@ -435,7 +448,9 @@ LRESULT TypedKey(EditState* s, WPARAM vk) {
       case VK_RIGHT: s->line->cursorForward(false); break;
       case VK_HOME: s->line->home(false); break;
       case VK_END: s->line->end(false); break;
-      case VK_DELETE: if (!s->line->isReadOnly()) s->line->del(); break;
+      case VK_DELETE:
+        if (!s->line->isReadOnly()) s->line->del();
+        break;
       default: break;
     }
   } else if (int(vk) == VK_DELETE && !s->multi->isReadOnly()) {
@@ -468,20 +483,28 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: CtlNotify(hwnd, EN_KILLFOCUS); return 0;
     case WM_GETDLGCODE: return DlgCode(hwnd, lParam);
     case WM_CUT:
-      if (s->line) s->line->cut();
-      else s->multi->cut();
+      if (s->line)
+        s->line->cut();
+      else
+        s->multi->cut();
       return 0;
     case WM_COPY:
-      if (s->line) s->line->copy();
-      else s->multi->copy();
+      if (s->line)
+        s->line->copy();
+      else
+        s->multi->copy();
       return 0;
     case WM_PASTE:
-      if (s->line) s->line->paste();
-      else s->multi->paste();
+      if (s->line)
+        s->line->paste();
+      else
+        s->multi->paste();
       return 0;
     case WM_CLEAR:
-      if (s->line) s->line->del();
-      else s->multi->textCursor().removeSelectedText();
+      if (s->line)
+        s->line->del();
+      else
+        s->multi->textCursor().removeSelectedText();
       return 0;
     default: return EditMessage(hwnd, s, msg, wParam, lParam);
   }

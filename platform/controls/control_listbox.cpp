@@ -1,17 +1,19 @@
 // The list-box class: items, single, multiple and extended selection, sorting, searching,
 // item data and heights, tab stops, and the mouse and keys that change the selection.
+#include "platform/controls/control_listbox.h"
+
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <strings.h>
 #include <unordered_map>
 
-#include "platform/gdi.h"
 #include "platform/controls/control_internal.h"
-#include "platform/controls/control_listbox.h"
-#include "platform/window/window_internal.h"
+#include "platform/gdi.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -52,9 +54,12 @@ void MeasureItem(LbState* s, int i) {
   mis.itemWidth = UINT(LbViewWidth(s));
   mis.itemHeight = UINT(s->itemHeight);
   if (i >= 0) mis.itemData = s->items[size_t(i)].data;
-  SendMessage(CtlParent(s->hwnd), WM_MEASUREITEM, WPARAM(mis.CtlID), reinterpret_cast<LPARAM>(&mis));
-  if (i < 0) s->itemHeight = std::max(1, int(mis.itemHeight));
-  else s->items[size_t(i)].height = std::max(1, int(mis.itemHeight));
+  SendMessage(CtlParent(s->hwnd), WM_MEASUREITEM, WPARAM(mis.CtlID),
+              reinterpret_cast<LPARAM>(&mis));
+  if (i < 0)
+    s->itemHeight = std::max(1, int(mis.itemHeight));
+  else
+    s->items[size_t(i)].height = std::max(1, int(mis.itemHeight));
 }
 
 int FontHeight(HWND hwnd) {
@@ -69,8 +74,10 @@ int FontHeight(HWND hwnd) {
 void ShiftIndexes(LbState* s, int at, int delta) {
   auto fix = [&](int& v) {
     if (v < 0) return;
-    if (delta < 0 && v == at) v = -1;
-    else if (v >= at) v += delta;
+    if (delta < 0 && v == at)
+      v = -1;
+    else if (v >= at)
+      v += delta;
   };
   fix(s->cur);
   fix(s->caret);
@@ -79,15 +86,18 @@ void ShiftIndexes(LbState* s, int at, int delta) {
 
 LRESULT Insert(LbState* s, int at, LPARAM lParam) {
   LbItem item;
-  if (s->hasStrings()) item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-  else item.data = DWORD_PTR(lParam);
+  if (s->hasStrings())
+    item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+  else
+    item.data = DWORD_PTR(lParam);
   if (at < 0) {
     at = Count(s);
     if (s->sorted()) {
       // After the items that sort before it or equal it, without regard to case.
-      auto after = std::upper_bound(s->items.begin(), s->items.end(), item, [](const LbItem& a, const LbItem& b) {
-        return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
-      });
+      auto after = std::upper_bound(s->items.begin(), s->items.end(), item,
+                                    [](const LbItem& a, const LbItem& b) {
+                                      return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
+                                    });
       at = int(after - s->items.begin());
     }
   }
@@ -133,7 +143,6 @@ void Reset(LbState* s) {
   s->top = 0;
   LbInvalidate(s);
 }
-
 
 // Prefix (or exact) search after `start`, wrapping; items without strings match by data.
 LRESULT Find(const LbState* s, WPARAM start, LPARAM lParam, bool exact) {
@@ -223,7 +232,8 @@ LRESULT SetTabStops(LbState* s, WPARAM n, LPARAM lParam) {
   CtlDialogUnits(CtlQtFont(r ? r->font : nullptr), &cx, &cy);
   const int* du = reinterpret_cast<const int*>(lParam);
   s->tabs.clear();
-  if (n == 0 || !du) s->tabs.push_back(int(std::lround(32 * cx / 4)));
+  if (n == 0 || !du)
+    s->tabs.push_back(int(std::lround(32 * cx / 4)));
   else
     for (WPARAM i = 0; i < n; ++i) s->tabs.push_back(int(std::lround(du[i] * cx / 4)));
   LbInvalidate(s);
@@ -245,7 +255,9 @@ LRESULT ItemMessage(LbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case LB_ADDSTRING: return Insert(s, -1, lParam);
     case LB_INSERTSTRING:
-      return Insert(s, std::intptr_t(wParam) < 0 ? Count(s) : int(std::min<WPARAM>(wParam, 1u << 30)), lParam);
+      return Insert(s,
+                    std::intptr_t(wParam) < 0 ? Count(s) : int(std::min<WPARAM>(wParam, 1u << 30)),
+                    lParam);
     case LB_DELETESTRING: return Delete(s, wParam);
     case LB_RESETCONTENT: Reset(s); return 0;
     case LB_GETCOUNT: return Count(s);
@@ -282,15 +294,18 @@ LRESULT SelectionMessage(LbState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_GETSEL: return Valid(s, wParam) ? LRESULT(LbIsSelected(s, int(wParam))) : LB_ERR;
     case LB_GETSELCOUNT: {
       if (!s->multi()) return LB_ERR;
-      return std::count_if(s->items.begin(), s->items.end(), [](const LbItem& i) { return i.selected; });
+      return std::count_if(s->items.begin(), s->items.end(),
+                           [](const LbItem& i) { return i.selected; });
     }
     case LB_GETSELITEMS: return GetSelItems(s, wParam, lParam);
     case LB_SELITEMRANGE: return SelItemRange(s, wParam, lParam);
     case LB_SELECTSTRING: {
       LRESULT i = Find(s, wParam, lParam, false);
       if (i == LB_ERR) return LB_ERR;
-      if (s->multi()) SetSelMessage(s, TRUE, i);
-      else SetCur(s, int(i));
+      if (s->multi())
+        SetSelMessage(s, TRUE, i);
+      else
+        SetCur(s, int(i));
       return i;
     }
     case LB_SETCARETINDEX:
@@ -376,7 +391,8 @@ void UserSelect(LbState* s, int i, bool shift, bool ctrl, bool toggle) {
 bool AskParentForKey(LbState* s, int* vk) {
   if (!(s->style() & LBS_WANTKEYBOARDINPUT)) return true;
   LRESULT r = SendMessage(CtlParent(s->hwnd), WM_VKEYTOITEM,
-                          MAKEWPARAM(WORD(*vk), WORD(std::max(0, s->caret))), reinterpret_cast<LPARAM>(s->hwnd));
+                          MAKEWPARAM(WORD(*vk), WORD(std::max(0, s->caret))),
+                          reinterpret_cast<LPARAM>(s->hwnd));
   if (!LbFind(s->hwnd)) return false;  // the parent destroyed the list
   if (r == -2) return false;
   if (r >= 0 && r < Count(s)) SetCaret(s, int(r));
@@ -417,7 +433,8 @@ void Scroll(LbState* s, bool horizontal, WPARAM wParam) {
   int page = horizontal ? std::max(1, LbViewWidth(s)) : std::max(1, LbVisibleRows(s));
   int line = horizontal ? 8 : 1;
   int pos = horizontal ? s->hScroll : s->top;
-  int max = horizontal ? std::max(0, s->hExtent - LbViewWidth(s)) : std::max(0, Count(s) - LbVisibleRows(s));
+  int max = horizontal ? std::max(0, s->hExtent - LbViewWidth(s))
+                       : std::max(0, Count(s) - LbVisibleRows(s));
   switch (LOWORD(wParam)) {
     case SB_LINEUP: pos -= line; break;
     case SB_LINEDOWN: pos += line; break;

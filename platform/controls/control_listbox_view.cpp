@@ -4,12 +4,12 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "platform/gdi.h"
 #include "platform/controls/control_internal.h"
 #include "platform/controls/control_listbox.h"
+#include "platform/gdi.h"
 #include "platform/gdi/dc_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -167,7 +167,8 @@ void kp::LbUpdateScrollBars(LbState* s) {
     s->vbar->setRange(0, maxTop);
     s->vbar->setPageStep(std::max(1, h / std::max(1, s->itemHeight)));
     s->vbar->setValue(s->top);
-    s->vbar->setGeometry(w - BarWidth(), 0, BarWidth(), h - (s->hbar && s->hbar->isVisible() ? BarWidth() : 0));
+    s->vbar->setGeometry(w - BarWidth(), 0, BarWidth(),
+                         h - (s->hbar && s->hbar->isVisible() ? BarWidth() : 0));
     s->vbar->setVisible(maxTop > 0 || (s->style() & LBS_DISABLENOSCROLL));
   }
   if (s->hbar) {
@@ -187,8 +188,10 @@ void kp::LbEnsureVisible(LbState* s, int i) {
   if (i < 0) return;
   int rows = std::max(1, LbVisibleRows(s));
   int top = s->top;
-  if (i < top) top = i;
-  else if (i >= top + rows) top = i - rows + 1;
+  if (i < top)
+    top = i;
+  else if (i >= top + rows)
+    top = i - rows + 1;
   if (top != s->top) {
     s->top = top;
     LbInvalidate(s);

@@ -3,8 +3,8 @@
 #include <QScrollBar>
 
 #include "platform/controls/control_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 

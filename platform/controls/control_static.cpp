@@ -7,12 +7,12 @@
 #include <unordered_map>
 
 #include "platform/bytes.h"
-#include "platform/gdi.h"
-#include "platform/resource.h"
 #include "platform/controls/control_internal.h"
+#include "platform/gdi.h"
 #include "platform/gdi/dc_internal.h"
-#include "platform/window/window_internal.h"
+#include "platform/resource.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -31,8 +31,10 @@ QColor Qc(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 QString StripMnemonics(const QString& s) {
   QString out;
   for (int i = 0; i < s.size(); ++i) {
-    if (s[i] == '&' && i + 1 < s.size()) ++i;
-    else if (s[i] == '&') continue;
+    if (s[i] == '&' && i + 1 < s.size())
+      ++i;
+    else if (s[i] == '&')
+      continue;
     out += s[i];
   }
   return out;
@@ -110,7 +112,8 @@ void PaintNonText(HWND hwnd, QImage& img) {
 void EnsureBuffer(HWND hwnd, QSize size) {
   WndRecord* r = WndFind(hwnd);
   if (!r || size.isEmpty()) return;
-  QImage::Format format = SeeThrough(Kind(hwnd)) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  QImage::Format format =
+      SeeThrough(Kind(hwnd)) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   if (r->buffer.size() == size && r->buffer.format() == format) return;
   r->buffer = QImage(size, format);
   PaintNonText(hwnd, r->buffer);
@@ -134,7 +137,12 @@ QImage FromPackedDib(const BYTE* dib, DWORD size) {
   std::uint64_t offset = 14 + std::uint64_t(headerSize) + palette;
   if (offset > 14 + std::uint64_t(size)) return QImage();
   BYTE fileHeader[14];
-  ByteWriter(fileHeader, sizeof fileHeader).U8('B').U8('M').U32(14 + size).U32(0).U32(std::uint32_t(offset));
+  ByteWriter(fileHeader, sizeof fileHeader)
+      .U8('B')
+      .U8('M')
+      .U32(14 + size)
+      .U32(0)
+      .U32(std::uint32_t(offset));
   QByteArray file;
   file.reserve(int(14 + size));
   file.append(reinterpret_cast<const char*>(fileHeader), sizeof fileHeader);
@@ -174,7 +182,9 @@ class StaticWidget : public QWidget {
     p.setPen(IsWindowEnabled(hwnd_) ? Qc(text) : Qc(GetSysColor(COLOR_GRAYTEXT)));
     p.setFont(font());
     int flags = Qt::AlignTop;
-    flags |= kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= kind == SS_CENTER  ? Qt::AlignHCenter
+             : kind == SS_RIGHT ? Qt::AlignRight
+                                : Qt::AlignLeft;
     if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) flags |= Qt::TextWordWrap;
     QString s = CtlToQt(r->text);
     if (!(r->style & SS_NOPREFIX)) s = StripMnemonics(s);
@@ -191,11 +201,14 @@ class StaticWidget : public QWidget {
       const std::string& name = r->text;
       bool number = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
       std::string key = !name.empty() && name[0] == '#' ? name.substr(1) : name;
-      if (!number && !key.empty() && key.find_first_not_of("0123456789") == std::string::npos) number = true;
+      if (!number && !key.empty() && key.find_first_not_of("0123456789") == std::string::npos)
+        number = true;
       if (number && (key.size() > 5 || std::stoul(key) > 0xFFFF)) number = false;
       LPCSTR id = number ? MAKEINTRESOURCE(unsigned(std::stoul(key))) : name.c_str();
       const ResourceImage* img = bitmap ? ResourceLoadBitmapImage(id) : ResourceLoadIconImage(id);
-      if (img && img->data) icon_ = bitmap ? FromPackedDib(img->data, img->size) : QImage::fromData(img->data, int(img->size));
+      if (img && img->data)
+        icon_ = bitmap ? FromPackedDib(img->data, img->size)
+                       : QImage::fromData(img->data, int(img->size));
     }
     COLORREF text = 0, back = 0;
     CtlAskColours(hwnd_, WM_CTLCOLORSTATIC, &text, &back);
@@ -262,8 +275,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (CtlStyle(hwnd) & SS_NOTIFY) CtlNotify(hwnd, STN_DBLCLK);
       return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_NCHITTEST:
-      return (CtlStyle(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_NCHITTEST: return (CtlStyle(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }

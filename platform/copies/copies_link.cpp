@@ -307,10 +307,10 @@ void RemoveSocketAtEnd(const std::string& path) {
   installed = true;
   std::atexit(RemoveAtEnd);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction old{};
+    struct sigaction old {};
     // A handler the program set itself is left alone.
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
-      struct sigaction sa{};
+      struct sigaction sa {};
       sa.sa_handler = EndBySignal;
       sigemptyset(&sa.sa_mask);
       sigaction(sig, &sa, nullptr);
@@ -410,8 +410,10 @@ std::vector<int> kp::CopiesPeerProcesses() {
 std::optional<std::string> kp::CopiesExchange(int pid, const std::string& request) {
   if (g_listen < 0) return std::nullopt;
   std::shared_ptr<Link> link;
-  if (auto it = g_links.find(pid); it != g_links.end()) link = it->second;
-  else link = Connect(pid);
+  if (auto it = g_links.find(pid); it != g_links.end())
+    link = it->second;
+  else
+    link = Connect(pid);
   if (!link) return std::nullopt;
   // A copy that let a request time out is not waited for again until it answers something:
   // a hung copy costs one time-out, not one per request.

@@ -283,7 +283,8 @@ BOOL CopiesShowWindow(HWND hwnd, int cmd) {
 namespace {
 
 // The request for a message, or empty when the message cannot travel.
-std::string MessageRequest(CopiesKind kind, const Remote& r, UINT msg, WPARAM wParam, LPARAM lParam) {
+std::string MessageRequest(CopiesKind kind, const Remote& r, UINT msg, WPARAM wParam,
+                           LPARAM lParam) {
   CopiesWriter w;
   w.U8(std::uint8_t(kind));
   w.U64(r.info.handle);
@@ -322,11 +323,14 @@ std::optional<std::int64_t> MessageAnswer(HWND hwnd, const std::string& request)
 LRESULT CopiesSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Remote* r = Find(hwnd);
   if (!r) return 0;
-  return LRESULT(MessageAnswer(hwnd, MessageRequest(CopiesKind::Send, *r, msg, wParam, lParam)).value_or(0));
+  return LRESULT(
+      MessageAnswer(hwnd, MessageRequest(CopiesKind::Send, *r, msg, wParam, lParam)).value_or(0));
 }
 
 BOOL CopiesPostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Remote* r = Find(hwnd);
   if (!r) return FALSE;
-  return MessageAnswer(hwnd, MessageRequest(CopiesKind::Post, *r, msg, wParam, lParam)).value_or(0) ? TRUE : FALSE;
+  return MessageAnswer(hwnd, MessageRequest(CopiesKind::Post, *r, msg, wParam, lParam)).value_or(0)
+             ? TRUE
+             : FALSE;
 }

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -76,7 +75,9 @@ bool RunFileDialog(const CommonFileRequest& request, HWND owner, std::vector<std
   if (H().file) return H().file(request, paths);
   QWidget* parent = owner ? WndClientWidget(owner) : nullptr;
   QString dir = QString::fromStdString(request.directory);
-  if (!request.initialName.empty()) dir = QString::fromStdString((std::filesystem::path(request.directory) / request.initialName).string());
+  if (!request.initialName.empty())
+    dir = QString::fromStdString(
+        (std::filesystem::path(request.directory) / request.initialName).string());
   QString filter = QString::fromStdString(request.filter);
   QString title = QString::fromStdString(request.title);
   if (request.save) {
@@ -123,7 +124,8 @@ bool StoreResult(LPOPENFILENAME ofn, const std::vector<std::string>& paths) {
   ofn->nFileOffset = WORD(paths.size() == 1 ? paths[0].size() - first.filename().string().size()
                                             : first.parent_path().string().size() + 1);
   std::string ext = first.extension().string();
-  ofn->nFileExtension = WORD(paths.size() == 1 && !ext.empty() ? paths[0].size() - ext.size() + 1 : 0);
+  ofn->nFileExtension =
+      WORD(paths.size() == 1 && !ext.empty() ? paths[0].size() - ext.size() + 1 : 0);
   if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
     std::string title = first.filename().string();
     std::strncpy(ofn->lpstrFileTitle, title.c_str(), ofn->nMaxFileTitle - 1);
@@ -146,11 +148,13 @@ BOOL FileDialog(LPOPENFILENAME ofn, bool save) {
   if (ofn->lpstrFile && ofn->lpstrFile[0]) {
     std::filesystem::path initial(ofn->lpstrFile);
     request.initialName = initial.filename().string();
-    if (request.directory.empty() && initial.has_parent_path()) request.directory = initial.parent_path().string();
+    if (request.directory.empty() && initial.has_parent_path())
+      request.directory = initial.parent_path().string();
   }
   std::vector<std::string> paths;
   if (!RunFileDialog(request, ofn->hwndOwner, &paths) || paths.empty()) return FALSE;
-  if (save && ofn->lpstrDefExt && *ofn->lpstrDefExt && std::filesystem::path(paths[0]).extension().empty())
+  if (save && ofn->lpstrDefExt && *ofn->lpstrDefExt &&
+      std::filesystem::path(paths[0]).extension().empty())
     paths[0] += std::string(".") + ofn->lpstrDefExt;
   if ((ofn->Flags & OFN_FILEMUSTEXIST) && !save)
     for (const std::string& p : paths)
@@ -181,8 +185,9 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
         COLORREF c = cc->lpCustColors[i];
         QColorDialog::setCustomColor(i, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
       }
-    QColor picked = QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)),
-                                           cc->hwndOwner ? WndClientWidget(cc->hwndOwner) : nullptr);
+    QColor picked =
+        QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)),
+                               cc->hwndOwner ? WndClientWidget(cc->hwndOwner) : nullptr);
     ok = picked.isValid();
     if (ok) chosen = RGB(BYTE(picked.red()), BYTE(picked.green()), BYTE(picked.blue()));
   }

@@ -20,7 +20,8 @@ struct CommonFileRequest {
 };
 
 // A hook answers in place of the real dialog: true with the chosen paths, false for Cancel.
-using CommonFileHook = std::function<bool(const CommonFileRequest&, std::vector<std::string>* paths)>;
+using CommonFileHook =
+    std::function<bool(const CommonFileRequest&, std::vector<std::string>* paths)>;
 using CommonColourHook = std::function<bool(COLORREF initial, COLORREF* chosen)>;
 void CommonDialogSetHooks(CommonFileHook file, CommonColourHook colour);
 

@@ -1,20 +1,21 @@
 // Dialogs from templates: creation in dialog units through the dialog font, the default
 // dialog procedure, modal loops and EndDialog.
+#include "platform/dialog.h"
+
 #include <QFont>
 #include <QGuiApplication>
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
-#include "platform/dialog.h"
-#include "platform/gdi.h"
-#include "platform/menu.h"
 #include "platform/controls/control_internal.h"
 #include "platform/dialog/dialog_internal.h"
-#include "platform/window/window_internal.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/resource.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -74,8 +75,9 @@ void SetDefId(HWND dlg, int id) {
   st->defId = id;
   // A focused push button keeps the default look until the focus leaves it.
   HWND focus = GetFocus();
-  bool onButton = focus && IsChild(dlg, focus) &&
-                  (SendMessage(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+  bool onButton =
+      focus && IsChild(dlg, focus) &&
+      (SendMessage(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
   if (!onButton) ShowAsDefault(dlg, GetDlgItem(dlg, id));
 }
 
@@ -88,8 +90,10 @@ void FocusControl(HWND dlg, HWND ctl) {
 
 LRESULT NextDlgCtl(HWND dlg, WPARAM wParam, LPARAM lParam) {
   HWND target = nullptr;
-  if (LOWORD(lParam)) target = reinterpret_cast<HWND>(wParam);
-  else target = GetNextDlgTabItem(dlg, GetFocus(), wParam != 0);
+  if (LOWORD(lParam))
+    target = reinterpret_cast<HWND>(wParam);
+  else
+    target = GetNextDlgTabItem(dlg, GetFocus(), wParam != 0);
   FocusControl(dlg, target);
   return 0;
 }
@@ -130,7 +134,8 @@ LRESULT DlgDefault(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
       // The dialog procedure may give its own background through WM_CTLCOLORDLG.
       HDC dc = reinterpret_cast<HDC>(wParam);
-      auto brush = reinterpret_cast<HBRUSH>(SendMessage(dlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dlg)));
+      auto brush = reinterpret_cast<HBRUSH>(
+          SendMessage(dlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dlg)));
       if (!brush || !dc) return DefWindowProc(dlg, msg, wParam, lParam);
       RECT r;
       GetClientRect(dlg, &r);
@@ -209,10 +214,10 @@ bool CreateItems(HWND dlg, const DlgState* st, const DialogTemplate* t, HINSTANC
   for (int i = 0; i < t->itemCount; ++i) {
     const DialogItemTemplate& it = t->items[i];
     RECT r = UnitsToPixels(st, it.x, it.y, it.cx, it.cy);
-    HWND ctl = CreateWindowEx(it.exStyle | WS_EX_NOPARENTNOTIFY, it.className ? it.className : "STATIC",
-                              it.text ? it.text : "", it.style | WS_CHILD, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, dlg,
-                              reinterpret_cast<HMENU>(std::intptr_t(WORD(it.id))), inst, nullptr);
+    HWND ctl = CreateWindowEx(
+        it.exStyle | WS_EX_NOPARENTNOTIFY, it.className ? it.className : "STATIC",
+        it.text ? it.text : "", it.style | WS_CHILD, r.left, r.top, r.right - r.left,
+        r.bottom - r.top, dlg, reinterpret_cast<HMENU>(std::intptr_t(WORD(it.id))), inst, nullptr);
     if (!ctl) {
       if (!(t->style & DS_NOFAILCREATE)) return false;
       continue;
@@ -228,8 +233,10 @@ bool CreateItems(HWND dlg, const DlgState* st, const DialogTemplate* t, HINSTANC
 void ShowAsDefault(HWND dlg, HWND button) {
   for (HWND h : CtlChildrenInOrder(dlg)) {
     LRESULT code = SendMessage(h, WM_GETDLGCODE, 0, 0);
-    if ((code & DLGC_DEFPUSHBUTTON) && h != button) SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    if ((code & DLGC_UNDEFPUSHBUTTON) && h == button) SendMessage(h, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    if ((code & DLGC_DEFPUSHBUTTON) && h != button)
+      SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if ((code & DLGC_UNDEFPUSHBUTTON) && h == button)
+      SendMessage(h, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   }
 }
 
@@ -252,8 +259,8 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate* t, HWND owner, DLG
   if (!(style & WS_CHILD) && (t->menu.name || t->menu.id))
     menu = LoadMenu(inst, t->menu.name ? t->menu.name : MAKEINTRESOURCE(t->menu.id));
   HWND dlg = CreateWindowEx(exStyle, cls, t->caption ? t->caption : "", style, wr.left, wr.top,
-                            wr.right - wr.left, wr.bottom - wr.top, (style & WS_CHILD) ? owner : placeOwner,
-                            menu, inst, nullptr);
+                            wr.right - wr.left, wr.bottom - wr.top,
+                            (style & WS_CHILD) ? owner : placeOwner, menu, inst, nullptr);
   if (!dlg) {
     if (st->font) DeleteObject(st->font);
     if (menu) DestroyMenu(menu);
@@ -271,7 +278,8 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate* t, HWND owner, DLG
   HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
   LRESULT focusIt = SendMessage(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!IsWindow(dlg)) return nullptr;
-  if (focusIt && first && IsWindow(first)) FocusControl(dlg, GetNextDlgTabItem(dlg, nullptr, FALSE));
+  if (focusIt && first && IsWindow(first))
+    FocusControl(dlg, GetNextDlgTabItem(dlg, nullptr, FALSE));
   if ((t->style & WS_VISIBLE) && !st->ended) ShowWindow(dlg, SW_SHOWNORMAL);
   return dlg;
 }
@@ -306,7 +314,9 @@ DlgModalInfo InfoOf(HWND dlg, const DlgState& st) {
 void kp::DlgButtonFocus(HWND button, bool gained, HWND other) {
   HWND dlg = DlgOwningDialog(button);
   auto st = DlgFind(dlg);
-  if (!st || !(SendMessage(button, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return;
+  if (!st ||
+      !(SendMessage(button, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+    return;
   if (gained) {
     ShowAsDefault(dlg, button);
     return;
@@ -385,7 +395,8 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* tmpl, HWND 
   INT_PTR result = -1;
   if (dlg && st) {
     if (!st->ended) ShowWindow(dlg, SW_SHOWNORMAL);
-    if (ModalHook() && !st->ended) ModalHook()(dlg, InfoOf(dlg, *st));
+    if (ModalHook() && !st->ended)
+      ModalHook()(dlg, InfoOf(dlg, *st));
     else if (!st->ended && QGuiApplication::platformName() == "offscreen") {
       // Nobody can answer a dialog nobody sees: end it rather than wait for ever.
       std::fprintf(stderr, "modal dialog \"%s\" opened offscreen; ended with IDCANCEL\n",

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dialog.h"
 #include "platform/controls/control_internal.h"
+#include "platform/dialog.h"
 #include "platform/user.h"
 
 using namespace kp;
@@ -38,8 +38,10 @@ UINT GetDlgItemText(HWND dlg, int id, LPSTR buffer, int size) {
 
 BOOL SetDlgItemInt(HWND dlg, int id, UINT value, BOOL isSigned) {
   char text[32];
-  if (isSigned) std::snprintf(text, sizeof(text), "%d", int(value));
-  else std::snprintf(text, sizeof(text), "%u", value);
+  if (isSigned)
+    std::snprintf(text, sizeof(text), "%d", int(value));
+  else
+    std::snprintf(text, sizeof(text), "%u", value);
   return SetDlgItemText(dlg, id, text);
 }
 
@@ -74,7 +76,9 @@ BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
   return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dlg, int id) { return UINT(SendDlgItemMessage(dlg, id, BM_GETCHECK, 0, 0)); }
+UINT IsDlgButtonChecked(HWND dlg, int id) {
+  return UINT(SendDlgItemMessage(dlg, id, BM_GETCHECK, 0, 0));
+}
 
 BOOL CheckRadioButton(HWND dlg, int first, int last, int check) {
   bool found = false;

@@ -2,8 +2,8 @@
 // the default button and Esc for Cancel, for modal and modeless dialogs alike.
 #include <cctype>
 
-#include "platform/dialog.h"
 #include "platform/controls/control_internal.h"
+#include "platform/dialog.h"
 #include "platform/dialog/dialog_internal.h"
 #include "platform/user.h"
 
@@ -42,7 +42,8 @@ void PressButton(HWND dlg, int id) {
     MessageBeep(0);
     return;
   }
-  SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(btn));
+  SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(id, BN_CLICKED),
+              reinterpret_cast<LPARAM>(btn));
 }
 
 void Enter(HWND dlg, HWND ctl, LRESULT code) {

@@ -25,7 +25,8 @@ struct Span {
   QPoint p0;
   int w = 0, h = 0;
   QRect Normal() const {
-    return QRect(w < 0 ? p0.x() + w + 1 : p0.x(), h < 0 ? p0.y() + h + 1 : p0.y(), std::abs(w), std::abs(h));
+    return QRect(w < 0 ? p0.x() + w + 1 : p0.x(), h < 0 ? p0.y() + h + 1 : p0.y(), std::abs(w),
+                 std::abs(h));
   }
 };
 
@@ -91,7 +92,8 @@ std::vector<std::pair<int, int>> Ranges(int dn, int sn, bool flip) {
 // BLACKONWHITE and WHITEONBLACK modes the AND or OR of the pixels that merge.
 QImage Scaled(const QImage& img, QSize size, bool flipX, bool flipY, int mode) {
   if (img.size() == size && !flipX && !flipY) return img;
-  auto xs = Ranges(size.width(), img.width(), flipX), ys = Ranges(size.height(), img.height(), flipY);
+  auto xs = Ranges(size.width(), img.width(), flipX),
+       ys = Ranges(size.height(), img.height(), flipY);
   bool merge = mode == BLACKONWHITE || mode == WHITEONBLACK;
   QImage out(size, QImage::Format_RGB32);
   for (int y = 0; y < size.height(); ++y) {
@@ -105,7 +107,8 @@ QImage Scaled(const QImage& img, QSize size, bool flipX, bool flipY, int mode) {
       }
       QRgb v = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0xFF000000u;
       for (int sy = y0; sy < y1; ++sy)
-        for (int sx = x0; sx < x1; ++sx) v = mode == BLACKONWHITE ? (v & img.pixel(sx, sy)) : (v | img.pixel(sx, sy));
+        for (int sx = x0; sx < x1; ++sx)
+          v = mode == BLACKONWHITE ? (v & img.pixel(sx, sy)) : (v | img.pixel(sx, sy));
       o[x] = v;
     }
   }
@@ -132,7 +135,8 @@ bool PageBlit(Dc* d, const DcTarget& t, const Span& dst, const BlitSource* src, 
     case 0xFF: brush = QBrush(Qt::white); break;
     case 0xF0: {
       QRgb solid;
-      brush = DcBrushSolid(d, d->st.brush, &solid) ? QBrush(QColor(solid)) : DcQtBrush(d, d->st.brush);
+      brush =
+          DcBrushSolid(d, d->st.brush, &solid) ? QBrush(QColor(solid)) : DcQtBrush(d, d->st.brush);
       break;
     }
     default: return false;
@@ -182,7 +186,9 @@ bool TakeSource(Dc* s, Span span, BlitSource* out, Span* dst) {
   return true;
 }
 
-GdiCall Call(const char* name, std::vector<long> args) { return GdiCall{name, std::move(args), {}, {}}; }
+GdiCall Call(const char* name, std::vector<long> args) {
+  return GdiCall{name, std::move(args), {}, {}};
+}
 
 // Replays a blit recorded with its source pixels.
 std::function<void(HDC)> ReplayBlit(BlitSource src, int x, int y, int w, int h, DWORD rop) {
@@ -278,7 +284,8 @@ int SetDIBitsToDevice(HDC dc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, 
   // The size is in device pixels; only the position is logical.
   POINT p = MapLpToDp(d, POINT{xd, yd});
   Span dst{QPoint(p.x, p.y), int(w), int(h)};
-  GdiCall c = Call("SetDIBitsToDevice", {xd, yd, long(w), long(h), xs, ys, long(startScan), long(lines)});
+  GdiCall c =
+      Call("SetDIBitsToDevice", {xd, yd, long(w), long(h), xs, ys, long(startScan), long(lines)});
   if (d->kind == DcKind::Meta) {
     GdiRecord(d, c, ReplayBlit(src, xd, yd, int(w), int(h), SRCCOPY));
     return int(lines);

@@ -63,10 +63,15 @@ QPointF AtY(QPointF a, QPointF b, double y) {
 QPolygonF kp::ClipRing(const QPolygonF& ring, const QRectF& r) {
   QPolygonF p = ring;
   double l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
-  p = Pass(p, [&](QPointF q) { return q.x() >= l; }, [&](QPointF a, QPointF c) { return AtX(a, c, l); });
-  p = Pass(p, [&](QPointF q) { return q.x() <= rr; }, [&](QPointF a, QPointF c) { return AtX(a, c, rr); });
-  p = Pass(p, [&](QPointF q) { return q.y() >= t; }, [&](QPointF a, QPointF c) { return AtY(a, c, t); });
-  p = Pass(p, [&](QPointF q) { return q.y() <= b; }, [&](QPointF a, QPointF c) { return AtY(a, c, b); });
+  p = Pass(
+      p, [&](QPointF q) { return q.x() >= l; }, [&](QPointF a, QPointF c) { return AtX(a, c, l); });
+  p = Pass(
+      p, [&](QPointF q) { return q.x() <= rr; },
+      [&](QPointF a, QPointF c) { return AtX(a, c, rr); });
+  p = Pass(
+      p, [&](QPointF q) { return q.y() >= t; }, [&](QPointF a, QPointF c) { return AtY(a, c, t); });
+  p = Pass(
+      p, [&](QPointF q) { return q.y() <= b; }, [&](QPointF a, QPointF c) { return AtY(a, c, b); });
   return p;
 }
 

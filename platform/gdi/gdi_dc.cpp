@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -153,7 +152,8 @@ void kp::DcSetBaseClip(HDC dc, const RECT* r) {
   Dc* d = DcFind(dc);
   if (!d) return;
   d->hasBaseClip = r != nullptr;
-  d->baseClip = r ? QRegion(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top)) : QRegion();
+  d->baseClip =
+      r ? QRegion(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top)) : QRegion();
 }
 void kp::DcSetDeviceOrigin(HDC dc, int x, int y) {
   if (Dc* d = DcFind(dc)) d->origin = QPoint(x, y);
@@ -294,19 +294,19 @@ int GetDeviceCaps(HDC dc, int index) {
   }
 }
 
-#define KESTROV_DC_SETTER(Name, Field, Type)                                     \
-  Type Set##Name(HDC dc, Type v) {                                              \
-    Dc* d = DcFind(dc);                                                         \
-    if (!d) return Type(0);                                                     \
-    GdiCall c{"Set" #Name, {long(v)}, {}, {}};                                  \
-    GdiRecord(d, c, [v](HDC t) { Set##Name(t, v); });                           \
-    Type old = Swap(d->st.Field, v);                                            \
-    GdiNotify(d, c);                                                            \
-    return old;                                                                 \
-  }                                                                             \
-  Type Get##Name(HDC dc) {                                                      \
-    Dc* d = DcFind(dc);                                                         \
-    return d ? d->st.Field : Type(0);                                           \
+#define KESTROV_DC_SETTER(Name, Field, Type)          \
+  Type Set##Name(HDC dc, Type v) {                    \
+    Dc* d = DcFind(dc);                               \
+    if (!d) return Type(0);                           \
+    GdiCall c{"Set" #Name, {long(v)}, {}, {}};        \
+    GdiRecord(d, c, [v](HDC t) { Set##Name(t, v); }); \
+    Type old = Swap(d->st.Field, v);                  \
+    GdiNotify(d, c);                                  \
+    return old;                                       \
+  }                                                   \
+  Type Get##Name(HDC dc) {                            \
+    Dc* d = DcFind(dc);                               \
+    return d ? d->st.Field : Type(0);                 \
   }
 
 KESTROV_DC_SETTER(TextColor, textColour, COLORREF)
@@ -315,19 +315,19 @@ KESTROV_DC_SETTER(TextAlign, textAlign, UINT)
 KESTROV_DC_SETTER(TextCharacterExtra, charExtra, int)
 #undef KESTROV_DC_SETTER
 
-#define KESTROV_DC_MODE(Name, Field, Lo, Hi)                                      \
-  int Set##Name(HDC dc, int v) {                                                \
-    Dc* d = DcFind(dc);                                                         \
-    if (!d || v < (Lo) || v > (Hi)) return 0;                                   \
-    GdiCall c{"Set" #Name, {long(v)}, {}, {}};                                  \
-    GdiRecord(d, c, [v](HDC t) { Set##Name(t, v); });                           \
-    int old = Swap(d->st.Field, v);                                             \
-    GdiNotify(d, c);                                                            \
-    return old;                                                                 \
-  }                                                                             \
-  int Get##Name(HDC dc) {                                                       \
-    Dc* d = DcFind(dc);                                                         \
-    return d ? d->st.Field : 0;                                                 \
+#define KESTROV_DC_MODE(Name, Field, Lo, Hi)          \
+  int Set##Name(HDC dc, int v) {                      \
+    Dc* d = DcFind(dc);                               \
+    if (!d || v < (Lo) || v > (Hi)) return 0;         \
+    GdiCall c{"Set" #Name, {long(v)}, {}, {}};        \
+    GdiRecord(d, c, [v](HDC t) { Set##Name(t, v); }); \
+    int old = Swap(d->st.Field, v);                   \
+    GdiNotify(d, c);                                  \
+    return old;                                       \
+  }                                                   \
+  int Get##Name(HDC dc) {                             \
+    Dc* d = DcFind(dc);                               \
+    return d ? d->st.Field : 0;                       \
   }
 
 KESTROV_DC_MODE(BkMode, bkMode, TRANSPARENT, OPAQUE)
@@ -389,7 +389,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
   Dc* d = DcFind(dc);
   GdiObject* o = GdiFind(obj);
   if (!d || !o) return nullptr;
-  if (o->type == OBJ_REGION) return reinterpret_cast<HGDIOBJ>(std::intptr_t(SelectClipRgn(dc, static_cast<HRGN>(obj))));
+  if (o->type == OBJ_REGION)
+    return reinterpret_cast<HGDIOBJ>(std::intptr_t(SelectClipRgn(dc, static_cast<HRGN>(obj))));
   if (o->type == OBJ_BITMAP) return SelectBitmap(d, dc, obj, static_cast<GdiBitmap*>(o));
   HGDIOBJ* field = o->type == OBJ_PEN     ? &d->st.pen
                    : o->type == OBJ_BRUSH ? &d->st.brush

@@ -55,7 +55,8 @@ std::string DibHeaderProblem(const BITMAPINFOHEADER& h) {
   if (h.biPlanes != 1) return "plane count " + std::to_string(h.biPlanes) + " is not 1";
   if (!DepthOk(h.biBitCount))
     return "depth " + std::to_string(h.biBitCount) + " is not 1, 4, 8, 24 or 32 bits";
-  if (h.biCompression != BI_RGB) return "compression " + std::to_string(h.biCompression) + " is not read";
+  if (h.biCompression != BI_RGB)
+    return "compression " + std::to_string(h.biCompression) + " is not read";
   std::string problem = RangeCheck("width", h.biWidth, 1, INT32_MAX);
   if (problem.empty() && h.biHeight == 0) problem = "height 0";
   long long rows = std::llabs((long long)h.biHeight);
@@ -91,7 +92,7 @@ int kp::DibColourCount(const BITMAPINFOHEADER& h) {
 DWORD DibRowBytes(LONG width, int bits) { return DWORD(((long long)width * bits + 31) / 32 * 4); }
 
 bool kp::DibDecode(Dc* d, const BITMAPINFO* info, UINT usage, LPCVOID bits, UINT start, UINT lines,
-               QImage* out) {
+                   QImage* out) {
   const BITMAPINFOHEADER& h = info->bmiHeader;
   int colours = DibColourCount(h);
   if (colours < 0 || !bits) return false;
@@ -126,7 +127,7 @@ bool kp::DibDecode(Dc* d, const BITMAPINFO* info, UINT usage, LPCVOID bits, UINT
 }
 
 int kp::DibEncode(Dc* d, const QImage& image, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
-              UINT usage) {
+                  UINT usage) {
   BITMAPINFOHEADER& h = info->bmiHeader;
   int bpp = h.biBitCount;
   if (!DepthOk(bpp)) return 0;
@@ -163,11 +164,21 @@ int kp::DibEncode(Dc* d, const QImage& image, UINT start, UINT lines, LPVOID bit
     for (int x = 0; x < image.width(); ++x) {
       QRgb v = px[x];
       switch (bpp) {
-        case 1: if (Nearest(table, v)) r[x / 8] |= BYTE(0x80 >> (x % 8)); break;
+        case 1:
+          if (Nearest(table, v)) r[x / 8] |= BYTE(0x80 >> (x % 8));
+          break;
         case 4: r[x / 2] |= BYTE(Nearest(table, v) << ((x % 2) ? 0 : 4)); break;
         case 8: r[x] = BYTE(Nearest(table, v)); break;
-        case 24: r[3 * x] = BYTE(qBlue(v)); r[3 * x + 1] = BYTE(qGreen(v)); r[3 * x + 2] = BYTE(qRed(v)); break;
-        default: r[4 * x] = BYTE(qBlue(v)); r[4 * x + 1] = BYTE(qGreen(v)); r[4 * x + 2] = BYTE(qRed(v)); break;
+        case 24:
+          r[3 * x] = BYTE(qBlue(v));
+          r[3 * x + 1] = BYTE(qGreen(v));
+          r[3 * x + 2] = BYTE(qRed(v));
+          break;
+        default:
+          r[4 * x] = BYTE(qBlue(v));
+          r[4 * x + 1] = BYTE(qGreen(v));
+          r[4 * x + 2] = BYTE(qRed(v));
+          break;
       }
     }
   }

@@ -42,7 +42,8 @@ int Width(const QFontMetrics& m, const QString& s, int tab) {
 }
 
 // Breaks a paragraph at spaces so that each line fits `width` where it can.
-void Wrap(const QFontMetrics& m, const QString& para, int width, int tab, std::vector<QString>* out) {
+void Wrap(const QFontMetrics& m, const QString& para, int width, int tab,
+          std::vector<QString>* out) {
   QString line;
   int i = 0;
   while (i < para.size()) {
@@ -82,11 +83,14 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   Dc* d = DcFind(dc);
   if (!d || !rect || !text) return 0;
   if (count < 0) count = int(std::strlen(text));
-  GdiCall c{"DrawText", {rect->left, rect->top, rect->right, rect->bottom, long(format)}, {},
+  GdiCall c{"DrawText",
+            {rect->left, rect->top, rect->right, rect->bottom, long(format)},
+            {},
             std::string(text, size_t(count))};
   RECT rc = *rect;
-  if (!(format & DT_CALCRECT) &&
-      GdiRecord(d, c, [rc, format, s = c.text](HDC t) mutable { DrawText(t, s.data(), int(s.size()), &rc, format); }))
+  if (!(format & DT_CALCRECT) && GdiRecord(d, c, [rc, format, s = c.text](HDC t) mutable {
+        DrawText(t, s.data(), int(s.size()), &rc, format);
+      }))
     return 0;
   RealFont f = FontRealise(d, false);
   QFontMetrics m(f.font);
@@ -122,32 +126,35 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   QRgb bk = ColourToRgb(ColourResolve(d, d->st.bkColour));
   bool opaque = d->st.bkMode == OPAQUE;
   DcForTargets(d, [&](const DcTarget& t) {
-    RasterPaint(t, R2_COPYPEN, (format & DT_NOCLIP) ? t.clip.boundingRect() : box, [&](QPainter& p) {
-      if (!(format & DT_NOCLIP)) p.setClipRect(box, Qt::IntersectClip);
-      p.setFont(f.font);
-      p.setPen(QColor(fg));
-      int ly = y;
-      for (const Line& l : lines) {
-        int w = Width(m, l.text, tab);
-        int x = box.left();
-        if (format & DT_CENTER) x = box.left() + (box.width() - w) / 2;
-        else if (format & DT_RIGHT) x = box.right() + 1 - w;
-        if (opaque) p.fillRect(QRect(x, ly, w, lineH), QColor(bk));
-        int pos = 0;
-        QStringList parts = tab > 0 ? l.text.split(QLatin1Char('\t')) : QStringList{l.text};
-        for (int i = 0; i < parts.size(); ++i) {
-          if (i > 0) pos = (pos / tab + 1) * tab;
-          p.drawText(QPoint(x + pos, ly + f.ascent), parts[i]);
-          pos += m.horizontalAdvance(parts[i]);
-        }
-        if (l.prefixAt >= 0) {
-          int ux = x + Width(m, l.text.left(l.prefixAt), tab);
-          int uw = m.horizontalAdvance(l.text.mid(l.prefixAt, 1));
-          p.fillRect(QRect(ux, ly + f.ascent + 1, uw, 1), QColor(fg));
-        }
-        ly += lineH;
-      }
-    });
+    RasterPaint(
+        t, R2_COPYPEN, (format & DT_NOCLIP) ? t.clip.boundingRect() : box, [&](QPainter& p) {
+          if (!(format & DT_NOCLIP)) p.setClipRect(box, Qt::IntersectClip);
+          p.setFont(f.font);
+          p.setPen(QColor(fg));
+          int ly = y;
+          for (const Line& l : lines) {
+            int w = Width(m, l.text, tab);
+            int x = box.left();
+            if (format & DT_CENTER)
+              x = box.left() + (box.width() - w) / 2;
+            else if (format & DT_RIGHT)
+              x = box.right() + 1 - w;
+            if (opaque) p.fillRect(QRect(x, ly, w, lineH), QColor(bk));
+            int pos = 0;
+            QStringList parts = tab > 0 ? l.text.split(QLatin1Char('\t')) : QStringList{l.text};
+            for (int i = 0; i < parts.size(); ++i) {
+              if (i > 0) pos = (pos / tab + 1) * tab;
+              p.drawText(QPoint(x + pos, ly + f.ascent), parts[i]);
+              pos += m.horizontalAdvance(parts[i]);
+            }
+            if (l.prefixAt >= 0) {
+              int ux = x + Width(m, l.text.left(l.prefixAt), tab);
+              int uw = m.horizontalAdvance(l.text.mid(l.prefixAt, 1));
+              p.fillRect(QRect(ux, ly + f.ascent + 1, uw, 1), QColor(fg));
+            }
+            ly += lineH;
+          }
+        });
   });
   GdiNotify(d, c);
   return logicalH;

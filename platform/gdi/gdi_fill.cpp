@@ -13,7 +13,9 @@ constexpr unsigned kPatCopy = 0xF0;
 constexpr unsigned kDstInvert = 0x55;
 constexpr int kMaxSysColourBrush = 31;
 
-QRect DevRect(const Dc* d, LPCRECT r) { return MapRectToDevice(d, r->left, r->top, r->right, r->bottom); }
+QRect DevRect(const Dc* d, LPCRECT r) {
+  return MapRectToDevice(d, r->left, r->top, r->right, r->bottom);
+}
 
 bool IsSysColourBrush(HBRUSH b) {
   auto v = reinterpret_cast<std::uintptr_t>(b);
@@ -32,7 +34,8 @@ Pat BrushSampler(Dc* d, HBRUSH b) {
   Pat p;
   if (IsSysColourBrush(b)) {
     p.solid = true;
-    p.colour = ColourToRgb(ColourResolve(d, GetSysColor(int(reinterpret_cast<std::uintptr_t>(b) - 1))));
+    p.colour =
+        ColourToRgb(ColourResolve(d, GetSysColor(int(reinterpret_cast<std::uintptr_t>(b) - 1))));
   } else if (!(p.solid = DcBrushSolid(d, b, &p.colour))) {
     p.sample = DcBrushSampler(d, b);
     p.qt = DcQtBrush(d, b);
@@ -144,7 +147,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     PixelWriter w(t, R2_COPYPEN);
     if (!w.Visible(p.x, p.y)) return;
     w.Plot(p.x, p.y, ColourToRgb(rgb));
-    PagePaint(t, [&](QPainter& pp) { pp.fillRect(QRect(p.x, p.y, 1, 1), QColor(ColourToRgb(rgb))); });
+    PagePaint(t,
+              [&](QPainter& pp) { pp.fillRect(QRect(p.x, p.y, 1, 1), QColor(ColourToRgb(rgb))); });
     drawn = true;
   });
   GdiNotify(d, c);
@@ -170,7 +174,9 @@ BOOL FloodFill(HDC dc, int x, int y, COLORREF border) {
   const DcTarget& t = targets.front();
   POINT p = MapLpToDp(d, POINT{x, y});
   QRgb stop = ColourToRgb(ColourResolve(d, border));
-  auto px = [&](int X, int Y) { return t.image->pixel(X + t.origin.x(), Y + t.origin.y()) | 0xFF000000u; };
+  auto px = [&](int X, int Y) {
+    return t.image->pixel(X + t.origin.x(), Y + t.origin.y()) | 0xFF000000u;
+  };
   if (!t.clip.contains(QPoint(p.x, p.y)) || px(p.x, p.y) == stop) return FALSE;
   QRect box = t.clip.boundingRect();
   std::vector<char> seen(std::size_t(box.width()) * box.height(), 0);

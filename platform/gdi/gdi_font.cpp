@@ -18,12 +18,18 @@ struct Substitute {
 };
 
 const Substitute kFaces[] = {
-    {"Arial", "Liberation Sans"},        {"Helvetica", "Liberation Sans"},
-    {"MS Sans Serif", "Liberation Sans"}, {"System", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
-    {"MS Serif", "Liberation Serif"},     {"Tms Rmn", "Liberation Serif"},
-    {"Courier New", "Liberation Mono"},   {"Courier", "Liberation Mono"},
-    {"Terminal", "Liberation Mono"},      {"Fixedsys", "Liberation Mono"},
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans"},
+    {"System", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Times", "Liberation Serif"},
+    {"MS Serif", "Liberation Serif"},
+    {"Tms Rmn", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+    {"Terminal", "Liberation Mono"},
+    {"Fixedsys", "Liberation Mono"},
 };
 
 // Cell height over character height of a family (ascent plus descent over the em).
@@ -71,8 +77,8 @@ struct FontKey {
   int extra;
   bool angle;
   bool operator==(const FontKey& o) const {
-    return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && stock == o.stock && sx == o.sx && sy == o.sy &&
-           extra == o.extra && angle == o.angle;
+    return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && stock == o.stock && sx == o.sx &&
+           sy == o.sy && extra == o.extra && angle == o.angle;
   }
 };
 

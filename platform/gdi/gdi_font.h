@@ -11,10 +11,10 @@ namespace kp {
 
 struct RealFont {
   QFont font;
-  int ascent = 0;   // device pixels
+  int ascent = 0;  // device pixels
   int descent = 0;
-  int em = 0;       // character height
-  double angle = 0; // degrees, counter-clockwise on the device
+  int em = 0;        // character height
+  double angle = 0;  // degrees, counter-clockwise on the device
   LOGFONT lf;
 };
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "platform/gdi_record.h"
 #include "platform/gdi/dc_internal.h"
+#include "platform/gdi_record.h"
 
 class QPainter;
 
@@ -127,16 +127,16 @@ struct Dc {
   std::function<void()> drawn;
   GdiMetaFile* meta = nullptr;
   HGDIOBJ metaHandle = nullptr;
-  int playDepth = 0;  // inside PlayMetaFile of a metafile DC
+  int playDepth = 0;         // inside PlayMetaFile of a metafile DC
   QPainter* page = nullptr;  // see DcSetPage
 };
 
 Dc* DcFind(HDC h);
 HDC DcAdd(std::unique_ptr<Dc> dc);
 void DcRemove(HDC h);
-void DcInitState(Dc* d);                       // default objects selected
-void DcReleaseState(DcState& s);               // drops the references of a state
-void DcCopyRefs(const DcState& s);             // adds references for a copy of a state
+void DcInitState(Dc* d);            // default objects selected
+void DcReleaseState(DcState& s);    // drops the references of a state
+void DcCopyRefs(const DcState& s);  // adds references for a copy of a state
 // The surfaces a drawing call on the DC lands on (none for a metafile DC).
 std::vector<DcTarget> DcTargets(Dc* d);
 void DcNotifyDrawn(Dc* d);
@@ -154,8 +154,8 @@ void GdiNotify(Dc* d, const GdiCall& call);
 void GdiPlayAdopt(HGDIOBJ obj);
 // A description of a pen, brush or font for a record, and a way to remake it.
 GdiCall GdiDescribeObject(HGDIOBJ obj);
-std::function<HGDIOBJ()> GdiCopyMaker(HGDIOBJ obj);  // a new copy each call
-std::function<void(HDC)> GdiReselectCopy(HGDIOBJ obj);   // makes a copy, adopts, selects it
+std::function<HGDIOBJ()> GdiCopyMaker(HGDIOBJ obj);     // a new copy each call
+std::function<void(HDC)> GdiReselectCopy(HGDIOBJ obj);  // makes a copy, adopts, selects it
 
 // Mapping: logical to device and back, with the rounding LPtoDP uses.
 POINT MapLpToDp(const Dc* d, POINT p);
@@ -164,7 +164,8 @@ int MapLenX(const Dc* d, int len);  // a logical length along x in device units,
 int MapLenY(const Dc* d, int len);
 double MapScaleX(const Dc* d);  // device units per logical unit, signed
 double MapScaleY(const Dc* d);
-QRect MapRectToDevice(const Dc* d, int l, int t, int r, int b);  // normalised, right/bottom excluded
+QRect MapRectToDevice(const Dc* d, int l, int t, int r,
+                      int b);  // normalised, right/bottom excluded
 void MapSetDefaultExtents(Dc* d);
 
 // Colours.

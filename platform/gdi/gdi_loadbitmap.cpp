@@ -59,8 +59,9 @@ HBITMAP CreateBitmapFromPackedDib(const BYTE* data, DWORD size) {
   if (!in.Ok() || h.biSize != 40) return nullptr;
   int colours = DibColourCount(h);
   if (colours < 0) return nullptr;
-  unsigned long long need = 40ull + 4ull * unsigned(colours) +
-                            (unsigned long long)DibRowBytes(h.biWidth, h.biBitCount) * unsigned(std::abs(h.biHeight));
+  unsigned long long need =
+      40ull + 4ull * unsigned(colours) +
+      (unsigned long long)DibRowBytes(h.biWidth, h.biBitCount) * unsigned(std::abs(h.biHeight));
   if (need > size) return nullptr;
   // The header is copied field by field; the table and rows are read in place.
   std::vector<BYTE> info(40 + 4 * size_t(colours));

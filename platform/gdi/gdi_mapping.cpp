@@ -17,9 +17,7 @@ long RoundDiv(long long num, long long den) {
 }
 
 // Device and logical co-ordinates are 32-bit: a result beyond stays at the edge.
-LONG Clamp32(long long v) {
-  return LONG(std::clamp<long long>(v, -0x7FFFFFFFLL, 0x7FFFFFFFLL));
-}
+LONG Clamp32(long long v) { return LONG(std::clamp<long long>(v, -0x7FFFFFFFLL, 0x7FFFFFFFLL)); }
 
 bool Scalable(int mode) { return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC; }
 
@@ -65,14 +63,16 @@ void kp::MapSetDefaultExtents(Dc* d) {
 
 POINT kp::MapLpToDp(const Dc* d, POINT p) {
   const DcState& s = d->st;
-  return POINT{Clamp32(RoundDiv(((long long)p.x - s.winOrg.x) * s.vpExt.cx, s.winExt.cx) + s.vpOrg.x),
-               Clamp32(RoundDiv(((long long)p.y - s.winOrg.y) * s.vpExt.cy, s.winExt.cy) + s.vpOrg.y)};
+  return POINT{
+      Clamp32(RoundDiv(((long long)p.x - s.winOrg.x) * s.vpExt.cx, s.winExt.cx) + s.vpOrg.x),
+      Clamp32(RoundDiv(((long long)p.y - s.winOrg.y) * s.vpExt.cy, s.winExt.cy) + s.vpOrg.y)};
 }
 
 POINT kp::MapDpToLp(const Dc* d, POINT p) {
   const DcState& s = d->st;
-  return POINT{Clamp32(RoundDiv(((long long)p.x - s.vpOrg.x) * s.winExt.cx, s.vpExt.cx) + s.winOrg.x),
-               Clamp32(RoundDiv(((long long)p.y - s.vpOrg.y) * s.winExt.cy, s.vpExt.cy) + s.winOrg.y)};
+  return POINT{
+      Clamp32(RoundDiv(((long long)p.x - s.vpOrg.x) * s.winExt.cx, s.vpExt.cx) + s.winOrg.x),
+      Clamp32(RoundDiv(((long long)p.y - s.vpOrg.y) * s.winExt.cy, s.vpExt.cy) + s.winOrg.y)};
 }
 
 int kp::MapLenX(const Dc* d, int len) {

@@ -15,8 +15,7 @@ std::vector<std::vector<HGDIOBJ>>& PlayStack() {
 
 void kp::GdiPlayAdopt(HGDIOBJ obj) {
   if (!obj) return;
-  if (PlayStack().empty())
-    return;  // made outside any playing: the caller keeps it
+  if (PlayStack().empty()) return;  // made outside any playing: the caller keeps it
   PlayStack().back().push_back(obj);
 }
 
@@ -45,8 +44,7 @@ GdiCall kp::GdiDescribeObject(HGDIOBJ obj) {
            f.lfFaceName};
       break;
     }
-    default:
-      c = {"SelectObject", {o->type}, {}, {}};
+    default: c = {"SelectObject", {o->type}, {}, {}};
   }
   return c;
 }
@@ -74,8 +72,7 @@ std::function<HGDIOBJ()> kp::GdiCopyMaker(HGDIOBJ obj) {
       LOGFONT lf = static_cast<GdiFont*>(o)->lf;
       return [lf] { return HGDIOBJ(CreateFontIndirect(&lf)); };
     }
-    default:
-      return [] { return HGDIOBJ(nullptr); };
+    default: return [] { return HGDIOBJ(nullptr); };
   }
 }
 

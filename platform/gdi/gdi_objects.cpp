@@ -71,13 +71,17 @@ void MakeStockObjects() {
   g_stock[WHITE_PEN] = MakeStockPen(RGB(255, 255, 255), PS_SOLID);
   g_stock[BLACK_PEN] = MakeStockPen(RGB(0, 0, 0), PS_SOLID);
   g_stock[NULL_PEN] = MakeStockPen(0, PS_NULL);
-  g_stock[OEM_FIXED_FONT] = MakeStockFont(12, "Liberation Mono", FIXED_PITCH | FF_MODERN, FW_NORMAL);
-  g_stock[ANSI_FIXED_FONT] = MakeStockFont(12, "Liberation Mono", FIXED_PITCH | FF_MODERN, FW_NORMAL);
-  g_stock[ANSI_VAR_FONT] = MakeStockFont(13, "Liberation Sans", VARIABLE_PITCH | FF_SWISS, FW_NORMAL);
+  g_stock[OEM_FIXED_FONT] =
+      MakeStockFont(12, "Liberation Mono", FIXED_PITCH | FF_MODERN, FW_NORMAL);
+  g_stock[ANSI_FIXED_FONT] =
+      MakeStockFont(12, "Liberation Mono", FIXED_PITCH | FF_MODERN, FW_NORMAL);
+  g_stock[ANSI_VAR_FONT] =
+      MakeStockFont(13, "Liberation Sans", VARIABLE_PITCH | FF_SWISS, FW_NORMAL);
   g_stock[SYSTEM_FONT] = MakeStockFont(16, "Liberation Sans", VARIABLE_PITCH | FF_SWISS, FW_BOLD);
   g_stock[DEVICE_DEFAULT_FONT] = g_stock[SYSTEM_FONT];
   g_stock[DEFAULT_PALETTE] = MakeStockPalette();
-  g_stock[SYSTEM_FIXED_FONT] = MakeStockFont(16, "Liberation Mono", FIXED_PITCH | FF_MODERN, FW_NORMAL);
+  g_stock[SYSTEM_FIXED_FONT] =
+      MakeStockFont(16, "Liberation Mono", FIXED_PITCH | FF_MODERN, FW_NORMAL);
 }
 
 }  // namespace
@@ -178,8 +182,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   b->lb = *lb;
   switch (lb->lbStyle) {
     case BS_SOLID:
-    case BS_NULL:
-      break;
+    case BS_NULL: break;
     case BS_HATCHED:
       if (lb->lbHatch < HS_HORIZONTAL || lb->lbHatch > HS_DIAGCROSS) return nullptr;
       break;
@@ -194,8 +197,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
       b->monoPattern = bm->bitsPixel == 1;
       break;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
   return static_cast<HBRUSH>(GdiAddObject(std::move(b)));
 }
@@ -232,12 +234,9 @@ int GetObject(HGDIOBJ obj, int size, LPVOID out) {
   GdiObject* o = GdiFind(obj);
   if (!o) return 0;
   switch (o->type) {
-    case OBJ_PEN:
-      return CopyOut(static_cast<GdiPen*>(o)->lp, size, out);
-    case OBJ_BRUSH:
-      return CopyOut(static_cast<GdiBrush*>(o)->lb, size, out);
-    case OBJ_FONT:
-      return CopyOut(static_cast<GdiFont*>(o)->lf, size, out);
+    case OBJ_PEN: return CopyOut(static_cast<GdiPen*>(o)->lp, size, out);
+    case OBJ_BRUSH: return CopyOut(static_cast<GdiBrush*>(o)->lb, size, out);
+    case OBJ_FONT: return CopyOut(static_cast<GdiFont*>(o)->lf, size, out);
     case OBJ_PAL: {
       WORD n = WORD(static_cast<GdiPalette*>(o)->entries.size());
       return CopyOut(n, size, out);
@@ -251,7 +250,6 @@ int GetObject(HGDIOBJ obj, int size, LPVOID out) {
       bm.bmWidthBytes = ((bm.bmWidth * b->bitsPixel + 15) / 16) * 2;
       return CopyOut(bm, size, out);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }

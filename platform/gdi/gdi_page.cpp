@@ -2,7 +2,6 @@
 #include "platform/gdi/gdi_page.h"
 
 #include <QPaintDevice>
-
 #include <algorithm>
 
 namespace kp {

@@ -27,7 +27,7 @@ class PagePatch {
 
  private:
   const DcTarget& t_;
-  QRect area_;    // device units
+  QRect area_;  // device units
   QImage before_;
 };
 

@@ -98,8 +98,8 @@ PixelWriter::PixelWriter(const DcTarget& t, int rop)
 
 bool PixelWriter::Inside(int x, int y) const { return t_.clip.contains(QPoint(x, y)); }
 
-void kp::RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb gap, bool opaque,
-                int* phase) {
+void kp::RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb gap,
+                    bool opaque, int* phase) {
   const Dashes* dashes = DashesOf(style);
   int x = a.x(), y = a.y();
   int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
@@ -120,7 +120,7 @@ void kp::RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, 
 }
 
 void kp::RasterPaint(const DcTarget& t, int rop, QRect bounds,
-                 const std::function<void(QPainter&)>& paint) {
+                     const std::function<void(QPainter&)>& paint) {
   if (rop == R2_NOP) return;
   QRect area = bounds & t.clip.boundingRect();
   if (area.isEmpty()) return;
@@ -185,7 +185,7 @@ void CopyOpaque(QRgb* to, const QRgb* from, int n, bool opaque) {
 }  // namespace
 
 void kp::RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
-               const std::function<QRgb(int, int)>& pat, const QRgb* solid) {
+                   const std::function<QRgb(int, int)>& pat, const QRgb* solid) {
   QRect area = r & t.clip.boundingRect();
   if (area.isEmpty()) return;
   bool simple = t.clip.rectCount() <= 1;
@@ -195,7 +195,8 @@ void kp::RasterBlt(const DcTarget& t, QRect r, unsigned code, const QImage* src,
     const QRgb* srow =
         src ? reinterpret_cast<const QRgb*>(src->constScanLine(y - r.top())) - r.left() : nullptr;
     if (constant && simple) {
-      std::fill(row + area.left(), row + area.right() + 1, Rop3Fast(code, solid ? *solid : 0u, 0u, 0u));
+      std::fill(row + area.left(), row + area.right() + 1,
+                Rop3Fast(code, solid ? *solid : 0u, 0u, 0u));
       continue;
     }
     if (code == 0xCC && simple) {
@@ -227,7 +228,8 @@ bool kp::DcBrushSolid(Dc* d, HGDIOBJ h, QRgb* colour) {
 QBrush kp::DcQtBrush(Dc* d, HGDIOBJ h) {
   GdiBrush* b = BrushOf(h);
   if (!b || b->lb.lbStyle == BS_NULL) return QBrush(Qt::NoBrush);
-  if (b->lb.lbStyle == BS_SOLID) return QBrush(QColor(ColourToRgb(ColourResolve(d, b->lb.lbColor))));
+  if (b->lb.lbStyle == BS_SOLID)
+    return QBrush(QColor(ColourToRgb(ColourResolve(d, b->lb.lbColor))));
   QBrush brush(BrushCell(d, b));
   // The cell repeats from the device origin moved by the brush origin.
   brush.setTransform(QTransform::fromTranslate(d->st.brushOrg.x, d->st.brushOrg.y));

@@ -62,12 +62,13 @@ class PixelWriter {
 
 // A one-pixel line from a to b (device units), b excluded, in a cosmetic pen style; gaps are
 // drawn in `gap` when `opaque`. `phase` carries the style across joined segments.
-void RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb gap,
-                bool opaque, int* phase);
+void RasterLine(PixelWriter& w, QPoint a, QPoint b, int style, QRgb colour, QRgb gap, bool opaque,
+                int* phase);
 
 // Paints a shape with Qt (antialiasing off) inside `bounds` (device units) onto the target,
 // through `rop`. The painter draws in device units.
-void RasterPaint(const DcTarget& t, int rop, QRect bounds, const std::function<void(QPainter&)>& paint);
+void RasterPaint(const DcTarget& t, int rop, QRect bounds,
+                 const std::function<void(QPainter&)>& paint);
 
 // Applies a ternary raster operation on the rectangle `r` (device units) of the target:
 // `src`, when given, holds the source pixels of `r` from its top-left corner; `pat(x, y)`

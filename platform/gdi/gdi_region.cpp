@@ -12,7 +12,8 @@ namespace {
 GdiRegion* RegionOf(HRGN h) { return GdiFindAs<GdiRegion>(h, OBJ_REGION); }
 
 QRect Box(int l, int t, int r, int b) {
-  return QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r) - 1, std::max(t, b) - 1));
+  return QRect(QPoint(std::min(l, r), std::min(t, b)),
+               QPoint(std::max(l, r) - 1, std::max(t, b) - 1));
 }
 
 int Kind(const QRegion& r) {
@@ -44,7 +45,9 @@ RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bo
 }  // namespace
 
 HRGN CreateRectRgn(int l, int t, int r, int b) { return NewRegion(QRegion(Box(l, t, r, b))); }
-HRGN CreateRectRgnIndirect(LPCRECT r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
+HRGN CreateRectRgnIndirect(LPCRECT r) {
+  return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr;
+}
 
 HRGN CreateEllipticRgn(int l, int t, int r, int b) {
   return NewRegion(QRegion(Box(l, t, r, b), QRegion::Ellipse));
@@ -116,7 +119,9 @@ int SelectClipRgn(HDC dc, HRGN rgn) {
   if (rgn && !g) return ERROR;
   QRegion copy = g ? g->rgn : QRegion();
   GdiCall c{"SelectClipRgn", {}, {}, {}};
-  for (const QRect& r : copy) c.points.insert(c.points.end(), {POINT{r.left(), r.top()}, POINT{r.right() + 1, r.bottom() + 1}});
+  for (const QRect& r : copy)
+    c.points.insert(c.points.end(),
+                    {POINT{r.left(), r.top()}, POINT{r.right() + 1, r.bottom() + 1}});
   GdiRecord(d, c, [copy, has = g != nullptr](HDC t) {
     HRGN h = has ? NewRegion(copy) : nullptr;
     SelectClipRgn(t, h);

@@ -1,8 +1,8 @@
 // The surfaces drawing calls land on: a DC's own image, or for the screen DC the back
 // buffers of the visible windows, each clipped to where its window shows.
 #include "platform/gdi/gdi_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -51,7 +51,8 @@ bool Usable(QImage* image) {
 
 }  // namespace
 
-void kp::DcSetScreenWindowsProvider(std::function<void(std::function<void(const DcScreenWindow&)>)> p) {
+void kp::DcSetScreenWindowsProvider(
+    std::function<void(std::function<void(const DcScreenWindow&)>)> p) {
   g_screenProvider = std::move(p);
 }
 

@@ -68,8 +68,8 @@ std::vector<QPolygon> NearPieces(const QPolygon& poly, bool closed, const QRect&
 }
 
 // A one-pixel line on a page: through the centres of the pixels the line takes.
-void PageThinStroke(const DcTarget& t, const std::vector<QPoint>& pts, bool closed, const PenInfo& pen,
-                    QRgb gap, bool opaque) {
+void PageThinStroke(const DcTarget& t, const std::vector<QPoint>& pts, bool closed,
+                    const PenInfo& pen, QRgb gap, bool opaque) {
   QPolygon poly(QList<QPoint>(pts.begin(), pts.end()));
   std::vector<QPolygon> pieces = NearPieces(poly, closed, t.clip.boundingRect(), 1);
   bool whole = pieces.size() == 1 && pieces[0].size() == poly.size();
@@ -177,7 +177,9 @@ QRectF ShapeBox(Dc* d, int l, int t, int r, int b) {
 
 QRectF LineBox(const QRectF& box) { return box.adjusted(0.5, 0.5, -0.5, -0.5); }
 
-double AngleOf(QPointF c, QPoint p) { return std::atan2(c.y() - p.y(), p.x() - c.x()) * 180.0 / M_PI; }
+double AngleOf(QPointF c, QPoint p) {
+  return std::atan2(c.y() - p.y(), p.x() - c.x()) * 180.0 / M_PI;
+}
 
 enum class ArcKind { Arc, Pie, Chord };
 
@@ -283,7 +285,8 @@ BOOL PolyPolygon(HDC dc, const POINT* pts, const INT* counts, int polygons) {
   args.insert(args.end(), counts, counts + polygons);
   GdiCall c = Call("PolyPolygon", args, Points(pts, int(total)));
   std::vector<INT> cv(counts, counts + polygons);
-  if (GdiRecord(d, c, [v = c.points, cv](HDC h) { PolyPolygon(h, v.data(), cv.data(), int(cv.size())); }))
+  if (GdiRecord(d, c,
+                [v = c.points, cv](HDC h) { PolyPolygon(h, v.data(), cv.data(), int(cv.size())); }))
     return TRUE;
   QPainterPath path;
   path.setFillRule(d->st.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -294,7 +297,8 @@ BOOL PolyPolygon(HDC dc, const POINT* pts, const INT* counts, int polygons) {
     std::vector<QPoint> ring;
     for (int k = 0; k < counts[i]; ++k, ++p) ring.push_back(Dev(d, p->x, p->y));
     QPolygonF shape(QPolygon(QList<QPoint>(ring.begin(), ring.end())));
-    if (!WithinReach(shape, guard, kReach)) shape = ClipRing(shape, guard.adjusted(-64, -64, 64, 64));
+    if (!WithinReach(shape, guard, kReach))
+      shape = ClipRing(shape, guard.adjusted(-64, -64, 64, 64));
     path.addPolygon(shape);
     path.closeSubpath();
     rings.push_back(std::move(ring));
@@ -337,12 +341,13 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
   if (!pen.null && box.width() > 0 && box.height() > 0) {
     if (pen.width <= 1) {
       int x1 = box.right(), y1 = box.bottom();
-      Stroke(d, {box.topLeft(), QPoint(x1, box.top()), QPoint(x1, y1), QPoint(box.left(), y1)}, true);
+      Stroke(d, {box.topLeft(), QPoint(x1, box.top()), QPoint(x1, y1), QPoint(box.left(), y1)},
+             true);
     } else {
       int w = pen.width, lo = w / 2;
-      QRect outer = pen.insideFrame
-                        ? box
-                        : QRect(box.left() - lo, box.top() - lo, box.width() - 1 + w, box.height() - 1 + w);
+      QRect outer = pen.insideFrame ? box
+                                    : QRect(box.left() - lo, box.top() - lo, box.width() - 1 + w,
+                                            box.height() - 1 + w);
       QRegion ring = QRegion(outer) - QRegion(outer.adjusted(w, w, -w, -w));
       QBrush pb(QColor(pen.colour));
       DcForTargets(d, [&](const DcTarget& tg) {
@@ -384,15 +389,15 @@ BOOL Ellipse(HDC dc, int l, int t, int r, int b) {
   return TRUE;
 }
 
-#define KESTROV_ARC_FN(Name, Kind)                                                     \
-  BOOL Name(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {     \
-    Dc* d = DcFind(dc);                                                               \
-    if (!d) return FALSE;                                                             \
-    GdiCall c = Call(#Name, {l, t, r, b, xs, ys, xe, ye});                            \
+#define KESTROV_ARC_FN(Name, Kind)                                                         \
+  BOOL Name(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {          \
+    Dc* d = DcFind(dc);                                                                    \
+    if (!d) return FALSE;                                                                  \
+    GdiCall c = Call(#Name, {l, t, r, b, xs, ys, xe, ye});                                 \
     if (GdiRecord(d, c, [=](HDC h) { Name(h, l, t, r, b, xs, ys, xe, ye); })) return TRUE; \
-    ArcShape(d, ArcKind::Kind, l, t, r, b, xs, ys, xe, ye);                           \
-    GdiNotify(d, c);                                                                  \
-    return TRUE;                                                                      \
+    ArcShape(d, ArcKind::Kind, l, t, r, b, xs, ys, xe, ye);                                \
+    GdiNotify(d, c);                                                                       \
+    return TRUE;                                                                           \
   }
 KESTROV_ARC_FN(Arc, Arc)
 KESTROV_ARC_FN(Pie, Pie)

@@ -102,7 +102,8 @@ int DrawJob(Dc* d, const TextJob& j) {
       p.translate(j.ref);
       p.rotate(-f.angle);
       p.setFont(f.font);
-      if (opaque) p.fillRect(QRectF(at.x(), at.y() - f.ascent, width, f.ascent + f.descent), QColor(bk));
+      if (opaque)
+        p.fillRect(QRectF(at.x(), at.y() - f.ascent, width, f.ascent + f.descent), QColor(bk));
       p.setPen(QColor(text));
       if (j.dx) {
         double x = at.x();
@@ -140,7 +141,8 @@ void UpdateCp(Dc* d, QPoint ref, int width, double angle) {
   if (h == TA_CENTER) return;
   double a = angle * M_PI / 180.0;
   int w = h == TA_RIGHT ? -width : width;
-  POINT dev{LONG(std::lround(ref.x() + w * std::cos(a))), LONG(std::lround(ref.y() - w * std::sin(a)))};
+  POINT dev{LONG(std::lround(ref.x() + w * std::cos(a))),
+            LONG(std::lround(ref.y() - w * std::sin(a)))};
   d->st.cur = MapDpToLp(d, dev);
 }
 
@@ -152,7 +154,8 @@ SIZE ExtentOf(Dc* d, const QString& s, const TabStops* tabs) {
 }
 
 GdiCall TextCall(const char* name, std::vector<long> args, const char* text, int n) {
-  return GdiCall{name, std::move(args), {}, std::string(text ? text : "", text ? size_t(std::max(0, n)) : 0)};
+  return GdiCall{
+      name, std::move(args), {}, std::string(text ? text : "", text ? size_t(std::max(0, n)) : 0)};
 }
 
 }  // namespace
@@ -167,7 +170,8 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, U
   std::optional<RECT> rc;
   if (rect) rc = *rect;
   if (GdiRecord(d, c, [=, s = c.text](HDC t) {
-        ExtTextOut(t, x, y, options, rc ? &*rc : nullptr, s.data(), UINT(s.size()), dx ? dxv.data() : nullptr);
+        ExtTextOut(t, x, y, options, rc ? &*rc : nullptr, s.data(), UINT(s.size()),
+                   dx ? dxv.data() : nullptr);
       }))
     return TRUE;
   TextJob j;
@@ -206,7 +210,8 @@ LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int count, int nTabs, cons
   Dc* d = DcFind(dc);
   if (!d || count < 0 || (count && !text)) return 0;
   GdiCall c = TextCall("TabbedTextOut", {x, y, nTabs, tabOrigin}, text, count);
-  std::vector<int> tv = tabs && nTabs > 0 ? std::vector<int>(tabs, tabs + nTabs) : std::vector<int>{};
+  std::vector<int> tv =
+      tabs && nTabs > 0 ? std::vector<int>(tabs, tabs + nTabs) : std::vector<int>{};
   if (GdiRecord(d, c, [=, s = c.text](HDC t) {
         TabbedTextOut(t, x, y, s.data(), int(s.size()), int(tv.size()), tv.data(), tabOrigin);
       }))

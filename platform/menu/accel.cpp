@@ -31,8 +31,8 @@ bool Matches(const ACCEL& a, const MSG& m) {
   if (a.fVirt & FVIRTKEY) {
     if (!keyMsg || a.key != WORD(m.wParam)) return false;
     bool alt = (m.lParam & (LPARAM(1) << 29)) || Down(VK_MENU);  // the context bit: Alt is held
-    return bool(a.fVirt & FSHIFT) == Down(VK_SHIFT) && bool(a.fVirt & FCONTROL) == Down(VK_CONTROL) &&
-           bool(a.fVirt & FALT) == alt;
+    return bool(a.fVirt & FSHIFT) == Down(VK_SHIFT) &&
+           bool(a.fVirt & FCONTROL) == Down(VK_CONTROL) && bool(a.fVirt & FALT) == alt;
   }
   if (!charMsg || a.key != WORD(m.wParam)) return false;
   return bool(a.fVirt & FALT) == (m.message == WM_SYSCHAR);
@@ -63,7 +63,8 @@ bool MenuAllows(HWND hwnd, UINT cmd) {
   if (IsWindowEnabled(hwnd) && !GetCapture()) {
     SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
     for (const auto& [popup, index] : path)
-      SendMessage(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(WORD(index), 0));
+      SendMessage(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
+                  MAKELPARAM(WORD(index), 0));
   }
   UINT state = GetMenuState(bar, cmd, MF_BYCOMMAND);
   return state == MENU_ERROR || !(state & (MF_GRAYED | MF_DISABLED));
@@ -87,7 +88,8 @@ HACCEL LoadAccelerators(HINSTANCE inst, LPCSTR nameOrId) {
   if (!e || !e->object) return nullptr;
   const auto* t = static_cast<const AccelTemplate*>(e->object);
   std::vector<ACCEL> v;
-  for (int i = 0; i < t->count; ++i) v.push_back(ACCEL{t->entries[i].fVirt, t->entries[i].key, t->entries[i].cmd});
+  for (int i = 0; i < t->count; ++i)
+    v.push_back(ACCEL{t->entries[i].fVirt, t->entries[i].key, t->entries[i].cmd});
   return CreateAcceleratorTable(v.data(), int(v.size()));
 }
 

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "platform/menu/menu_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/resource.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
 namespace {
 
-constexpr UINT kStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK | MF_MENUBARBREAK | MF_HELP;
+constexpr UINT kStateFlags =
+    MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK | MF_MENUBARBREAK | MF_HELP;
 constexpr UINT kNoId = 0xFFFFFFFFu;
 
 struct Menus {
@@ -176,7 +177,8 @@ BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text)
   MenuData* owner = nullptr;
   size_t index = 0;
   MenuItem item;
-  if (!Locate(menu, position, flags, owner, index) || !MakeItem(menu, flags, id, text, item)) return FALSE;
+  if (!Locate(menu, position, flags, owner, index) || !MakeItem(menu, flags, id, text, item))
+    return FALSE;
   HMENU old = owner->items[index].popup;
   owner->items[index] = std::move(item);
   if (old && old != owner->items[index].popup) DestroyTree(old);
@@ -322,7 +324,8 @@ HMENU LoadMenu(HINSTANCE inst, LPCSTR nameOrId) {
   std::vector<HMENU> levels{CreateMenu()};
   for (int i = 0; i < t->count; ++i) {
     const MenuTemplateItem& it = t->items[i];
-    if (it.level < 0 || size_t(it.level) >= levels.size()) continue;  // the compiler never writes these
+    if (it.level < 0 || size_t(it.level) >= levels.size())
+      continue;  // the compiler never writes these
     levels.resize(size_t(it.level) + 1);
     HMENU parent = levels.back();
     if (it.flags & MF_POPUP) {

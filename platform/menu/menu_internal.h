@@ -46,8 +46,8 @@ void MenuInstallHooks();
 
 // Inside the menu module: the items of a menu, shared by the model and its Qt views.
 struct MenuItem {
-  UINT flags = 0;         // MF_* state and kind
-  UINT id = 0;            // the command; -1 for popups
+  UINT flags = 0;  // MF_* state and kind
+  UINT id = 0;     // the command; -1 for popups
   std::string text;
   HMENU popup = nullptr;  // the submenu of a popup item
 };

@@ -14,12 +14,12 @@
 #include <functional>
 #include <map>
 
-#include "platform/menu.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/menu.h"
 #include "platform/menu/menu_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/resource.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
@@ -35,8 +35,10 @@ using Sink = std::function<void(UINT id)>;
 
 Sink PostTo(HWND owner, bool system) {
   return [owner, system](UINT id) {
-    if (system) PostMessage(owner, WM_SYSCOMMAND, WPARAM(id), 0);
-    else PostMessage(owner, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+    if (system)
+      PostMessage(owner, WM_SYSCOMMAND, WPARAM(id), 0);
+    else
+      PostMessage(owner, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
   };
 }
 
@@ -47,7 +49,8 @@ void Fill(QMenu* q, HMENU menu, HWND owner, bool system, const Sink& sink);
 void Attach(QMenu* q, HMENU menu, HWND owner, int index, bool system, const Sink& sink) {
   QObject::connect(q, &QMenu::aboutToShow, q, [q, menu, owner, index, system, sink] {
     if (system && menu == MenuPeekSystemMenu(owner)) MenuUpdateSystemMenu(owner);
-    SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(WORD(index), system ? 1 : 0));
+    SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
+                MAKELPARAM(WORD(index), system ? 1 : 0));
     Fill(q, menu, owner, system, sink);
   });
   Fill(q, menu, owner, system, sink);
@@ -71,7 +74,8 @@ void AddInactiveItem(QMenu* host, const MenuItem& it) {
   QString right = text.contains(QLatin1Char('\t')) ? text.section(QLatin1Char('\t'), 1) : QString();
   auto* label = new QLabel(right.isEmpty() ? left : left + QStringLiteral("    ") + right);
   label->setTextFormat(Qt::PlainText);  // "Id=<none>" is text, not markup
-  label->setContentsMargins(host->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, host) + 20, 3, 12, 3);
+  label->setContentsMargins(host->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, host) + 20,
+                            3, 12, 3);
   auto* a = new QWidgetAction(host);
   a->setDefaultWidget(label);
   a->setEnabled(false);
@@ -95,7 +99,8 @@ void AddItem(QWidget* host, const MenuItem& it, const Sink& sink) {
   host->addAction(a);
 }
 
-QMenu* AddPopup(QWidget* host, const MenuItem& it, HWND owner, int index, bool system, const Sink& sink) {
+QMenu* AddPopup(QWidget* host, const MenuItem& it, HWND owner, int index, bool system,
+                const Sink& sink) {
   QMenu* sub = new QMenu(ToQt(it.text), host);
   sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
   Attach(sub, it.popup, owner, index, system, sink);
@@ -106,16 +111,21 @@ QMenu* AddPopup(QWidget* host, const MenuItem& it, HWND owner, int index, bool s
 void Fill(QMenu* q, HMENU menu, HWND owner, bool system, const Sink& sink) {
   for (QAction* a : q->actions()) {
     q->removeAction(a);
-    if (a->menu()) a->menu()->deleteLater();
-    else a->deleteLater();
+    if (a->menu())
+      a->menu()->deleteLater();
+    else
+      a->deleteLater();
   }
   MenuData* m = MenuFind(menu);
   if (!m) return;
   for (size_t i = 0; i < m->items.size(); ++i) {
     const MenuItem& it = m->items[i];
-    if (it.flags & MF_SEPARATOR) q->addSeparator();
-    else if (it.popup) AddPopup(q, it, owner, int(i), system, sink);
-    else AddItem(q, it, sink);
+    if (it.flags & MF_SEPARATOR)
+      q->addSeparator();
+    else if (it.popup)
+      AddPopup(q, it, owner, int(i), system, sink);
+    else
+      AddItem(q, it, sink);
   }
 }
 
@@ -155,8 +165,10 @@ QMenuBar* kp::MenuBuildBar(HMENU menu, HWND owner, QWidget* parent) {
   for (size_t i = 0; i < m->items.size(); ++i) {
     const MenuItem& it = m->items[i];
     if (it.flags & MF_SEPARATOR) continue;
-    if (it.popup) AddPopup(bar, it, owner, int(i), false, sink);
-    else AddItem(bar, it, sink);
+    if (it.popup)
+      AddPopup(bar, it, owner, int(i), false, sink);
+    else
+      AddItem(bar, it, sink);
   }
   return bar;
 }
@@ -182,17 +194,22 @@ UINT kp::MenuTrackQt(HMENU menu, UINT flags, int x, int y, HWND owner) {
     q.close();
   });
   QSize size = q.sizeHint();
-  if (flags & TPM_CENTERALIGN) x -= size.width() / 2;
-  else if (flags & TPM_RIGHTALIGN) x -= size.width();
-  if (flags & TPM_VCENTERALIGN) y -= size.height() / 2;
-  else if (flags & TPM_BOTTOMALIGN) y -= size.height();
+  if (flags & TPM_CENTERALIGN)
+    x -= size.width() / 2;
+  else if (flags & TPM_RIGHTALIGN)
+    x -= size.width();
+  if (flags & TPM_VCENTERALIGN)
+    y -= size.height() / 2;
+  else if (flags & TPM_BOTTOMALIGN)
+    y -= size.height();
   q.exec(QPoint(x, y));
   return chosen;
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   if (!MenuFind(menu) || !IsWindow(owner)) return FALSE;
-  if (!(flags & TPM_NONOTIFY)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  if (!(flags & TPM_NONOTIFY))
+    SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   UINT chosen = 0;
   if (g_popupHook) {
     chosen = g_popupHook(menu, x, y, owner);
@@ -204,7 +221,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   if (!chosen) {
     // "The menu closed": callers that wait in a loop of their own for the choice learn
     // from this that none will come. A choice says so by its WM_COMMAND alone.
-    if (!(flags & TPM_NONOTIFY) && IsWindow(owner)) SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    if (!(flags & TPM_NONOTIFY) && IsWindow(owner))
+      SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     return FALSE;
   }
   if (flags & TPM_RETURNCMD) return BOOL(chosen);
@@ -223,7 +241,8 @@ HCURSOR LoadResourceCursor(HINSTANCE, LPCSTR name, bool icon) {
   if (it != made.end()) return it->second;
   QPixmap pm;
   if (!pm.loadFromData(img->data, uint(img->size))) return nullptr;
-  HCURSOR h = WndMakeCursor(QCursor(pm, icon ? -1 : int(img->hotspot.x), icon ? -1 : int(img->hotspot.y)));
+  HCURSOR h =
+      WndMakeCursor(QCursor(pm, icon ? -1 : int(img->hotspot.x), icon ? -1 : int(img->hotspot.y)));
   made[img] = h;
   return h;
 }

@@ -9,13 +9,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/bytes.h"
-#include "platform/globalmem.h"
 #include "platform/gdi.h"
+#include "platform/globalmem.h"
 #include "platform/print.h"
 #include "platform/print/print_internal.h"
 #include "platform/window/window_internal.h"
@@ -90,7 +89,11 @@ HGLOBAL MakeDevNames(const Chosen& c) {
     off = WORD(off + texts[i].size() + 1);
   }
   dn.wDefault = c.isDefault ? DN_DEFAULTPRN : 0;
-  ByteWriter(p, size).U16(dn.wDriverOffset).U16(dn.wDeviceOffset).U16(dn.wOutputOffset).U16(dn.wDefault);
+  ByteWriter(p, size)
+      .U16(dn.wDriverOffset)
+      .U16(dn.wDeviceOffset)
+      .U16(dn.wOutputOffset)
+      .U16(dn.wDefault);
   GlobalUnlock(h);
   return h;
 }
@@ -126,7 +129,8 @@ void TakeFile(const PrintDialogRequest& req, const std::string& file, const std:
 bool RunQtDialog(const PrintDialogRequest& req, HWND owner, Chosen* c) {
   QPrinter printer(QPrinter::HighResolution);
   std::string proposal = PrintPdfFreeName(PdfBase(req));  // what the dialog offers
-  std::unique_ptr<QPrintDialog> dlg = PrintMakeQtDialog(req, &printer, owner ? WndClientWidget(owner) : nullptr);
+  std::unique_ptr<QPrintDialog> dlg =
+      PrintMakeQtDialog(req, &printer, owner ? WndClientWidget(owner) : nullptr);
   if (dlg->exec() != QDialog::Accepted) return false;
   if (printer.outputFormat() == QPrinter::PdfFormat) {
     c->device = kPdfPrinterName;
@@ -144,8 +148,8 @@ bool RunQtDialog(const PrintDialogRequest& req, HWND owner, Chosen* c) {
 
 }  // namespace
 
-std::unique_ptr<QPrintDialog> kp::PrintMakeQtDialog(const PrintDialogRequest& req, QPrinter* printer,
-                                                QWidget* parent) {
+std::unique_ptr<QPrintDialog> kp::PrintMakeQtDialog(const PrintDialogRequest& req,
+                                                    QPrinter* printer, QWidget* parent) {
   QString proposal = QString::fromStdString(PrintPdfFreeName(PdfBase(req)));
   if (req.device == kPdfPrinterName) {
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -154,7 +158,8 @@ std::unique_ptr<QPrintDialog> kp::PrintMakeQtDialog(const PrintDialogRequest& re
     printer->setPrinterName(QString::fromStdString(req.device));
   }
   if (req.paper.width > 0 && req.paper.length > 0)
-    printer->setPageSize(QPageSize(QSizeF(req.paper.width / 10.0, req.paper.length / 10.0), QPageSize::Millimeter));
+    printer->setPageSize(
+        QPageSize(QSizeF(req.paper.width / 10.0, req.paper.length / 10.0), QPageSize::Millimeter));
   printer->setPageOrientation(req.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   auto dlg = std::make_unique<QPrintDialog>(printer, parent);
   QAbstractPrintDialog::PrintDialogOptions opts = QAbstractPrintDialog::PrintToFile;
@@ -223,8 +228,10 @@ BOOL PrintDlg(LPPRINTDLG pd) {
   GlobalFree(pd->hDevMode);
   pd->hDevNames = names_;
   pd->hDevMode = mode;
-  if (pd->Flags & PD_USEDEVMODECOPIES) pd->nCopies = 1;
-  else pd->nCopies = WORD(std::clamp(c.copies, 1, 0xFFFF));
+  if (pd->Flags & PD_USEDEVMODECOPIES)
+    pd->nCopies = 1;
+  else
+    pd->nCopies = WORD(std::clamp(c.copies, 1, 0xFFFF));
   if (pd->Flags & PD_RETURNDC) {
     auto* dm = GlobalLock(mode);
     pd->hDC = CreateDC(kPrintDriverName, c.device.c_str(), c.port.c_str(), dm);

@@ -1,6 +1,8 @@
 // Printer DCs and print jobs: pages drawn as operations on a QPrinter, with the page's pixels
 // kept beside them for raster operations; a PDF document written beside its file and
 // renamed when done.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +12,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
-
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,8 +19,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/print.h"
 #include "platform/gdi/dc_internal.h"
+#include "platform/print.h"
 #include "platform/print/print_internal.h"
 
 using namespace kp;
@@ -39,8 +38,8 @@ struct Job {
   ABORTPROC abort = nullptr;
   bool inDoc = false, inPage = false;
   int pages = 0;
-  std::string file;     // the PDF file the document becomes
-  std::string partial;  // where it is written until then
+  std::string file;      // the PDF file the document becomes
+  std::string partial;   // where it is written until then
   bool replace = false;  // the file may be replaced
   std::unique_ptr<QPrinter> printer;
   std::unique_ptr<QPainter> painter;
@@ -87,7 +86,8 @@ void SetUp(QPrinter& p, const Job& job) {
   else
     p.setPrinterName(QString::fromStdString(job.device));
   if (job.paper.width > 0 && job.paper.length > 0)
-    p.setPageSize(QPageSize(QSizeF(job.paper.width / 10.0, job.paper.length / 10.0), QPageSize::Millimeter));
+    p.setPageSize(
+        QPageSize(QSizeF(job.paper.width / 10.0, job.paper.length / 10.0), QPageSize::Millimeter));
   p.setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
@@ -109,7 +109,8 @@ bool ChooseFile(Job& job) {
   job.replace = !job.output.empty() || PrintTakeReplace(name);
   job.file = job.replace ? name : PrintPdfFreeName(name);
   QFileInfo info(QString::fromStdString(job.file));
-  QTemporaryFile part(info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
+  QTemporaryFile part(
+      info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
   part.setAutoRemove(false);
   if (!part.open()) return false;
   job.partial = part.fileName().toStdString();
@@ -139,7 +140,8 @@ bool OpenPrinter(Job& job) {
   // printer's resolution from the paper's corner, as a printer's own dots are, so that
   // patterns and one-pixel lines keep their pixels on paper.
   QPointF corner = job.printer->pageLayout().paintRect(QPageLayout::Inch).topLeft() * kPrinterDpi;
-  job.grid = QPointF(std::ceil(corner.x() - 1e-6) - corner.x(), std::ceil(corner.y() - 1e-6) - corner.y());
+  job.grid =
+      QPointF(std::ceil(corner.x() - 1e-6) - corner.x(), std::ceil(corner.y() - 1e-6) - corner.y());
   return true;
 }
 
@@ -187,15 +189,19 @@ bool PollAbort(HDC dc, Job& job) {
 HDC MakePrinterDc(LPCSTR, LPCSTR device, LPCSTR output, const void* devMode) {
   auto job = std::make_unique<Job>();
   const auto* dm = static_cast<const DEVMODE*>(devMode);
-  if (device && *device) job->device = device;
-  else if (dm) job->device.assign(dm->dmDeviceName, strnlen(dm->dmDeviceName, CCHDEVICENAME));
+  if (device && *device)
+    job->device = device;
+  else if (dm)
+    job->device.assign(dm->dmDeviceName, strnlen(dm->dmDeviceName, CCHDEVICENAME));
   std::vector<std::string> names = PrintPrinterNames();
   if (job->device.empty()) job->device = names.front();
   if (job->device != kPdfPrinterName &&
       std::find(names.begin(), names.end(), job->device) == names.end())
     return nullptr;
-  if (output && *output) job->port = output;
-  else if (job->device == kPdfPrinterName) job->port = PrintPdfDefaultPath();
+  if (output && *output)
+    job->port = output;
+  else if (job->device == kPdfPrinterName)
+    job->port = PrintPdfDefaultPath();
   if (dm) {
     if (dm->dmFields & DM_ORIENTATION) job->landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
     if ((dm->dmFields & DM_COPIES) && dm->dmCopies > 0) job->copies = dm->dmCopies;

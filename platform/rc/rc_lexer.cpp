@@ -66,7 +66,6 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b + 1 - a);
 }
 
-
 }  // namespace
 
 // One token at t[p], which is not blank; p moves past it.
@@ -93,7 +92,8 @@ static RcToken LexOne(const std::string& t, size_t& p, const RcLoc& loc) {
       if (p >= t.size() || HexDigit(t[p]) < 0) throw RcError(loc, "bad hexadecimal number");
       while (p < t.size() && HexDigit(t[p]) >= 0) v = v * 16 + unsigned(HexDigit(t[p++]));
     } else {
-      while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p]))) v = v * 10 + unsigned(t[p++] - '0');
+      while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p])))
+        v = v * 10 + unsigned(t[p++] - '0');
     }
     while (p < t.size() && std::string("uUlL").find(t[p]) != std::string::npos) {
       if (t[p] == 'l' || t[p] == 'L') tok.isLong = true;
@@ -158,7 +158,8 @@ std::string RcReadString(const std::string& s, size_t& p, const RcLoc& loc) {
       default:
         if (e >= '0' && e <= '7') {
           int v = e - '0', n = 1;
-          while (n < 3 && p < s.size() && s[p] >= '0' && s[p] <= '7') v = v * 8 + (s[p++] - '0'), ++n;
+          while (n < 3 && p < s.size() && s[p] >= '0' && s[p] <= '7')
+            v = v * 8 + (s[p++] - '0'), ++n;
           if (v > 255) throw RcError(loc, "octal escape out of range");
           out += char(v);
         } else {
@@ -197,7 +198,8 @@ void RcLexer::OpenFile(const std::string& path, bool header, const RcLoc& from) 
 
 std::string RcLexer::FindInclude(const std::string& name, const std::string& fromFile) const {
   std::vector<fs::path> tries;
-  if (fs::path(name).is_absolute()) tries.push_back(name);
+  if (fs::path(name).is_absolute())
+    tries.push_back(name);
   else {
     tries.push_back(fs::path(fromFile).parent_path() / name);
     for (const auto& d : includeDirs_) tries.push_back(fs::path(d) / name);
@@ -308,7 +310,9 @@ struct CondEval {
   size_t p = 0;
   const std::map<std::string, RcDefine>& defs;
   RcLoc loc;
-  bool Is(const char* s) const { return p < t.size() && t[p].kind == RcTok::Punct && t[p].text == s; }
+  bool Is(const char* s) const {
+    return p < t.size() && t[p].kind == RcTok::Punct && t[p].text == s;
+  }
   std::int64_t Primary() {
     if (p >= t.size()) throw RcError(loc, "incomplete #if expression");
     const RcToken& k = t[p++];
@@ -326,7 +330,8 @@ struct CondEval {
     }
     if (k.kind == RcTok::Ident) {
       auto it = defs.find(k.text);
-      if (it != defs.end() && it->second.body.size() == 1 && it->second.body[0].kind == RcTok::Number)
+      if (it != defs.end() && it->second.body.size() == 1 &&
+          it->second.body[0].kind == RcTok::Number)
         return std::int64_t(it->second.body[0].value);
       return 0;
     }
@@ -343,13 +348,20 @@ struct CondEval {
   std::int64_t Compare() {
     std::int64_t a = Primary();
     for (;;) {
-      if (Is("==")) ++p, a = a == Primary();
-      else if (Is("!=")) ++p, a = a != Primary();
-      else if (Is("<")) ++p, a = a < Primary();
-      else if (Is(">")) ++p, a = a > Primary();
-      else if (Is("<=")) ++p, a = a <= Primary();
-      else if (Is(">=")) ++p, a = a >= Primary();
-      else return a;
+      if (Is("=="))
+        ++p, a = a == Primary();
+      else if (Is("!="))
+        ++p, a = a != Primary();
+      else if (Is("<"))
+        ++p, a = a < Primary();
+      else if (Is(">"))
+        ++p, a = a > Primary();
+      else if (Is("<="))
+        ++p, a = a <= Primary();
+      else if (Is(">="))
+        ++p, a = a >= Primary();
+      else
+        return a;
     }
   }
   std::int64_t And() {
@@ -377,7 +389,7 @@ bool RcLexer::EvalCondition(const std::string& text, const RcLoc& loc) {
 void RcLexer::Directive(Source& s) {
   RcLoc loc{s.path, s.line};
   std::string line;
-  ++s.pos;  // '#'
+  ++s.pos;    // '#'
   for (;;) {  // the directive line, with backslash continuations
     size_t e = s.text.find('\n', s.pos);
     std::string part = s.text.substr(s.pos, e == std::string::npos ? std::string::npos : e - s.pos);
@@ -401,7 +413,8 @@ void RcLexer::Directive(Source& s) {
   if (word == "ifdef" || word == "ifndef" || word == "if") {
     bool parent = Active();
     bool v = false;
-    if (parent) v = word == "if" ? EvalCondition(arg, loc) : (defines_.count(arg) != 0) == (word == "ifdef");
+    if (parent)
+      v = word == "if" ? EvalCondition(arg, loc) : (defines_.count(arg) != 0) == (word == "ifdef");
     conds_.push_back({parent && v, v, parent, loc});
     return;
   }
@@ -422,13 +435,15 @@ void RcLexer::Directive(Source& s) {
   }
   if (!Active()) return;
   if (word == "include") {
-    if (arg.size() < 2 || !((arg.front() == '"' && arg.back() == '"') || (arg.front() == '<' && arg.back() == '>')))
+    if (arg.size() < 2 ||
+        !((arg.front() == '"' && arg.back() == '"') || (arg.front() == '<' && arg.back() == '>')))
       throw RcError(loc, "#include needs a \"file\"");
     std::string name = arg.substr(1, arg.size() - 2);
     std::string found = FindInclude(name, s.path);
     if (found.empty()) throw RcError(loc, "cannot find include file \"" + name + "\"");
     bool header = IsHeaderName(found);
-    if (header && !s.header) out_.headers.push_back(fs::absolute(found).lexically_normal().string());
+    if (header && !s.header)
+      out_.headers.push_back(fs::absolute(found).lexically_normal().string());
     OpenFile(found, header, loc);
     return;
   }

@@ -15,9 +15,9 @@ enum class RcTok { End, Ident, Number, String, Punct };
 
 struct RcToken {
   RcTok kind = RcTok::End;
-  std::string text;          // identifier, punctuation, or the string's bytes
-  std::uint64_t value = 0;   // numbers
-  bool isLong = false;       // a number with an L suffix
+  std::string text;         // identifier, punctuation, or the string's bytes
+  std::uint64_t value = 0;  // numbers
+  bool isLong = false;      // a number with an L suffix
   RcLoc loc;
 };
 

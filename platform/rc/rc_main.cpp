@@ -41,10 +41,14 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if ((a == "-o" || a == "-n" || a == "-d" || a == "-I") && i + 1 < argc) {
       std::string v = argv[++i];
-      if (a == "-o") output = v;
-      else if (a == "-n") function = v;
-      else if (a == "-d") depfile = v;
-      else dirs.push_back(v);
+      if (a == "-o")
+        output = v;
+      else if (a == "-n")
+        function = v;
+      else if (a == "-d")
+        depfile = v;
+      else
+        dirs.push_back(v);
     } else if (!a.empty() && a[0] == '-') {
       return Usage();
     } else {

@@ -34,7 +34,7 @@ struct RcName {
 struct RcExpr {
   bool known = true;
   std::int64_t value = 0;
-  std::string cpp;  // always set; an expression that the generated source can compile
+  std::string cpp;      // always set; an expression that the generated source can compile
   bool isLong = false;  // a number with an L suffix took part (four bytes in raw data)
 };
 

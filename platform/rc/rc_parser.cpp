@@ -24,7 +24,7 @@ std::string RcName::Show() const { return isId ? std::to_string(id) : "\"" + tex
 namespace {
 
 bool IsMemoryOption(const std::string& w) {
-  static const char* opts[] = {"DISCARDABLE", "MOVEABLE", "FIXED",  "PURE",     "IMPURE",
+  static const char* opts[] = {"DISCARDABLE", "MOVEABLE",   "FIXED",  "PURE",     "IMPURE",
                                "PRELOAD",     "LOADONCALL", "SHARED", "NONSHARED"};
   for (const char* o : opts)
     if (w == o) return true;
@@ -75,8 +75,12 @@ class Parser {
 
  private:
   // Tokens
-  bool IsWord(const RcToken& t, const char* w) const { return t.kind == RcTok::Ident && t.text == w; }
-  bool IsPunct(const RcToken& t, const char* p) const { return t.kind == RcTok::Punct && t.text == p; }
+  bool IsWord(const RcToken& t, const char* w) const {
+    return t.kind == RcTok::Ident && t.text == w;
+  }
+  bool IsPunct(const RcToken& t, const char* p) const {
+    return t.kind == RcTok::Punct && t.text == p;
+  }
   bool PeekWord(const char* w) { return IsWord(lex_.Peek(), w); }
   bool PeekPunct(const char* p) { return IsPunct(lex_.Peek(), p); }
   bool PeekBegin() { return PeekWord("BEGIN") || PeekPunct("{"); }
@@ -167,9 +171,16 @@ RcExpr Parser::Binary(int level) {
     if (r.known) {
       std::int64_t x = a.value, y = b.value;
       if ((op == "/" || op == "%") && y == 0) throw RcError(opTok.loc, "division by zero");
-      r.value = op == "|" ? (x | y) : op == "^" ? (x ^ y) : op == "&" ? (x & y)
-              : op == "<<" ? (x << (y & 63)) : op == ">>" ? (x >> (y & 63)) : op == "+" ? x + y
-              : op == "-" ? x - y : op == "*" ? x * y : op == "/" ? x / y : x % y;
+      r.value = op == "|"    ? (x | y)
+                : op == "^"  ? (x ^ y)
+                : op == "&"  ? (x & y)
+                : op == "<<" ? (x << (y & 63))
+                : op == ">>" ? (x >> (y & 63))
+                : op == "+"  ? x + y
+                : op == "-"  ? x - y
+                : op == "*"  ? x * y
+                : op == "/"  ? x / y
+                             : x % y;
       r.cpp = std::to_string(r.value);
     } else {
       r.cpp = "(" + a.cpp + " " + op + " " + b.cpp + ")";
@@ -214,7 +225,8 @@ RcExpr Parser::Primary() {
   }
   if (t.kind == RcTok::Ident) {
     if (const RcDefine* d = lex_.FindDefine(t.text)) {
-      if (++expansions_ > 1000) throw RcError(t.loc, "definition of " + t.text + " refers to itself");
+      if (++expansions_ > 1000)
+        throw RcError(t.loc, "definition of " + t.text + " refers to itself");
       if (d->body.empty()) throw RcError(t.loc, t.text + " is defined empty");
       std::vector<RcToken> body;
       body.push_back({RcTok::Punct, "(", 0, false, t.loc});
@@ -234,7 +246,8 @@ RcExpr Parser::Primary() {
 }
 
 std::int64_t Parser::KnownValue(const RcExpr& e, const RcLoc& loc, const char* what) {
-  if (!e.known) throw RcError(loc, std::string(what) + " must be a number or a #define'd name, not " + e.cpp);
+  if (!e.known)
+    throw RcError(loc, std::string(what) + " must be a number or a #define'd name, not " + e.cpp);
   return e.value;
 }
 
@@ -273,7 +286,8 @@ RcName Parser::Name(const char* what) {
   }
   RcLoc loc = t.loc;
   std::int64_t v = KnownValue(Expr(), loc, what);
-  if (v < 0 || v > 65535) throw RcError(loc, std::string(what) + " " + std::to_string(v) + " is outside 0 to 65535");
+  if (v < 0 || v > 65535)
+    throw RcError(loc, std::string(what) + " " + std::to_string(v) + " is outside 0 to 65535");
   n.id = unsigned(v);
   return n;
 }
@@ -294,29 +308,36 @@ void Parser::Script() {
       Expr();
       continue;
     }
-    if (IsWord(t, "BEGIN") || IsWord(t, "END") || t.kind == RcTok::Punct) Fail(t, "expected a resource statement");
+    if (IsWord(t, "BEGIN") || IsWord(t, "END") || t.kind == RcTok::Punct)
+      Fail(t, "expected a resource statement");
     RcResource r;
     r.loc = t.loc;
     r.name = Name("resource name");
     RcToken type = lex_.Peek();
     if (type.kind == RcTok::End) Fail(type, "expected a resource type");
     static const std::map<std::string, unsigned> kTypes = {
-        {"MENU", kRtMenu},     {"ACCELERATORS", kRtAccelerator}, {"DIALOG", kRtDialog},
-        {"DIALOGEX", kRtDialog}, {"BITMAP", kRtBitmap},          {"ICON", kRtIcon},
+        {"MENU", kRtMenu},     {"ACCELERATORS", kRtAccelerator},
+        {"DIALOG", kRtDialog}, {"DIALOGEX", kRtDialog},
+        {"BITMAP", kRtBitmap}, {"ICON", kRtIcon},
         {"CURSOR", kRtCursor}, {"RCDATA", kRtRcdata}};
     if (type.kind == RcTok::Ident && kTypes.count(type.text)) {
       lex_.Next();
       r.type.id = kTypes.at(type.text);
-    } else if (IsWord(type, "VERSIONINFO") || IsWord(type, "MENUEX") || IsWord(type, "STRINGTABLE")) {
+    } else if (IsWord(type, "VERSIONINFO") || IsWord(type, "MENUEX") ||
+               IsWord(type, "STRINGTABLE")) {
       Fail(type, "statement not supported here");
     } else {
       r.type = Name("resource type");
     }
     while (lex_.Peek().kind == RcTok::Ident && IsMemoryOption(lex_.Peek().text)) lex_.Next();
-    if (IsWord(type, "MENU")) Menu(r);
-    else if (IsWord(type, "ACCELERATORS")) Accelerators(r);
-    else if (IsWord(type, "DIALOG") || IsWord(type, "DIALOGEX")) Dialog(r, type.text == "DIALOGEX");
-    else Raw(r);
+    if (IsWord(type, "MENU"))
+      Menu(r);
+    else if (IsWord(type, "ACCELERATORS"))
+      Accelerators(r);
+    else if (IsWord(type, "DIALOG") || IsWord(type, "DIALOGEX"))
+      Dialog(r, type.text == "DIALOGEX");
+    else
+      Raw(r);
     out_.resources.push_back(std::move(r));
   }
 }
@@ -329,7 +350,8 @@ void Parser::StringTable() {
     s.loc = lex_.Peek().loc;
     if (lex_.Peek().kind == RcTok::End) Fail(lex_.Peek(), "expected END");
     std::int64_t id = KnownValue(Expr(), s.loc, "string id");
-    if (id < 0 || id > 65535) throw RcError(s.loc, "string id " + std::to_string(id) + " is outside 0 to 65535");
+    if (id < 0 || id > 65535)
+      throw RcError(s.loc, "string id " + std::to_string(id) + " is outside 0 to 65535");
     s.id = unsigned(id);
     SkipComma();
     s.text = ExpectString("the string's text");
@@ -338,12 +360,11 @@ void Parser::StringTable() {
   lex_.Next();
 }
 
-
 std::string Parser::MenuOptions() {
   std::string flags;
   static const std::map<std::string, std::string> kOpts = {
-      {"CHECKED", "MF_CHECKED"},     {"GRAYED", "MF_GRAYED"},
-      {"INACTIVE", "MF_DISABLED"},   {"MENUBREAK", "MF_MENUBREAK"},
+      {"CHECKED", "MF_CHECKED"},           {"GRAYED", "MF_GRAYED"},
+      {"INACTIVE", "MF_DISABLED"},         {"MENUBREAK", "MF_MENUBREAK"},
       {"MENUBARBREAK", "MF_MENUBARBREAK"}, {"HELP", "MF_HELP"}};
   for (;;) {
     bool comma = SkipComma();
@@ -430,13 +451,20 @@ void Parser::Accelerator(RcResource& r) {
   std::string flags;
   while (SkipComma()) {
     RcToken o = lex_.Next();
-    if (IsWord(o, "VIRTKEY")) virt = true;
-    else if (IsWord(o, "ASCII")) ascii = true;
-    else if (IsWord(o, "NOINVERT")) flags += " | FNOINVERT";
-    else if (IsWord(o, "ALT")) flags += " | FALT", modifiers = true;
-    else if (IsWord(o, "SHIFT")) flags += " | FSHIFT", modifiers = true;
-    else if (IsWord(o, "CONTROL")) flags += " | FCONTROL", modifiers = true;
-    else Fail(o, "expected an accelerator option");
+    if (IsWord(o, "VIRTKEY"))
+      virt = true;
+    else if (IsWord(o, "ASCII"))
+      ascii = true;
+    else if (IsWord(o, "NOINVERT"))
+      flags += " | FNOINVERT";
+    else if (IsWord(o, "ALT"))
+      flags += " | FALT", modifiers = true;
+    else if (IsWord(o, "SHIFT"))
+      flags += " | FSHIFT", modifiers = true;
+    else if (IsWord(o, "CONTROL"))
+      flags += " | FCONTROL", modifiers = true;
+    else
+      Fail(o, "expected an accelerator option");
   }
   if (virt && ascii) throw RcError(ev.loc, "an accelerator is ASCII or VIRTKEY, not both");
   if (modifiers && !virt) throw RcError(ev.loc, "ALT, SHIFT and CONTROL need VIRTKEY");
@@ -542,13 +570,16 @@ void Parser::Control(RcDialog& d, const RcToken& word) {
     c.cy = Expr().cpp;
   };
   if (word.text == "CONTROL") {
-    if (lex_.Peek().kind == RcTok::String) c.text = ExpectString("the control's text");
-    else c.text = "#" + std::to_string(KnownValue(Expr(), word.loc, "a control's icon"));
+    if (lex_.Peek().kind == RcTok::String)
+      c.text = ExpectString("the control's text");
+    else
+      c.text = "#" + std::to_string(KnownValue(Expr(), word.loc, "a control's icon"));
     ExpectComma();
     c.id = Expr().cpp;
     ExpectComma();
     RcToken cls = lex_.Next();
-    if (cls.kind != RcTok::String && cls.kind != RcTok::Ident) Fail(cls, "expected the control's class");
+    if (cls.kind != RcTok::String && cls.kind != RcTok::Ident)
+      Fail(cls, "expected the control's class");
     c.cls = cls.text;
     if (cls.kind == RcTok::Ident)
       for (char& ch : c.cls) ch = char(std::toupper(static_cast<unsigned char>(ch)));
@@ -567,9 +598,12 @@ void Parser::Control(RcDialog& d, const RcToken& word) {
   c.cls = kind->cls;
   if (kind->text) {
     const RcToken t = lex_.Peek();  // a copy: Expr() consumes it before its place is read
-    if (t.kind == RcTok::String) c.text = ExpectString("the control's text");
-    else if (t.kind == RcTok::Ident && !lex_.FindDefine(t.text)) c.text = lex_.Next().text;  // an icon's name
-    else c.text = "#" + std::to_string(KnownValue(Expr(), t.loc, "a control's icon"));
+    if (t.kind == RcTok::String)
+      c.text = ExpectString("the control's text");
+    else if (t.kind == RcTok::Ident && !lex_.FindDefine(t.text))
+      c.text = lex_.Next().text;  // an icon's name
+    else
+      c.text = "#" + std::to_string(KnownValue(Expr(), t.loc, "a control's icon"));
     ExpectComma();
   }
   c.id = Expr().cpp;
@@ -585,7 +619,8 @@ void Parser::Raw(RcResource& r) {
   RcToken t = lex_.Peek();
   if (t.kind == RcTok::String) {
     lex_.Next();
-    std::string path = std::filesystem::absolute(lex_.ResolveFile(t.text, t.loc)).lexically_normal().string();
+    std::string path =
+        std::filesystem::absolute(lex_.ResolveFile(t.text, t.loc)).lexically_normal().string();
     out_.inputs.insert(path);
     r.bytes = ReadFile(path, t.loc);
   } else if (PeekBegin()) {
@@ -613,11 +648,15 @@ void Parser::RawData(RcResource& r) {
       RcExpr e = Expr();
       std::int64_t v = KnownValue(e, t.loc, "data");
       int n = e.isLong ? 4 : 2;
-      if (!e.isLong && (v < -32768 || v > 65535)) throw RcError(t.loc, "value " + std::to_string(v) + " does not fit in two bytes; write it with L");
+      if (!e.isLong && (v < -32768 || v > 65535))
+        throw RcError(t.loc,
+                      "value " + std::to_string(v) + " does not fit in two bytes; write it with L");
       unsigned char field[4];
       ByteWriter w(field, sizeof field);
-      if (n == 4) w.U32(std::uint32_t(v));
-      else w.U16(std::uint16_t(v));
+      if (n == 4)
+        w.U32(std::uint32_t(v));
+      else
+        w.U16(std::uint16_t(v));
       r.bytes.insert(r.bytes.end(), field, field + n);
     }
     SkipComma();
@@ -637,13 +676,16 @@ void Parser::CheckImage(RcResource& r) {
     ByteReader in(b.data(), b.size());
     std::uint16_t reserved = in.U16(), kind = in.U16();
     bool ok = png || (b.size() >= 6 + 16 && reserved == 0 && kind == want);
-    if (!ok) throw RcError(r.loc, r.type.id == kRtIcon ? "not an icon (.ico or .png) file" : "not a cursor (.cur or .png) file");
+    if (!ok)
+      throw RcError(r.loc, r.type.id == kRtIcon ? "not an icon (.ico or .png) file"
+                                                : "not a cursor (.cur or .png) file");
   }
 }
 
 }  // namespace
 
-void RcParseScript(const std::string& path, const std::vector<std::string>& includeDirs, RcScript& out) {
+void RcParseScript(const std::string& path, const std::vector<std::string>& includeDirs,
+                   RcScript& out) {
   Parser p(path, includeDirs, out);
   p.Script();
 }
@@ -653,14 +695,15 @@ void RcCheckDuplicates(const RcScript& script) {
   for (const auto& r : script.resources) {
     auto [it, fresh] = seen.emplace(std::make_pair(r.type, r.name), &r);
     if (!fresh)
-      throw RcError(r.loc, "resource " + r.name.Show() + " of type " + r.type.Show() + " is already defined at " +
-                               it->second->loc.file + ":" + std::to_string(it->second->loc.line));
+      throw RcError(r.loc, "resource " + r.name.Show() + " of type " + r.type.Show() +
+                               " is already defined at " + it->second->loc.file + ":" +
+                               std::to_string(it->second->loc.line));
   }
   std::map<unsigned, const RcString*> strings;
   for (const auto& s : script.strings) {
     auto [it, fresh] = strings.emplace(s.id, &s);
     if (!fresh)
-      throw RcError(s.loc, "string " + std::to_string(s.id) + " is already defined at " + it->second->loc.file + ":" +
-                               std::to_string(it->second->loc.line));
+      throw RcError(s.loc, "string " + std::to_string(s.id) + " is already defined at " +
+                               it->second->loc.file + ":" + std::to_string(it->second->loc.line));
   }
 }

@@ -24,7 +24,9 @@ std::string Quote(const std::string& s) {
   return out + "\"";
 }
 
-std::string Line(const RcLoc& loc) { return "#line " + std::to_string(loc.line) + " " + Quote(loc.file) + "\n"; }
+std::string Line(const RcLoc& loc) {
+  return "#line " + std::to_string(loc.line) + " " + Quote(loc.file) + "\n";
+}
 
 std::string Name(const RcName& n) {
   if (n.isId) return "{" + std::to_string(n.id) + ", nullptr}";
@@ -43,15 +45,16 @@ void WriteBytes(const std::vector<unsigned char>& b, const std::string& var, std
 void WriteMenu(const RcResource& r, const std::string& var, std::ostream& out) {
   out << "const MenuTemplateItem " << var << "_items[] = {\n";
   for (const auto& m : r.menu)
-    out << Line(m.loc) << "  {" << m.level << ", UINT(" << m.flags << "), UINT(" << m.id << "), " << Quote(m.text)
-        << "},\n";
+    out << Line(m.loc) << "  {" << m.level << ", UINT(" << m.flags << "), UINT(" << m.id << "), "
+        << Quote(m.text) << "},\n";
   out << "};\nconst MenuTemplate " << var << "{" << var << "_items, " << r.menu.size() << "};\n";
 }
 
 void WriteAccel(const RcResource& r, const std::string& var, std::ostream& out) {
   out << "const AccelTemplateEntry " << var << "_items[] = {\n";
   for (const auto& a : r.accels)
-    out << Line(a.loc) << "  {BYTE(" << a.flags << "), WORD(" << a.key << "), WORD(" << a.cmd << ")},\n";
+    out << Line(a.loc) << "  {BYTE(" << a.flags << "), WORD(" << a.key << "), WORD(" << a.cmd
+        << ")},\n";
   out << "};\nconst AccelTemplate " << var << "{" << var << "_items, " << r.accels.size() << "};\n";
 }
 
@@ -60,24 +63,26 @@ void WriteDialog(const RcResource& r, const std::string& var, std::ostream& out)
   if (!d.controls.empty()) {
     out << "const DialogItemTemplate " << var << "_items[] = {\n";
     for (const auto& c : d.controls)
-      out << Line(c.loc) << "  {" << Quote(c.cls) << ", " << Quote(c.text) << ", int(" << c.id << "), DWORD("
-          << c.style << "), DWORD(" << c.exStyle << "), short(" << c.x << "), short(" << c.y << "), short(" << c.cx
-          << "), short(" << c.cy << ")},\n";
+      out << Line(c.loc) << "  {" << Quote(c.cls) << ", " << Quote(c.text) << ", int(" << c.id
+          << "), DWORD(" << c.style << "), DWORD(" << c.exStyle << "), short(" << c.x << "), short("
+          << c.y << "), short(" << c.cx << "), short(" << c.cy << ")},\n";
     out << "};\n";
   }
-  out << Line(r.loc) << "const DialogTemplate " << var << "{" << Name(r.name) << ", DWORD(" << d.style << "), DWORD("
-      << d.exStyle << "), " << Quote(d.caption) << ", " << (d.hasFont ? Quote(d.fontName) : "nullptr") << ", int("
-      << (d.hasFont ? d.pointSize : "0") << "), short(" << d.x << "), short(" << d.y << "), short(" << d.cx
-      << "), short(" << d.cy << "), " << (d.hasMenu ? Name(d.menu) : "{0, nullptr}") << ", "
-      << (d.hasClass ? Quote(d.cls) : "nullptr") << ", " << (d.controls.empty() ? "nullptr" : var + "_items") << ", "
-      << d.controls.size() << "};\n";
+  out << Line(r.loc) << "const DialogTemplate " << var << "{" << Name(r.name) << ", DWORD("
+      << d.style << "), DWORD(" << d.exStyle << "), " << Quote(d.caption) << ", "
+      << (d.hasFont ? Quote(d.fontName) : "nullptr") << ", int(" << (d.hasFont ? d.pointSize : "0")
+      << "), short(" << d.x << "), short(" << d.y << "), short(" << d.cx << "), short(" << d.cy
+      << "), " << (d.hasMenu ? Name(d.menu) : "{0, nullptr}") << ", "
+      << (d.hasClass ? Quote(d.cls) : "nullptr") << ", "
+      << (d.controls.empty() ? "nullptr" : var + "_items") << ", " << d.controls.size() << "};\n";
 }
 
 }  // namespace
 
 void RcWriteSource(const RcScript& script, const std::string& function, std::ostream& out) {
   out << "// Written by kestrov_rc from the resource scripts.\n"
-         "#include \"platform/resource.h\"\n#include \"platform/menu.h\"\n#include \"platform/messages.h\"\n"
+         "#include \"platform/resource.h\"\n#include \"platform/menu.h\"\n#include "
+         "\"platform/messages.h\"\n"
          "#include \"platform/msgbox.h\"\n"
          "#if __has_include(\"platform/controls.h\")\n#include \"platform/controls.h\"\n#endif\n"
          "#if __has_include(\"platform/dialog.h\")\n#include \"platform/dialog.h\"\n#endif\n";
@@ -98,11 +103,21 @@ void RcWriteSource(const RcScript& script, const std::string& function, std::ost
           data = var + ", " + std::to_string(r.bytes.size());
         }
         break;
-      case RcKind::Menu: WriteMenu(r, var, out); object = "&" + var; break;
-      case RcKind::Accel: WriteAccel(r, var, out); object = "&" + var; break;
-      case RcKind::Dialog: WriteDialog(r, var, out); object = "&" + var; break;
+      case RcKind::Menu:
+        WriteMenu(r, var, out);
+        object = "&" + var;
+        break;
+      case RcKind::Accel:
+        WriteAccel(r, var, out);
+        object = "&" + var;
+        break;
+      case RcKind::Dialog:
+        WriteDialog(r, var, out);
+        object = "&" + var;
+        break;
     }
-    entries.push_back("  {" + Name(r.type) + ", " + Name(r.name) + ", " + data + ", " + object + "},\n");
+    entries.push_back("  {" + Name(r.type) + ", " + Name(r.name) + ", " + data + ", " + object +
+                      "},\n");
   }
   if (!entries.empty()) {
     out << "\nconst ResourceEntry kEntries[] = {\n";
@@ -117,10 +132,11 @@ void RcWriteSource(const RcScript& script, const std::string& function, std::ost
     for (const auto* s : strings) out << "  {" << s->id << ", " << Quote(s->text) << "},\n";
     out << "};\n";
   }
-  out << "\n}  // namespace\n\nconst ResourceTable& " << function << "();\nconst ResourceTable& " << function
-      << "() {\n  static const ResourceTable table{"
+  out << "\n}  // namespace\n\nconst ResourceTable& " << function << "();\nconst ResourceTable& "
+      << function << "() {\n  static const ResourceTable table{"
       << (entries.empty() ? "nullptr" : "kEntries") << ", " << entries.size() << ", "
-      << (strings.empty() ? "nullptr" : "kStrings") << ", " << strings.size() << "};\n  return table;\n}\n";
+      << (strings.empty() ? "nullptr" : "kStrings") << ", " << strings.size()
+      << "};\n  return table;\n}\n";
 }
 
 void RcWriteDepfile(const RcScript& script, const std::string& target, std::ostream& out) {

@@ -10,9 +10,9 @@
 #include <map>
 
 #include "platform/gdi.h"
-#include "platform/globalmem.h"
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/globalmem.h"
 
 using namespace kp;
 

@@ -42,7 +42,8 @@ bool PlatformProgramExists(const std::string& name) {
     if (dir.empty()) dir.push_back('.');
     std::string candidate = dir + "/" + name;
     struct stat info;
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
       return true;
     start = end + 1;
   }
@@ -60,7 +61,8 @@ void PlatformRecordLaunches(std::vector<LaunchRecord>* sink, LaunchResult answer
   g_answer = answer;
 }
 
-LaunchResult PlatformLaunch(const std::vector<std::string>& argv, const std::string& workingDir, int settleMs) {
+LaunchResult PlatformLaunch(const std::vector<std::string>& argv, const std::string& workingDir,
+                            int settleMs) {
   if (g_sink) {
     g_sink->push_back({argv, workingDir});
     return g_answer;
@@ -101,7 +103,8 @@ LaunchResult PlatformLaunch(const std::vector<std::string>& argv, const std::str
       if (done == program) {
         char failed = 0;
         if (read(pipeFds[0], &failed, 1) == 1) _exit(kExecFailed);
-        if (WIFEXITED(status)) _exit(WEXITSTATUS(status) == 0 ? kStillRunning : 100 + (WEXITSTATUS(status) % 27));
+        if (WIFEXITED(status))
+          _exit(WEXITSTATUS(status) == 0 ? kStillRunning : 100 + (WEXITSTATUS(status) % 27));
         _exit(126);
       }
       SleepMs(20);

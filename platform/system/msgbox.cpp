@@ -10,10 +10,10 @@
 #include <QSpacerItem>
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +38,8 @@ struct Button {
 std::vector<Button> ButtonsOf(UINT style) {
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
     case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
     case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
     case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
@@ -76,21 +77,25 @@ void WidenForCaption(QMessageBox& box, const QString& caption) {
   QFont title = box.font();
   title.setBold(true);
   int width = QFontMetrics(title).horizontalAdvance(caption) + 120;
-  if (QScreen* screen = box.screen()) width = std::min(width, screen->availableGeometry().width() * 3 / 4);
-  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                grid->columnCount());
+  if (QScreen* screen = box.screen())
+    width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> kp::MessageBoxMakeQt(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+std::unique_ptr<QMessageBox> kp::MessageBoxMakeQt(HWND owner, LPCSTR text, LPCSTR caption,
+                                                  UINT style) {
   WndRecord* w = owner ? WndFind(owner) : nullptr;
   QWidget* parent = w && w->peer ? w->peer->window() : nullptr;
   QString title = caption ? ToQt(caption) : QStringLiteral("Error");
-  auto box = std::make_unique<QMessageBox>(IconOf(style), title, ToQt(text), QMessageBox::NoButton, parent);
+  auto box = std::make_unique<QMessageBox>(IconOf(style), title, ToQt(text), QMessageBox::NoButton,
+                                           parent);
   box->setTextFormat(Qt::PlainText);  // texts such as "<<<anytime>>>" are not markup
   // Without an owner, or task-modal, the box stops every window of the program.
-  box->setWindowModality(parent && !(style & MB_TASKMODAL) ? Qt::WindowModal : Qt::ApplicationModal);
+  box->setWindowModality(parent && !(style & MB_TASKMODAL) ? Qt::WindowModal
+                                                           : Qt::ApplicationModal);
   std::vector<Button> buttons = ButtonsOf(style);
   std::vector<QPushButton*> made;
   for (const Button& b : buttons) {
@@ -132,7 +137,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
 void MessageBeep(UINT) {
   ++g_beeps;
-  if (QApplication::instance() && QGuiApplication::platformName() != QLatin1String("offscreen")) QApplication::beep();
+  if (QApplication::instance() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    QApplication::beep();
 }
 
 int MessageBeepCount() { return g_beeps.load(); }

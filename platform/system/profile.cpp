@@ -73,7 +73,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-
 std::string ConfigFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return std::string(config) + "/kestrov";
@@ -284,8 +283,8 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, L
   if (!buffer || size == 0) return 0;
   std::vector<Line> lines;
   bool loaded = LoadFile(file, &lines);
-  if (!section || !key) return CopyList(loaded ? ListNames(lines, section) : std::vector<std::string>{},
-                                        buffer, size);
+  if (!section || !key)
+    return CopyList(loaded ? ListNames(lines, section) : std::vector<std::string>{}, buffer, size);
   size_t header = loaded ? FindSection(lines, section) : kNone;
   size_t at = header == kNone ? kNone : FindKey(lines, header, key);
   if (at == kNone) return CopyText(defaultValue ? defaultValue : "", buffer, size);

@@ -62,11 +62,15 @@ BOOL SubtractRect(LPRECT dest, LPCRECT a, LPCRECT b) {
   RECT r = *a, i;
   if (IntersectRect(&i, a, b)) {
     if (i.top == r.top && i.bottom == r.bottom) {
-      if (i.left == r.left) r.left = i.right;
-      else if (i.right == r.right) r.right = i.left;
+      if (i.left == r.left)
+        r.left = i.right;
+      else if (i.right == r.right)
+        r.right = i.left;
     } else if (i.left == r.left && i.right == r.right) {
-      if (i.top == r.top) r.top = i.bottom;
-      else if (i.bottom == r.bottom) r.bottom = i.top;
+      if (i.top == r.top)
+        r.top = i.bottom;
+      else if (i.bottom == r.bottom)
+        r.bottom = i.top;
     }
   }
   *dest = IsRectEmpty(&r) ? RECT{} : r;
@@ -74,7 +78,8 @@ BOOL SubtractRect(LPRECT dest, LPCRECT a, LPCRECT b) {
 }
 
 BOOL EqualRect(LPCRECT a, LPCRECT b) {
-  return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+  return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
+         a->bottom == b->bottom;
 }
 
 BOOL PtInRect(LPCRECT r, POINT p) {

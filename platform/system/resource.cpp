@@ -48,7 +48,8 @@ const ResourceEntry* FindEntry(LPCSTR name, LPCSTR type) {
   if (!name || !type) return nullptr;
   for (const ResourceTable* t : Tables())
     for (int i = 0; i < t->count; ++i)
-      if (ResourceNameMatches(t->entries[i].type, type) && ResourceNameMatches(t->entries[i].name, name))
+      if (ResourceNameMatches(t->entries[i].type, type) &&
+          ResourceNameMatches(t->entries[i].name, name))
         return &t->entries[i];
   return nullptr;
 }
@@ -80,8 +81,8 @@ void ResourceRegisterTable(const ResourceTable& table) {
 LPCSTR ResourceStringText(UINT id) {
   for (const ResourceTable* t : Tables()) {
     const ResourceStringEntry* end = t->strings + t->stringCount;
-    const ResourceStringEntry* it =
-        std::lower_bound(t->strings, end, id, [](const ResourceStringEntry& e, UINT v) { return e.id < v; });
+    const ResourceStringEntry* it = std::lower_bound(
+        t->strings, end, id, [](const ResourceStringEntry& e, UINT v) { return e.id < v; });
     if (it != end && it->id == id) return it->text;
   }
   return nullptr;
@@ -104,7 +105,9 @@ HRSRC FindResource(HINSTANCE, LPCSTR name, LPCSTR type) {
   return reinterpret_cast<HRSRC>(const_cast<ResourceEntry*>(FindEntry(name, type)));
 }
 
-const ResourceEntry* ResourceEntryOf(HRSRC res) { return reinterpret_cast<const ResourceEntry*>(res); }
+const ResourceEntry* ResourceEntryOf(HRSRC res) {
+  return reinterpret_cast<const ResourceEntry*>(res);
+}
 
 HGLOBAL LoadResource(HINSTANCE, HRSRC res) {
   const ResourceEntry* e = ResourceEntryOf(res);
@@ -156,6 +159,12 @@ const ResourceImage* CachedImage(LPCSTR nameOrId, LPCSTR type) {
 
 }  // namespace
 
-const ResourceImage* ResourceLoadCursorImage(LPCSTR nameOrId) { return CachedImage(nameOrId, RT_CURSOR); }
-const ResourceImage* ResourceLoadIconImage(LPCSTR nameOrId) { return CachedImage(nameOrId, RT_ICON); }
-const ResourceImage* ResourceLoadBitmapImage(LPCSTR nameOrId) { return CachedImage(nameOrId, RT_BITMAP); }
+const ResourceImage* ResourceLoadCursorImage(LPCSTR nameOrId) {
+  return CachedImage(nameOrId, RT_CURSOR);
+}
+const ResourceImage* ResourceLoadIconImage(LPCSTR nameOrId) {
+  return CachedImage(nameOrId, RT_ICON);
+}
+const ResourceImage* ResourceLoadBitmapImage(LPCSTR nameOrId) {
+  return CachedImage(nameOrId, RT_BITMAP);
+}

@@ -2,6 +2,9 @@
 #include "platform/testing/answers.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -10,21 +13,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 
 #include "platform/menu.h"
-#include "platform/msgbox.h"
 #include "platform/menu/menu_internal.h"
+#include "platform/msgbox.h"
+#include "platform/testing/driver_internal.h"
+#include "platform/user.h"
 #include "platform/window/window_internal.h"
 #include "platform/window/window_peer.h"
-#include "platform/user.h"
-#include "platform/testing/driver_internal.h"
 
 using namespace kp;
 
@@ -48,8 +48,10 @@ Answers& S() {
 }
 
 void Fail(const std::string& message) {
-  if (S().failure) S().failure(message);
-  else ADD_FAILURE() << message;
+  if (S().failure)
+    S().failure(message);
+  else
+    ADD_FAILURE() << message;
 }
 
 int AnswerBox(HWND, LPCSTR text, LPCSTR caption, UINT style) {
@@ -118,7 +120,8 @@ class AnswerListener : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override { TestClearAnswers(); }
   void OnTestEnd(const testing::TestInfo& info) override {
     if (int n = TestPendingAnswers())
-      std::fprintf(stderr, "%s.%s left %d scripted answer(s) unused\n", info.test_suite_name(), info.name(), n);
+      std::fprintf(stderr, "%s.%s left %d scripted answer(s) unused\n", info.test_suite_name(),
+                   info.name(), n);
   }
 };
 
@@ -171,8 +174,11 @@ QMessageBox* ShownBox() {
 void PressWhenShown(TestRealBox& seen, const std::string& press, int triesLeft) {
   QMessageBox* box = ShownBox();
   if (!box) {
-    if (triesLeft > 0) QTimer::singleShot(10, [&seen, press, triesLeft] { PressWhenShown(seen, press, triesLeft - 1); });
-    else Fail("the message box never came up");
+    if (triesLeft > 0)
+      QTimer::singleShot(10,
+                         [&seen, press, triesLeft] { PressWhenShown(seen, press, triesLeft - 1); });
+    else
+      Fail("the message box never came up");
     return;
   }
   seen.title = box->windowTitle().toStdString();
@@ -181,7 +187,8 @@ void PressWhenShown(TestRealBox& seen, const std::string& press, int triesLeft) 
   for (QAbstractButton* b : box->buttons()) seen.buttons.push_back(b->text().toStdString());
   if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text().toStdString();
   if (press == "Esc" || press == "Enter") {
-    QKeyEvent key(QEvent::KeyPress, press == "Esc" ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent key(QEvent::KeyPress, press == "Esc" ? Qt::Key_Escape : Qt::Key_Return,
+                  Qt::NoModifier);
     QApplication::sendEvent(box, &key);
     return;
   }
@@ -193,7 +200,8 @@ void PressWhenShown(TestRealBox& seen, const std::string& press, int triesLeft) 
 
 }  // namespace
 
-TestRealBox TestShowRealMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const std::string& press) {
+TestRealBox TestShowRealMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style,
+                                   const std::string& press) {
   TestRealBox seen;
   QTimer::singleShot(0, [&seen, press] { PressWhenShown(seen, press, 200); });
   seen.answer = MessageBoxShowQt(owner, text, caption, style);
@@ -235,8 +243,11 @@ bool TriggerByText(QMenu* menu, const QString& text) {
 void ChooseWhenShown(TestRealPopup& seen, const std::string& choose, int triesLeft) {
   QMenu* menu = ShownMenu();
   if (!menu) {
-    if (triesLeft > 0) QTimer::singleShot(10, [&seen, choose, triesLeft] { ChooseWhenShown(seen, choose, triesLeft - 1); });
-    else Fail("the popup menu never came up");
+    if (triesLeft > 0)
+      QTimer::singleShot(
+          10, [&seen, choose, triesLeft] { ChooseWhenShown(seen, choose, triesLeft - 1); });
+    else
+      Fail("the popup menu never came up");
     return;
   }
   for (QAction* a : menu->actions()) seen.items.push_back(a->text().toStdString());
@@ -293,8 +304,11 @@ TestChildResult TestRunInChild(const std::function<void()>& body) {
   while ((n = read(fds[0], buf, sizeof buf)) > 0) r.stderrText.append(buf, size_t(n));
   close(fds[0]);
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) r.exitCode = -1;
-  else if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) r.exitCode = 128 + WTERMSIG(status);
+  if (pid < 0 || waitpid(pid, &status, 0) != pid)
+    r.exitCode = -1;
+  else if (WIFEXITED(status))
+    r.exitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    r.exitCode = 128 + WTERMSIG(status);
   return r;
 }

@@ -52,7 +52,8 @@ struct TestRealBox {
   std::string icon;  // "none", "information", "warning", "critical" or "question"
   int answer = 0;
 };
-TestRealBox TestShowRealMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const std::string& press);
+TestRealBox TestShowRealMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style,
+                                   const std::string& press);
 
 // The same for the real (Qt) popup of TrackPopupMenu: once it is up, chooses the item whose
 // text (without "&", up to a tab) is `choose`, opening submenus on the way as a user would;

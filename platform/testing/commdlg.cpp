@@ -49,7 +49,9 @@ bool AnswerColour(COLORREF, COLORREF* chosen) {
 void kp::TestInstallCommonDialogs() { CommonDialogSetHooks(AnswerFile, AnswerColour); }
 
 void TestAnswerFileDialog(std::vector<std::string> paths) { S().files.push_back(std::move(paths)); }
-void TestAnswerColourDialog(COLORREF colour, bool chosen) { S().colours.push_back({colour, chosen}); }
+void TestAnswerColourDialog(COLORREF colour, bool chosen) {
+  S().colours.push_back({colour, chosen});
+}
 const std::vector<TestFileDialogSeen>& TestFileDialogsSeen() { return S().seen; }
 int TestPendingCommonDialogAnswers() { return int(S().files.size() + S().colours.size()); }
 void TestClearCommonDialogAnswers() { S() = Answers{}; }

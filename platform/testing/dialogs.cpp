@@ -10,8 +10,8 @@
 #include "platform/dialog.h"
 #include "platform/dialog/dialog_internal.h"
 #include "platform/testing/driver.h"
-#include "platform/user.h"
 #include "platform/testing/driver_internal.h"
+#include "platform/user.h"
 
 using namespace kp;
 
@@ -35,8 +35,10 @@ Scripts& S() {
 }
 
 void Fail(const std::string& message) {
-  if (S().failure) S().failure(message);
-  else ADD_FAILURE() << message;
+  if (S().failure)
+    S().failure(message);
+  else
+    ADD_FAILURE() << message;
 }
 
 bool Matches(const Pending& p, const DlgModalInfo& info) {
@@ -65,12 +67,17 @@ void SelectItem(HWND dlg, int id, int index, bool twice) {
   WPARAM code = 0;
   if (ctl && strcasecmp(cls, "LISTBOX") == 0) {
     SetFocus(ctl);
-    LRESULT r = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? SendMessage(ctl, LB_SETSEL, TRUE, index)
-                                                              : SendMessage(ctl, LB_SETCURSEL, WPARAM(index), 0);
-    if (r == LB_ERR) Fail("dialog script: list " + std::to_string(id) + " has no item " + std::to_string(index));
+    LRESULT r = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+                    ? SendMessage(ctl, LB_SETSEL, TRUE, index)
+                    : SendMessage(ctl, LB_SETCURSEL, WPARAM(index), 0);
+    if (r == LB_ERR)
+      Fail("dialog script: list " + std::to_string(id) + " has no item " + std::to_string(index));
     if (style & LBS_NOTIFY) {
-      SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(ctl));
-      if (twice) SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(id, LBN_DBLCLK), reinterpret_cast<LPARAM>(ctl));
+      SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(id, LBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(ctl));
+      if (twice)
+        SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(id, LBN_DBLCLK),
+                    reinterpret_cast<LPARAM>(ctl));
     }
     return;
   }
@@ -79,7 +86,8 @@ void SelectItem(HWND dlg, int id, int index, bool twice) {
     if (SendMessage(ctl, CB_SETCURSEL, WPARAM(index), 0) == CB_ERR)
       Fail("dialog script: combo " + std::to_string(id) + " has no item " + std::to_string(index));
     code = CBN_SELCHANGE;
-    SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(id, WORD(code)), reinterpret_cast<LPARAM>(ctl));
+    SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(id, WORD(code)),
+                reinterpret_cast<LPARAM>(ctl));
     return;
   }
   Fail("dialog script: control " + std::to_string(id) + " is no list or combo box");
@@ -123,7 +131,8 @@ void RunStep(HWND dlg, const TestDialogScript::Step& s) {
 }
 
 std::string Describe(const DlgModalInfo& info) {
-  std::string name = info.templateName.empty() ? "#" + std::to_string(info.templateId) : info.templateName;
+  std::string name =
+      info.templateName.empty() ? "#" + std::to_string(info.templateId) : info.templateName;
   return "\"" + info.caption + "\" (template " + name + ")";
 }
 
@@ -131,8 +140,9 @@ void OnModal(HWND dlg, const DlgModalInfo& info) {
   auto& q = S().pending;
   auto it = q.begin();
   while (it != q.end() && !Matches(*it, info)) ++it;
-  TestDialogSeen seen{info.templateName.empty() ? "#" + std::to_string(info.templateId) : info.templateName,
-                      info.caption, it != q.end()};
+  TestDialogSeen seen{
+      info.templateName.empty() ? "#" + std::to_string(info.templateId) : info.templateName,
+      info.caption, it != q.end()};
   S().seen.push_back(seen);
   if (it == q.end()) {
     Fail("unscripted modal dialog " + Describe(info));

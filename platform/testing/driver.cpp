@@ -56,7 +56,8 @@ int VkOfChar(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
   switch (c) {
     case ' ': return VK_SPACE;
-    case '\r': case '\n': return VK_RETURN;
+    case '\r':
+    case '\n': return VK_RETURN;
     case '\t': return VK_TAB;
     case '\b': return VK_BACK;
     case 0x1B: return VK_ESCAPE;
@@ -94,8 +95,10 @@ bool TestClickWidget(HWND hwnd) {
   if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
   QPointF at(widget->width() / 2.0, widget->height() / 2.0);
   QPointF global = widget->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
   if (WndFind(hwnd)) QApplication::sendEvent(widget, &release);
   return true;
@@ -112,7 +115,8 @@ TestImage TestCaptureWindow(HWND hwnd) {
   img.pixels.resize(size_t(img.width) * size_t(img.height));
   for (int y = 0; y < img.height; ++y) {
     auto* line = reinterpret_cast<const std::uint32_t*>(w->buffer.constScanLine(y));
-    for (int x = 0; x < img.width; ++x) img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = line[x] | 0xFF000000u;
+    for (int x = 0; x < img.width; ++x)
+      img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = line[x] | 0xFF000000u;
   }
   return img;
 }

@@ -236,10 +236,14 @@ LONG GetMessagePos() { return MAKELONG(WORD(SHORT(g_current.pt.x)), WORD(SHORT(g
 DWORD GetQueueStatus(UINT flags) {
   UINT kinds = 0;
   for (const MSG& m : g_posted) {
-    if (m.message == WM_MOUSEMOVE) kinds |= QS_MOUSEMOVE;
-    else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) kinds |= QS_MOUSEBUTTON;
-    else if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) kinds |= QS_KEY;
-    else kinds |= QS_POSTMESSAGE;
+    if (m.message == WM_MOUSEMOVE)
+      kinds |= QS_MOUSEMOVE;
+    else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
+      kinds |= QS_MOUSEBUTTON;
+    else if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+      kinds |= QS_KEY;
+    else
+      kinds |= QS_POSTMESSAGE;
   }
   if (PaintFindDirty(nullptr)) kinds |= QS_PAINT;
   DWORD now = QueueNow();
@@ -251,7 +255,8 @@ DWORD GetQueueStatus(UINT flags) {
 
 BOOL GetInputState() {
   ProcessQt(false);
-  return std::any_of(g_posted.begin(), g_posted.end(), [](const MSG& m) { return IsInput(m.message); });
+  return std::any_of(g_posted.begin(), g_posted.end(),
+                     [](const MSG& m) { return IsInput(m.message); });
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {

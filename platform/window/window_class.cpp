@@ -89,7 +89,7 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc) {
   wc->hIcon = c->icon;
   wc->hCursor = c->cursor;
   wc->hbrBackground = c->background;
-  wc->lpszMenuName = c->menuId ? MAKEINTRESOURCE(c->menuId)
+  wc->lpszMenuName = c->menuId             ? MAKEINTRESOURCE(c->menuId)
                      : c->menuName.empty() ? nullptr
                                            : c->menuName.c_str();
   wc->lpszClassName = className;

@@ -50,8 +50,8 @@ HMENU LoadClassMenu(const WndClass* c, HINSTANCE instance) {
   return nullptr;
 }
 
-WndRecord* NewRecord(WndClass* c, DWORD exStyle, LPCSTR name, DWORD style, HWND parent,
-                     HMENU menu, HINSTANCE instance) {
+WndRecord* NewRecord(WndClass* c, DWORD exStyle, LPCSTR name, DWORD style, HWND parent, HMENU menu,
+                     HINSTANCE instance) {
   auto rec = std::make_unique<WndRecord>();
   WndRecord* w = rec.get();
   w->handle = NewHandle();
@@ -163,21 +163,24 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   cs.lpszName = windowName;
   cs.lpszClass = className;
   cs.dwExStyle = exStyle;
-  if (!SendCreationMessages(w, cs) || WndSend(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+  if (!SendCreationMessages(w, cs) ||
+      WndSend(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (WndFind(h)) DestroyWindow(h);
     return nullptr;
   }
   if (!WndFind(h)) return nullptr;
   w->created = true;
-  WndSend(h, WM_SIZE, SIZE_RESTORED,
-          MAKELPARAM(WORD(w->client.right - w->client.left), WORD(w->client.bottom - w->client.top)));
+  WndSend(
+      h, WM_SIZE, SIZE_RESTORED,
+      MAKELPARAM(WORD(w->client.right - w->client.left), WORD(w->client.bottom - w->client.top)));
   POINT org = {w->client.left, w->client.top};
   if (WndFind(h)) WndSend(h, WM_MOVE, 0, MAKELPARAM(WORD(org.x), WORD(org.y)));
   if (child && WndFind(h) && !(exStyle & WS_EX_NOPARENTNOTIFY) && WndFind(parent))
-    WndSend(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, WORD(w->id)), reinterpret_cast<LPARAM>(h));
+    WndSend(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, WORD(w->id)),
+            reinterpret_cast<LPARAM>(h));
   if (!WndFind(h)) return nullptr;
   if (style & WS_VISIBLE) {
-    int cmd = (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+    int cmd = (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
               : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
                                       : SW_SHOW;
     w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
@@ -188,8 +191,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance,
-                        param);
+  return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu,
+                        instance, param);
 }
 
 namespace {
@@ -215,7 +218,8 @@ void DestroyTree(HWND h) {
   }
   if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && WndFind(w->parent) &&
       !WndFind(w->parent)->destroying)
-    WndSend(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, WORD(w->id)), reinterpret_cast<LPARAM>(h));
+    WndSend(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, WORD(w->id)),
+            reinterpret_cast<LPARAM>(h));
   WndSend(h, WM_DESTROY, 0, 0);
   std::vector<HWND> kids = w->children;
   for (HWND k : kids) DestroyTree(k);

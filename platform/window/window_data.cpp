@@ -239,7 +239,8 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName) {
   // Class names compare without regard to case, as for our own classes.
   for (HWND h : CopiesWindows()) {
     char buf[256];
-    if (className && (!CopiesGetClassName(h, buf, sizeof buf) || WndLower(buf) != WndLower(className)))
+    if (className &&
+        (!CopiesGetClassName(h, buf, sizeof buf) || WndLower(buf) != WndLower(className)))
       continue;
     if (windowName && (CopiesGetWindowText(h, buf, sizeof buf), std::string(buf) != windowName))
       continue;

@@ -43,10 +43,14 @@ LRESULT OnSetCursor(WndRecord* w, WPARAM wParam, LPARAM lParam) {
   if (LOWORD(lParam) != HTCLIENT) {
     LPCSTR shape = IDC_ARROW;
     switch (SHORT(LOWORD(lParam))) {
-      case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
-      case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
-      case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
-      case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+      case HTLEFT:
+      case HTRIGHT: shape = IDC_SIZEWE; break;
+      case HTTOP:
+      case HTBOTTOM: shape = IDC_SIZENS; break;
+      case HTTOPLEFT:
+      case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+      case HTTOPRIGHT:
+      case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
       default: break;
     }
     SetCursor(LoadCursor(nullptr, shape));
@@ -90,7 +94,8 @@ HWND TopLevelOf(HWND h) {
 
 LRESULT OnSysCommand(HWND h, WPARAM cmd) {
   switch (cmd & 0xFFF0) {
-    case SC_KEYMENU: case SC_MOUSEMENU: ShowSystemMenu(h); return 0;
+    case SC_KEYMENU:
+    case SC_MOUSEMENU: ShowSystemMenu(h); return 0;
     case SC_CLOSE:
       if (!(WndFind(h)->cls->style & CS_NOCLOSE)) WndSend(h, WM_CLOSE, 0, 0);
       return 0;
@@ -185,9 +190,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case WM_QUERYENDSESSION: return TRUE;
     case WM_QUERYNEWPALETTE: return FALSE;
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
-      return OnCtlColor(msg, reinterpret_cast<HDC>(wParam));
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return OnCtlColor(msg, reinterpret_cast<HDC>(wParam));
     default: return 0;
   }
 }

@@ -33,7 +33,8 @@ HCURSOR SystemCursor(std::uintptr_t id) {
     case 32514: shape = Qt::WaitCursor; break;
     case 32515: shape = Qt::CrossCursor; break;
     case 32516: shape = Qt::UpArrowCursor; break;
-    case 32640: case 32646: shape = Qt::SizeAllCursor; break;
+    case 32640:
+    case 32646: shape = Qt::SizeAllCursor; break;
     case 32642: shape = Qt::SizeFDiagCursor; break;
     case 32643: shape = Qt::SizeBDiagCursor; break;
     case 32644: shape = Qt::SizeHorCursor; break;
@@ -138,7 +139,8 @@ HWND SetActiveWindow(HWND hwnd) {
   Wnd().active = top;
   if (old && WndFind(old)) {
     WndSend(old, WM_NCACTIVATE, FALSE, 0);
-    WndSend(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(top));
+    WndSend(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)),
+            reinterpret_cast<LPARAM>(top));
   }
   if (top && WndFind(top) && Wnd().active == top) {
     WndSend(top, WM_NCACTIVATE, TRUE, 0);

@@ -38,8 +38,8 @@ RECT MaximisedRect(WndRecord* w) {
     // The desktop's frame, title bar and all, goes inside the work area, and the menu bar
     // below it: what the desktop then reports replaces this estimate.
     RECT f = WndDesktopFrame(w);
-    return {area.left + f.left - in.left, area.top + f.top - in.top, area.right - f.right + in.right,
-            area.bottom - f.bottom + in.bottom};
+    return {area.left + f.left - in.left, area.top + f.top - in.top,
+            area.right - f.right + in.right, area.bottom - f.bottom + in.bottom};
   }
   return {area.left - in.left, area.top - in.top, area.right + in.right, area.bottom + in.bottom};
 }
@@ -77,7 +77,8 @@ void ChangeRect(WndRecord* w, const RECT& r, bool repaint) {
     }
   }
   HWND h = w->handle;
-  if (Width(old) != Width(r) || Height(old) != Height(r) || old.left != r.left || old.top != r.top) {
+  if (Width(old) != Width(r) || Height(old) != Height(r) || old.left != r.left ||
+      old.top != r.top) {
     WINDOWPOS wp{h, nullptr, r.left, r.top, Width(r), Height(r), 0};
     WndSend(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   }
@@ -168,7 +169,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   WndRecord* w = WndFind(hwnd);
   if (!w) return FALSE;
   POINT org = w->parent ? WndClientOrigin(WndFind(w->parent)) : POINT{0, 0};
-  *rect = {w->rect.left + org.x, w->rect.top + org.y, w->rect.right + org.x, w->rect.bottom + org.y};
+  *rect = {w->rect.left + org.x, w->rect.top + org.y, w->rect.right + org.x,
+           w->rect.bottom + org.y};
   return TRUE;
 }
 
@@ -188,8 +190,8 @@ BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   if (CopiesIsRemote(hwnd)) return CopiesMoveWindow(hwnd, x, y, width, height, repaint);
-  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE |
-                                                              (repaint ? 0 : SWP_NOREDRAW));
+  return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -322,7 +324,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   else
     w->style |= WS_DISABLED;
   WndApplyEnabled(w);
-  if (!enable && Wnd().focus && (Wnd().focus == hwnd || IsChild(hwnd, Wnd().focus))) SetFocus(nullptr);
+  if (!enable && Wnd().focus && (Wnd().focus == hwnd || IsChild(hwnd, Wnd().focus)))
+    SetFocus(nullptr);
   if (!enable && Wnd().capture == hwnd) ReleaseCapture();
   WndSend(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled;

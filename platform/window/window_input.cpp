@@ -30,14 +30,22 @@ void SetKey(std::array<BYTE, 256>& keys, int vk, bool down) {
 
 int ButtonOf(UINT msg) {
   switch (msg) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: return VK_LBUTTON;
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK: return VK_RBUTTON;
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: return VK_MBUTTON;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: return VK_LBUTTON;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: return VK_RBUTTON;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: return VK_MBUTTON;
     default: return 0;
   }
 }
 
-bool IsButtonUp(UINT msg) { return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP; }
+bool IsButtonUp(UINT msg) {
+  return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
+}
 
 // The character a key makes on a US layout with the given shift and caps state.
 unsigned CharOf(int vk, bool shift, bool caps, bool ctrl) {
@@ -106,7 +114,8 @@ void kp::InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int whee
   if (Wnd().capture && WndFind(Wnd().capture)) target = Wnd().capture;
   POINT local = screen;
   ScreenToClient(target, &local);
-  MSG m{target, msg, keys, MAKELPARAM(WORD(SHORT(local.x)), WORD(SHORT(local.y))), QueueNow(), screen};
+  MSG m{target,     msg,   keys, MAKELPARAM(WORD(SHORT(local.x)), WORD(SHORT(local.y))),
+        QueueNow(), screen};
   QueuePost(m);
 }
 
@@ -139,7 +148,8 @@ void kp::QueueNoteKeyState(const MSG& m) {
     if (int b = ButtonOf(m.message)) SetKey(g_sync, b, !IsButtonUp(m.message));
     // The cursor shape is settled before the window hears of the mouse.
     if (m.hwnd && WndFind(m.hwnd) && !Wnd().capture && m.message != WM_MOUSEWHEEL)
-      WndSend(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(HTCLIENT, WORD(m.message)));
+      WndSend(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),
+              MAKELPARAM(HTCLIENT, WORD(m.message)));
   }
 }
 
@@ -165,9 +175,7 @@ SHORT GetKeyState(int vk) {
   return SHORT(((k & 0x80) ? 0x8000 : 0) | (k & 1));
 }
 
-SHORT GetAsyncKeyState(int vk) {
-  return SHORT((g_async[size_t(vk & 0xFF)] & 0x80) ? 0x8000 : 0);
-}
+SHORT GetAsyncKeyState(int vk) { return SHORT((g_async[size_t(vk & 0xFF)] & 0x80) ? 0x8000 : 0); }
 
 void kp::InputReset() {
   g_sync.fill(0);
@@ -208,12 +216,15 @@ int kp::WndVkFromQt(const QKeyEvent* e) {
   int k = e->key();
   bool pad = (e->modifiers() & Qt::KeypadModifier) != 0;
   if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
-  if (k >= Qt::Key_0 && k <= Qt::Key_9) return pad ? VK_NUMPAD0 + (k - Qt::Key_0) : '0' + (k - Qt::Key_0);
+  if (k >= Qt::Key_0 && k <= Qt::Key_9)
+    return pad ? VK_NUMPAD0 + (k - Qt::Key_0) : '0' + (k - Qt::Key_0);
   if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + (k - Qt::Key_F1);
   switch (k) {
     case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;
@@ -241,15 +252,21 @@ int kp::WndVkFromQt(const QKeyEvent* e) {
     case Qt::Key_Period: return pad ? VK_DECIMAL : VK_OEM_PERIOD;
     case Qt::Key_Slash: return pad ? VK_DIVIDE : VK_OEM_2;
     case Qt::Key_Comma: return VK_OEM_COMMA;
-    case Qt::Key_Semicolon: case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return VK_OEM_1;
     case Qt::Key_Equal: return VK_OEM_PLUS;
     case Qt::Key_Underscore: return VK_OEM_MINUS;
     case Qt::Key_Question: return VK_OEM_2;
-    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return VK_OEM_3;
-    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return VK_OEM_4;
-    case Qt::Key_Backslash: case Qt::Key_Bar: return VK_OEM_5;
-    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return VK_OEM_6;
-    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return VK_OEM_7;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return VK_OEM_7;
     default: return 0;
   }
 }

@@ -38,8 +38,8 @@ struct WndClass {
   HICON icon = nullptr;
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
-  std::string menuName;       // empty when none or numeric
-  UINT menuId = 0;            // numeric menu resource, or 0
+  std::string menuName;  // empty when none or numeric
+  UINT menuId = 0;       // numeric menu resource, or 0
   std::vector<LONG_PTR> clsBytes;
   // Supplies the Qt widget of a window of this class (controls); null: the standard peer.
   std::function<QWidget*(HWND hwnd, QWidget* parentPeer)> peerFactory;
@@ -61,34 +61,34 @@ struct WndRecord {
   WNDPROC proc = nullptr;  // the current procedure: the class's or a subclass
   DWORD style = 0;
   DWORD exStyle = 0;
-  HWND parent = nullptr;              // children only
-  HWND owner = nullptr;               // popups and overlapped windows
-  std::vector<HWND> children;         // top of z-order first
-  UINT_PTR id = 0;                    // child id (the hMenu argument of a child)
-  HMENU menu = nullptr;               // top-level menu bar
-  HMENU sysMenu = nullptr;            // the system menu, once asked for (menu module)
+  HWND parent = nullptr;       // children only
+  HWND owner = nullptr;        // popups and overlapped windows
+  std::vector<HWND> children;  // top of z-order first
+  UINT_PTR id = 0;             // child id (the hMenu argument of a child)
+  HMENU menu = nullptr;        // top-level menu bar
+  HMENU sysMenu = nullptr;     // the system menu, once asked for (menu module)
   HINSTANCE instance = nullptr;
   std::string text;
   RECT rect;
   RECT client;
-  RECT normalRect;                    // the restored rectangle while minimised or maximised
-  std::vector<LONG_PTR> extra;        // window extra bytes: one pointer-sized slot per 4 bytes
+  RECT normalRect;              // the restored rectangle while minimised or maximised
+  std::vector<LONG_PTR> extra;  // window extra bytes: one pointer-sized slot per 4 bytes
   LONG_PTR userData = 0;
   std::map<std::string, HANDLE> props;
   HFONT font = nullptr;
   HCURSOR classCursorOverride = nullptr;
-  WndScrollInfo scroll[3];            // SB_HORZ, SB_VERT, SB_CTL
-  bool created = false;               // WM_CREATE answered
-  bool destroying = false;            // DestroyWindow under way
+  WndScrollInfo scroll[3];  // SB_HORZ, SB_VERT, SB_CTL
+  bool created = false;     // WM_CREATE answered
+  bool destroying = false;  // DestroyWindow under way
   bool acceptFiles = false;
-  bool redraw = true;                 // WM_SETREDRAW
-  bool ownPeer = true;                // the standard peer (not a factory's widget)
+  bool redraw = true;   // WM_SETREDRAW
+  bool ownPeer = true;  // the standard peer (not a factory's widget)
   bool minimized = false;
   bool maximized = false;
-  std::vector<HDC> dcs;               // live DCs over `buffer`
+  std::vector<HDC> dcs;  // live DCs over `buffer`
   // Painting
-  QImage buffer;                      // the client area's pixels
-  QRegion update;                     // client co-ordinates
+  QImage buffer;   // the client area's pixels
+  QRegion update;  // client co-ordinates
   bool erasePending = false;
   bool inPaint = false;
   // The widget that shows the window: the standard WndPeer or a factory's widget. For a
@@ -114,7 +114,8 @@ WndClass* WndFindClass(LPCSTR name);
 // Lets a class (a control class, a dialog class) supply its own Qt peer. The factory is called
 // during CreateWindow, before WM_NCCREATE; the widget it returns becomes the window's peer and
 // is parented and placed by the window manager. May be set before or after RegisterClass.
-void WndSetPeerFactory(LPCSTR className, std::function<QWidget*(HWND, QWidget* parentPeer)> factory);
+void WndSetPeerFactory(LPCSTR className,
+                       std::function<QWidget*(HWND, QWidget* parentPeer)> factory);
 
 // The widget children of hwnd are placed in (its client widget), or null.
 QWidget* WndClientWidget(HWND hwnd);

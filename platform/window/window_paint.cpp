@@ -24,7 +24,8 @@ QRect ClientQRect(const WndRecord* w) {
 void ShowPixels(WndRecord* w, const QRect& r) {
   if (!w->clientWidget) return;
   QPoint off(0, 0);
-  if (w->parent && w->ownPeer) off = QPoint(w->client.left - w->rect.left, w->client.top - w->rect.top);
+  if (w->parent && w->ownPeer)
+    off = QPoint(w->client.left - w->rect.left, w->client.top - w->rect.top);
   w->clientWidget->update(r.translated(off));
 }
 
@@ -139,8 +140,10 @@ BOOL UpdateWindow(HWND hwnd) {
 
 BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN region, UINT flags) {
   if (flags & RDW_INVALIDATE) {
-    if (region) InvalidateRgn(hwnd, region, (flags & RDW_ERASE) != 0);
-    else InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
+    if (region)
+      InvalidateRgn(hwnd, region, (flags & RDW_ERASE) != 0);
+    else
+      InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
     if (flags & RDW_ALLCHILDREN)
       if (WndRecord* w = WndFind(hwnd))
         for (HWND k : w->children) RedrawWindow(k, nullptr, nullptr, flags & ~RDW_UPDATENOW);
@@ -180,7 +183,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   ps->hdc = dc;
   w->inPaint = true;
   if ((w->exStyle & WS_EX_TRANSPARENT) && w->parent) CopyParentPixels(w, ps->rcPaint);
-  if (erase) ps->fErase = WndSend(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+  if (erase)
+    ps->fErase = WndSend(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
   return dc;
 }
 

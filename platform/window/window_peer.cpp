@@ -2,10 +2,9 @@
 // the widgets in step with the window records.
 #include "platform/window/window_peer.h"
 
-#include <QIcon>
-
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
@@ -150,8 +149,10 @@ void WndPeer::StartDrag(QMouseEvent* e, LRESULT hit) {
   if (!w->parent) {
     // A top-level window is moved and sized by the desktop, which Qt can ask to start.
     if (QWindow* win = window()->windowHandle()) {
-      if (edges) win->startSystemResize(edges);
-      else win->startSystemMove();
+      if (edges)
+        win->startSystemResize(edges);
+      else
+        win->startSystemMove();
     }
     return;
   }
@@ -185,8 +186,10 @@ void WndPeer::Drag(QPoint global) {
 namespace {
 
 int ButtonVk(Qt::MouseButton b) {
-  return b == Qt::LeftButton ? VK_LBUTTON : b == Qt::RightButton ? VK_RBUTTON
-         : b == Qt::MiddleButton ? VK_MBUTTON : 0;
+  return b == Qt::LeftButton     ? VK_LBUTTON
+         : b == Qt::RightButton  ? VK_RBUTTON
+         : b == Qt::MiddleButton ? VK_MBUTTON
+                                 : 0;
 }
 
 }  // namespace
@@ -239,7 +242,8 @@ void WndPeer::mouseMoveEvent(QMouseEvent* e) {
     InputNoteCursor(POINT{org.x + c.x(), org.y + c.y()});
     LRESULT hit = HitTest(e);
     if (WndFind(hwnd_))
-      WndSend(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(WORD(hit), WM_MOUSEMOVE));
+      WndSend(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_),
+              MAKELPARAM(WORD(hit), WM_MOUSEMOVE));
     return;
   }
   Mouse(e, WM_MOUSEMOVE, false);
@@ -348,7 +352,8 @@ void WndFrame::moveEvent(QMoveEvent*) {
   RECT in = WndNcInsets(w);
   QRect g = geometry();
   // The menu bar is inside the Qt window, as it is inside the window rectangle.
-  RECT r{g.x() - in.left, g.y() - in.top, g.x() + g.width() + in.right, g.y() + g.height() + in.bottom};
+  RECT r{g.x() - in.left, g.y() - in.top, g.x() + g.width() + in.right,
+         g.y() + g.height() + in.bottom};
   if (r.left == w->rect.left && r.top == w->rect.top && r.right == w->rect.right &&
       r.bottom == w->rect.bottom)
     return;
@@ -423,7 +428,8 @@ void kp::WndCreatePeer(WndRecord* w) {
       // The class icon is the window's icon on the desktop (and on its system-menu button).
       if (const QCursor* icon = w->cls ? WndCursorOf(w->cls->icon) : nullptr)
         if (!icon->pixmap().isNull()) frame->setWindowIcon(QIcon(icon->pixmap()));
-      if (w->menu && Wnd().menuBarBuilder) frame->SetMenuBar(Wnd().menuBarBuilder(h, w->menu, frame));
+      if (w->menu && Wnd().menuBarBuilder)
+        frame->SetMenuBar(Wnd().menuBarBuilder(h, w->menu, frame));
     }
   }
   g_widgets[w->peer.data()] = h;
@@ -521,7 +527,8 @@ void kp::WndApplyEnabled(WndRecord* w) {
 
 void kp::WndSetCaption(WndRecord* w) {
   if (!w->peer) return;
-  if (!w->parent && w->ownPeer) w->peer->setWindowTitle(GdiDecodeText(w->text.data(), int(w->text.size())));
+  if (!w->parent && w->ownPeer)
+    w->peer->setWindowTitle(GdiDecodeText(w->text.data(), int(w->text.size())));
   if (w->parent && w->ownPeer) w->peer->update();
 }
 
@@ -549,7 +556,9 @@ void kp::WndRaisePeer(WndRecord* w) {
   }
 }
 
-void kp::WndSetMenuBarBuilder(WndMenuBarBuilder builder) { Wnd().menuBarBuilder = std::move(builder); }
+void kp::WndSetMenuBarBuilder(WndMenuBarBuilder builder) {
+  Wnd().menuBarBuilder = std::move(builder);
+}
 void kp::WndSetMenuLoader(WndMenuLoader loader) { Wnd().menuLoader = std::move(loader); }
 
 HMENU kp::WndGetMenu(HWND hwnd) {
@@ -569,7 +578,8 @@ void kp::WndRebuildMenuBar(HWND hwnd) {
   if (!w || w->parent) return;
   auto* frame = dynamic_cast<WndFrame*>(w->peer.data());
   if (!frame) return;
-  QWidget* bar = w->menu && Wnd().menuBarBuilder ? Wnd().menuBarBuilder(hwnd, w->menu, frame) : nullptr;
+  QWidget* bar =
+      w->menu && Wnd().menuBarBuilder ? Wnd().menuBarBuilder(hwnd, w->menu, frame) : nullptr;
   frame->SetMenuBar(bar);
   // The frame keeps its outer size: the client area gives up the bar's height.
   RECT old = w->client;

@@ -62,7 +62,10 @@ bool Handle(Track& t, const MSG& m, bool& keep) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       switch (m.wParam) {
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: Arrow(t, int(m.wParam)); return true;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN: Arrow(t, int(m.wParam)); return true;
         case VK_RETURN: keep = true; return false;
         case VK_ESCAPE: keep = false; return false;
         default: return true;
@@ -74,7 +77,9 @@ bool Handle(Track& t, const MSG& m, bool& keep) {
       if (!d.isNull()) Shift(t, d.x(), d.y());
       return true;
     }
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: keep = true; return false;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: keep = true; return false;
     default:
       if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) return true;
       if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) return true;
@@ -118,7 +123,7 @@ void kp::WndTrackMoveSize(HWND hwnd, bool sizing) {
   }
   if (!IsWindow(hwnd)) return;
   if (!keep)
-    SetWindowPos(hwnd, nullptr, start.left, start.top, start.right - start.left, start.bottom - start.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, start.left, start.top, start.right - start.left,
+                 start.bottom - start.top, SWP_NOZORDER | SWP_NOACTIVATE);
   WndSend(hwnd, WM_EXITSIZEMOVE, 0, 0);
 }

@@ -44,7 +44,8 @@ ProgramRun RunProgram(const std::vector<std::string>& extra) {
   close(pipeFds[1]);
   ProgramRun run;
   char buffer[512];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.errors.append(buffer, size_t(n));
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    run.errors.append(buffer, size_t(n));
   close(pipeFds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -53,11 +54,15 @@ ProgramRun RunProgram(const std::vector<std::string>& extra) {
 }
 
 TEST(ProgramStart, WithoutADisplayItSaysSoAndEndsWithOne) {
-  for (const auto& extra : std::vector<std::vector<std::string>>{
-           {}, {"DISPLAY=", "WAYLAND_DISPLAY="}, {"QT_QPA_PLATFORM=xcb"}, {"QT_QPA_PLATFORM=wayland"}}) {
+  for (const auto& extra : std::vector<std::vector<std::string>>{{},
+                                                                 {"DISPLAY=", "WAYLAND_DISPLAY="},
+                                                                 {"QT_QPA_PLATFORM=xcb"},
+                                                                 {"QT_QPA_PLATFORM=wayland"}}) {
     ProgramRun run = RunProgram(extra);
     EXPECT_EQ(run.exitCode, 1) << run.errors;
-    EXPECT_EQ(run.errors, "Kestrov needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
+    EXPECT_EQ(
+        run.errors,
+        "Kestrov needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
   }
 }
 

@@ -1,7 +1,7 @@
 // The program as a user ends it (its window closed, or the session ending it): the process
 // ends soon, and its socket for the other copies goes with it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,7 +70,8 @@ Started StartProgram(const fs::path& root) {
   if (posix_spawn(&s.pid, argv[0], &fa, nullptr, argv, envp.data()) != 0) s.pid = 0;
   posix_spawn_file_actions_destroy(&fa);
   auto end = Clock::now() + std::chrono::seconds(20);
-  while (s.pid && !(s.window = WindowOf(s.pid)) && Clock::now() < end && waitpid(s.pid, nullptr, WNOHANG) == 0)
+  while (s.pid && !(s.window = WindowOf(s.pid)) && Clock::now() < end &&
+         waitpid(s.pid, nullptr, WNOHANG) == 0)
     Pump();
   return s;
 }

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzNewInput();
   char path[MAX_PATH];
   FuzzCheck(ConfigGetPath(path, sizeof path) != nullptr, "a settings path");
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
   ConfigBlock block;
   if (!ConfigRead(&block)) return 0;
   BYTE once[kConfigBlockSize], twice[kConfigBlockSize];

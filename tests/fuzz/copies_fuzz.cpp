@@ -27,8 +27,8 @@ void MakeWindowOnce() {
     wc.hInstance = PlatformGetInstance();
     wc.lpszClassName = "KFuzzCopy";
     RegisterClass(&wc);
-    HWND h = CreateWindow("KFuzzCopy", "fuzz", WS_OVERLAPPEDWINDOW, 10, 20, 200, 100, nullptr, nullptr,
-                          PlatformGetInstance(), nullptr);
+    HWND h = CreateWindow("KFuzzCopy", "fuzz", WS_OVERLAPPEDWINDOW, 10, 20, 200, 100, nullptr,
+                          nullptr, PlatformGetInstance(), nullptr);
     ShowWindow(h, SW_SHOWNORMAL);
     return h;
   }();
@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   MakeWindowOnce();
   std::string stream(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (data[0] % 2) ReadAnswers(stream);
-  else Serve(stream);
+  if (data[0] % 2)
+    ReadAnswers(stream);
+  else
+    Serve(stream);
   return 0;
 }

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DbfReadLast(&table);
     if (fields > 0) {
       std::string selection = std::string(DbfGetFieldName(&table, 0)) + "~a";
-      if (RecordNumberList* list = DbfSelectRecords(&table, selection.c_str())) RecListDelete(list, 1);
+      if (RecordNumberList* list = DbfSelectRecords(&table, selection.c_str()))
+        RecListDelete(list, 1);
     }
   }
   DbfClose(&table);

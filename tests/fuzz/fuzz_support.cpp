@@ -50,11 +50,13 @@ const std::string& FuzzFolder() { return g_folder; }
 
 std::string FuzzWrite(const std::string& name, std::string_view bytes) {
   std::string path = g_folder + "/" + name;
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), std::streamsize(bytes.size()));
   return path;
 }
 
-std::vector<std::string_view> FuzzSplit(const std::uint8_t* data, std::size_t size, std::size_t most) {
+std::vector<std::string_view> FuzzSplit(const std::uint8_t* data, std::size_t size,
+                                        std::size_t most) {
   constexpr std::string_view kCut = "\n=====\n";
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> parts;

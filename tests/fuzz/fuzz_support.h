@@ -20,7 +20,8 @@ std::string FuzzWrite(const std::string& name, std::string_view bytes);
 
 // The input cut at each line "=====" (so a seed can hold a table and its memo file, or an
 // INI file and the files it names); at most `most` parts, the last one taking the rest.
-std::vector<std::string_view> FuzzSplit(const std::uint8_t* data, std::size_t size, std::size_t most);
+std::vector<std::string_view> FuzzSplit(const std::uint8_t* data, std::size_t size,
+                                        std::size_t most);
 
 // Stops the fuzzer with a report when a property that must hold does not.
 void FuzzCheck(bool holds, const char* what);

@@ -15,7 +15,8 @@ constexpr int kMostNames = 64;  // keeps one input's work bounded
 
 std::vector<std::string> Names(const char* list) {
   std::vector<std::string> names;
-  for (const char* p = list; *p && names.size() < kMostNames; p += std::strlen(p) + 1) names.push_back(p);
+  for (const char* p = list; *p && names.size() < kMostNames; p += std::strlen(p) + 1)
+    names.push_back(p);
   return names;
 }
 
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i == 0) file = path;
   }
   std::vector<char> sections(4096);
-  GetPrivateProfileString(nullptr, nullptr, "", sections.data(), DWORD(sections.size()), file.c_str());
+  GetPrivateProfileString(nullptr, nullptr, "", sections.data(), DWORD(sections.size()),
+                          file.c_str());
   for (const std::string& section : Names(sections.data())) {
     IniKeyList keys;
     for (const std::string& key : Names(IniReadSectionKeys(&keys, section.c_str(), file.c_str())))

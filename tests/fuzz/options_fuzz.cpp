@@ -42,11 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     int ending = 0, quickView = 0;
-    ApplyOption(nullptr, line.c_str(), fromList ? list.c_str() : nullptr, fromList ? nullptr : &ending,
-                fromList ? nullptr : &quickView);
+    ApplyOption(nullptr, line.c_str(), fromList ? list.c_str() : nullptr,
+                fromList ? nullptr : &ending, fromList ? nullptr : &quickView);
     start = end + 1;
   }
-  FuzzCheck(std::strlen(g_title) < kTitleBufferSize && std::strlen(g_titleAlt) < kTitleBufferSize, "titles fit");
+  FuzzCheck(std::strlen(g_title) < kTitleBufferSize && std::strlen(g_titleAlt) < kTitleBufferSize,
+            "titles fit");
   POINT position;
   SIZE extent;
   int show = 0;

@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  std::uint32_t offset = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 | std::uint32_t(data[2]) << 16 |
-                         std::uint32_t(data[3]) << 24;
+  std::uint32_t offset = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 |
+                         std::uint32_t(data[2]) << 16 | std::uint32_t(data[3]) << 24;
   MemoryByteSource source(data, size);
   ShiHeader header;
   std::string reason;

@@ -34,7 +34,8 @@ void ReadEveryLine(MemoryByteSource& source, SldDescription& d) {
     FuzzCheck(line.records >= 1 && line.records <= d.header.longestLine, "a line over the arrays");
     SldReadLineXY(stream, FALSE, line, x, y);
     for (const SldVariable& var : d.variables)
-      if (SldSeekLineValue(stream, line, var.firstSlot, 0)) SldReadFloats(stream, v, line.records, var.sampleRate);
+      if (SldSeekLineValue(stream, line, var.firstSlot, 0))
+        SldReadFloats(stream, v, line.records, var.sampleRate);
   }
   SldReadLineEnds(stream, &entry, FALSE);
   MemFree(x), MemFree(y), MemFree(v);
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool read = SldReadDescription(source, &d, &reason);
   if (read) ReadEveryLine(source, d);
 
-  std::string path = FuzzWrite("f.sld", std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string path =
+      FuzzWrite("f.sld", std::string_view(reinterpret_cast<const char*>(data), size));
   SldFile file;
   const bool opened = SldFileOpen(&file, nullptr, path.c_str(), nullptr);
   FuzzCheck(opened == read, "the file object and the description reader disagree");

@@ -28,7 +28,7 @@
 
 namespace {
 
-std::map<std::string, std::string> g_titles;            // file name -> title
+std::map<std::string, std::string> g_titles;              // file name -> title
 std::vector<std::pair<std::string, BOOL>> g_legendCalls;  // file name, shown
 std::vector<std::string> g_infoShown;
 
@@ -144,8 +144,8 @@ TEST_F(FdlDialogTest, LineTextsFollowTheTextModeTheDebugSwitchAndTheIntersection
       {0, FALSE, &titled, "a.grx"},
       {1, FALSE, &titled, "Magnetics"},
       {2, FALSE, &titled, "a.grx: Magnetics"},
-      {1, FALSE, &grid, "<<ref grid>>"},   // the grid always by its name
-      {1, FALSE, &plain, "roads.asx"},     // no title: the name, not an empty line
+      {1, FALSE, &grid, "<<ref grid>>"},  // the grid always by its name
+      {1, FALSE, &plain, "roads.asx"},    // no title: the name, not an empty line
       {2, FALSE, &plain, "roads.asx"},
       {0, TRUE, &titled, " <8>a.grx"},
       {2, TRUE, &grid, " <7><<ref grid>>"},
@@ -197,11 +197,12 @@ TEST_F(FdlDialogTest, ShowsTheListTopmostFirstWithButtonsByTheSelection) {
   EXPECT_FALSE(changed);
   EXPECT_EQ(lines, (std::vector<std::string>{"c.bob", "b.asx", "A.grx", "<<ref grid>>"}));
   EXPECT_FALSE(debugBox);  // only with "-debug"
-  EXPECT_TRUE(none[IDC_FDL_ADD] && none[IDC_FDL_CLEAR] && none[IDC_FDL_SAVE] && none[IDC_FDL_DETAILS]);
-  EXPECT_FALSE(none[IDC_FDL_REMOVE] || none[IDC_FDL_SHOW_HIDE] || none[IDC_FDL_FILE_INFO] || none[IDC_FDL_UP] ||
-               none[IDC_FDL_DOWN]);
-  EXPECT_TRUE(one[IDC_FDL_REMOVE] && one[IDC_FDL_SHOW_HIDE] && one[IDC_FDL_FILE_INFO] && one[IDC_FDL_UP] &&
-              one[IDC_FDL_DOWN]);
+  EXPECT_TRUE(none[IDC_FDL_ADD] && none[IDC_FDL_CLEAR] && none[IDC_FDL_SAVE] &&
+              none[IDC_FDL_DETAILS]);
+  EXPECT_FALSE(none[IDC_FDL_REMOVE] || none[IDC_FDL_SHOW_HIDE] || none[IDC_FDL_FILE_INFO] ||
+               none[IDC_FDL_UP] || none[IDC_FDL_DOWN]);
+  EXPECT_TRUE(one[IDC_FDL_REMOVE] && one[IDC_FDL_SHOW_HIDE] && one[IDC_FDL_FILE_INFO] &&
+              one[IDC_FDL_UP] && one[IDC_FDL_DOWN]);
 
   FdlRemoveAll();
   std::map<int, bool> empty;
@@ -231,15 +232,16 @@ TEST_F(FdlDialogTest, RemovingTheGridLineSwitchesTheGridOffAndKeepsTheLine) {
   Add("b.asx");
   Add("c.bob");
   // Lines: c.bob, b.asx, a.grx, <<ref grid>>; the grid and two layers go, higher entries first.
-  BOOL changed = Run(TestDialogScript()
-                         .Select(IDC_FDL_LIST, 0)
-                         .Select(IDC_FDL_LIST, 2)
-                         .Select(IDC_FDL_LIST, 3)
-                         .Press(IDC_FDL_REMOVE)
-                         .Call([](HWND dlg) {
-                           EXPECT_EQ(Lines(dlg), (std::vector<std::string>{"b.asx", "<<ref grid>>"}));
-                         })
-                         .Press(IDOK));
+  BOOL changed =
+      Run(TestDialogScript()
+              .Select(IDC_FDL_LIST, 0)
+              .Select(IDC_FDL_LIST, 2)
+              .Select(IDC_FDL_LIST, 3)
+              .Press(IDC_FDL_REMOVE)
+              .Call([](HWND dlg) {
+                EXPECT_EQ(Lines(dlg), (std::vector<std::string>{"b.asx", "<<ref grid>>"}));
+              })
+              .Press(IDOK));
   EXPECT_TRUE(changed);
   EXPECT_FALSE(adjust_);
   EXPECT_EQ(Paths(), (std::vector<std::string>{"<<ref grid>>", "b.asx"}));
@@ -264,7 +266,9 @@ TEST_F(FdlDialogTest, ShowHideGivesEverySelectedLineTheOppositeOfTheFirst) {
                          .Select(IDC_FDL_LIST, 1)
                          .Select(IDC_FDL_LIST, 2)
                          .Press(IDC_FDL_SHOW_HIDE)
-                         .Call([](HWND dlg) { EXPECT_EQ(Selected(dlg), (std::vector<int>{1, 2})); })
+                         .Call([](HWND dlg) {
+                           EXPECT_EQ(Selected(dlg), (std::vector<int>{1, 2}));
+                         })
                          .Press(IDOK));
   EXPECT_TRUE(changed);
   EXPECT_TRUE(FdlIsShown(1) && FdlIsShown(2) && FdlIsShown(3));
@@ -283,7 +287,8 @@ TEST_F(FdlDialogTest, ShowHideGivesEverySelectedLineTheOppositeOfTheFirst) {
   EXPECT_FALSE(FdlIsShown(3));
   EXPECT_TRUE(FdlIsShown(1));
   EXPECT_FALSE(FdlIsShown(2));
-  EXPECT_EQ(g_legendCalls, (std::vector<std::pair<std::string, BOOL>>{{"c.bob", FALSE}, {"b.asx", FALSE}}));
+  EXPECT_EQ(g_legendCalls,
+            (std::vector<std::pair<std::string, BOOL>>{{"c.bob", FALSE}, {"b.asx", FALSE}}));
 }
 
 TEST_F(FdlDialogTest, SpaceTogglesTheSelectedLines) {
@@ -304,7 +309,7 @@ TEST_F(FdlDialogTest, UpAndDownMoveOneContiguousRunWithinTheEnds) {
     std::vector<int> lines;
     bool up, down;
   } cases[] = {
-      {{1}, true, true},   {{0}, false, true},     {{3}, true, false},
+      {{1}, true, true},      {{0}, false, true},   {{3}, true, false},
       {{0, 2}, false, false}, {{1, 2}, true, true}, {{2, 3}, true, false},
   };
   for (const Case& c : cases) {
@@ -319,19 +324,21 @@ TEST_F(FdlDialogTest, UpAndDownMoveOneContiguousRunWithinTheEnds) {
 
   // Up moves b.asx and a.grx over c.bob: towards the end of the list, drawn on top.
   LONG gridId = FdlGridLayerId();
-  BOOL changed = Run(TestDialogScript()
-                         .Select(IDC_FDL_LIST, 1)
-                         .Select(IDC_FDL_LIST, 2)
-                         .Press(IDC_FDL_UP)
-                         .Call([](HWND dlg) {
-                           EXPECT_EQ(Lines(dlg), (std::vector<std::string>{"b.asx", "a.grx", "c.bob", "<<ref grid>>"}));
-                           EXPECT_EQ(Selected(dlg), (std::vector<int>{0, 1}));
-                           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_FDL_UP)));
-                         })
-                         .Call([](HWND dlg) { SendDlgItemMessage(dlg, IDC_FDL_LIST, LB_SETSEL, FALSE, -1); })
-                         .Select(IDC_FDL_LIST, 3)  // the grid line moves over c.bob
-                         .Press(IDC_FDL_UP)
-                         .Press(IDOK));
+  BOOL changed =
+      Run(TestDialogScript()
+              .Select(IDC_FDL_LIST, 1)
+              .Select(IDC_FDL_LIST, 2)
+              .Press(IDC_FDL_UP)
+              .Call([](HWND dlg) {
+                EXPECT_EQ(Lines(dlg),
+                          (std::vector<std::string>{"b.asx", "a.grx", "c.bob", "<<ref grid>>"}));
+                EXPECT_EQ(Selected(dlg), (std::vector<int>{0, 1}));
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_FDL_UP)));
+              })
+              .Call([](HWND dlg) { SendDlgItemMessage(dlg, IDC_FDL_LIST, LB_SETSEL, FALSE, -1); })
+              .Select(IDC_FDL_LIST, 3)  // the grid line moves over c.bob
+              .Press(IDC_FDL_UP)
+              .Press(IDOK));
   EXPECT_TRUE(changed);
   EXPECT_EQ(Paths(), (std::vector<std::string>{"c.bob", "<<ref grid>>", "a.grx", "b.asx"}));
   EXPECT_EQ(FdlGridLayerId(), gridId);  // the same layer, at another index
@@ -353,8 +360,9 @@ TEST_F(FdlDialogTest, AChosenLxfOffersItsCompilerAndTheOpenDialogComesAgain) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[0].save);
   EXPECT_EQ(seen[1].title, "Select data file for map display");
-  for (const char* label : {"Line Data (*.sld)", "Grid (*.grx)", "Arc/Info Shape(*.asx)", "Object (*.bob)",
-                            "Contour (*.blc)", "File Display List (*.fdl)", "Kestrov (all known types)"})
+  for (const char* label :
+       {"Line Data (*.sld)", "Grid (*.grx)", "Arc/Info Shape(*.asx)", "Object (*.bob)",
+        "Contour (*.blc)", "File Display List (*.fdl)", "Kestrov (all known types)"})
     EXPECT_NE(seen[1].filter.find(label), std::string::npos) << label;
 
   // A second grid is refused by the list's rules; nothing changes.
@@ -475,7 +483,8 @@ TEST_F(FdlDialogTest, DebugBoxShowsTheSelectedMarksAndSetsThem) {
           .Press(IDC_FDL_DEBUG)
           .Call(state)
           .Press(IDOK));
-  EXPECT_EQ(states, (std::vector<UINT>{BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED, BST_CHECKED}));
+  EXPECT_EQ(states, (std::vector<UINT>{BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED,
+                                       BST_CHECKED}));
   EXPECT_EQ(FdlGetEntry(1)->debug, 1);
   EXPECT_EQ(FdlGetEntry(2)->debug, 1);
   EXPECT_EQ(FdlGetEntry(0)->debug, 0);
@@ -538,12 +547,14 @@ TEST_F(FdlDialogTest, TheMapTogglesTheGridLegendWhenTheGridLayerChangesNotItsInd
   Add("a.grx");
   Add("b.asx");
   // Lines: b.asx, a.grx, grid. a.grx moves up: index 1 becomes 2.
-  TestScriptDialog(IDD_FILE_DISPLAY_LIST, TestDialogScript().Select(IDC_FDL_LIST, 1).Press(IDC_FDL_UP).Press(IDOK));
+  TestScriptDialog(IDD_FILE_DISPLAY_LIST,
+                   TestDialogScript().Select(IDC_FDL_LIST, 1).Press(IDC_FDL_UP).Press(IDOK));
   SendMessage(map, WM_COMMAND, IDM_FILE_DISPLAY_LIST, 0);
   TestPumpMessages();  // no grid-legend command follows
   EXPECT_EQ(FdlFindGridLayer(), 2);
 
-  TestScriptDialog(IDD_FILE_DISPLAY_LIST, TestDialogScript().Select(IDC_FDL_LIST, 0).Press(IDC_FDL_REMOVE).Press(IDOK));
+  TestScriptDialog(IDD_FILE_DISPLAY_LIST,
+                   TestDialogScript().Select(IDC_FDL_LIST, 0).Press(IDC_FDL_REMOVE).Press(IDOK));
   TestAnswerMessageBox(IDOK, "The grid legend");  // the command the grid's going sends
   SendMessage(map, WM_COMMAND, IDM_FILE_DISPLAY_LIST, 0);
   TestPumpMessages();

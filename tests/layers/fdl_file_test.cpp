@@ -48,9 +48,12 @@ class FdlFileTest : public TempTreeTest {
     for (int i = 0; i < FdlGetCount(); ++i) {
       const FdlEntry* e = FdlGetEntry(i);
       if (e->type == kFileRefGrid) continue;
-      out.push_back(std::filesystem::path(e->path).lexically_relative(root_).string() + "|" + e->optionText + "|" +
-                    std::to_string(e->shown) + std::to_string(e->outsideExtent) + std::to_string(e->prefixFlags) +
-                    "|" + (e->alternatePath.empty() ? "" : std::filesystem::path(e->alternatePath).filename().string()));
+      out.push_back(std::filesystem::path(e->path).lexically_relative(root_).string() + "|" +
+                    e->optionText + "|" + std::to_string(e->shown) +
+                    std::to_string(e->outsideExtent) + std::to_string(e->prefixFlags) + "|" +
+                    (e->alternatePath.empty()
+                         ? ""
+                         : std::filesystem::path(e->alternatePath).filename().string()));
     }
     return out;
   }
@@ -58,7 +61,8 @@ class FdlFileTest : public TempTreeTest {
 };
 
 TEST_F(FdlFileTest, LinesAreOptionsOrLayersWithPrefixesAndOptionTexts) {
-  for (const char* name : {"a.bob", "b.asx", "c.asx", "sub/d.bob", "Spaced Name.bob", "e.blc"}) Write(name, "x\n");
+  for (const char* name : {"a.bob", "b.asx", "c.asx", "sub/d.bob", "Spaced Name.bob", "e.blc"})
+    Write(name, "x\n");
   std::string list = Write("map.fdl",
                            "! a comment\n"
                            "  ; another\n"
@@ -71,8 +75,9 @@ TEST_F(FdlFileTest, LinesAreOptionsOrLayersWithPrefixesAndOptionTexts) {
                            "\"Spaced Name.bob\" its option\n"
                            "%~\"e.blc\"\n");
   EXPECT_EQ(FdlReadListFile(nullptr, list.c_str()), 1);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bob||001|", "b.asx|theme=Soil  colour=2|116|",
-                                                 "sub/d.bob||100|", "Spaced Name.bob|its option|100|", "e.blc||013|"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{
+                           "a.bob||001|", "b.asx|theme=Soil  colour=2|116|", "sub/d.bob||100|",
+                           "Spaced Name.bob|its option|100|", "e.blc||013|"}));
   EXPECT_STREQ(Program().mapTitle, "Survey of the north");
   EXPECT_STREQ(Program().mapTitleAlt, "Quoted title");
   // The option text reaches the loader.
@@ -94,7 +99,8 @@ TEST_F(FdlFileTest, TheBarChoosesByLanguage) {
   FdlRemoveAll();
   Options().altLanguage = TRUE;
   FdlReadListFile(nullptr, list.c_str());
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"french.asx|theme=1|100|english.asx", "french.asx||100|"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"french.asx|theme=1|100|english.asx", "french.asx||100|"}));
 }
 
 TEST_F(FdlFileTest, ListsNestAndANameIsCompletedBesideItsOwnList) {
@@ -132,8 +138,8 @@ TEST_F(FdlFileTest, OptionsStayWhenTheFirstFileFails) {
 }
 
 TEST_F(FdlFileTest, WrittenListsReadBackTheSameFromAnotherFolder) {
-  for (const char* name : {"a.bob", "b.asx", "english.asx", "french.asx", "With Blank.blc", "far/away.bob",
-                           "%odd.bob", "-dash.bob"})
+  for (const char* name : {"a.bob", "b.asx", "english.asx", "french.asx", "With Blank.blc",
+                           "far/away.bob", "%odd.bob", "-dash.bob"})
     Write(name, "x\n");
   ASSERT_TRUE(ApplyOption(nullptr, "-title=A title", nullptr, nullptr, nullptr));
   ASSERT_TRUE(ApplyOption(nullptr, "-view=5234500.5:5300000:100:200", nullptr, nullptr, nullptr));
@@ -151,15 +157,17 @@ TEST_F(FdlFileTest, WrittenListsReadBackTheSameFromAnotherFolder) {
   std::string saved = (root_ / "saved.fdl").string();
   ASSERT_TRUE(FdlWriteListFile(saved.c_str()));
   std::string far = (root_ / "far").string() + "/";
-  EXPECT_EQ(Read(saved), "-title=A title\n"
-                         "-view=5234500.5:5300000:100:200\n\n"
-                         "~a.bob\n"
-                         "%^b.asx theme=Soil\n"
-                         "english.asx|french.asx theme=2\n"
-                         "\"With Blank.blc\" opt\n" +
-                             far + "away.bob\n"
-                                   "~./%odd.bob\n"  // names that would read as prefixes or options
-                                   "./-dash.bob\n");
+  EXPECT_EQ(Read(saved),
+            "-title=A title\n"
+            "-view=5234500.5:5300000:100:200\n\n"
+            "~a.bob\n"
+            "%^b.asx theme=Soil\n"
+            "english.asx|french.asx theme=2\n"
+            "\"With Blank.blc\" opt\n" +
+                far +
+                "away.bob\n"
+                "~./%odd.bob\n"  // names that would read as prefixes or options
+                "./-dash.bob\n");
 
   FdlRemoveAll();
   Program().mapTitle[0] = '\0';
@@ -196,13 +204,19 @@ TEST_F(FdlFileTest, DamagedListsAreReportedByListAndLine) {
     std::vector<std::string> entries;
   } rows[] = {
       {"binary_bytes.fdl", "binary_bytes.fdl, line 2: binary bytes", {"layer.bob"}},
-      {"line_over_300.fdl", "line_over_300.fdl, line 2: longer than 300 characters", {"layer.bob", "other.bob"}},
+      {"line_over_300.fdl",
+       "line_over_300.fdl, line 2: longer than 300 characters",
+       {"layer.bob", "other.bob"}},
       {"path_over_260.fdl", "path_over_260.fdl, line 2: ", {"layer.bob"}},
-      {"names_itself.fdl", "names_itself.fdl, line 2: names_itself.fdl is already being read", {"layer.bob", "other.bob"}},
+      {"names_itself.fdl",
+       "names_itself.fdl, line 2: names_itself.fdl is already being read",
+       {"layer.bob", "other.bob"}},
       {"bar_alone.fdl", "bar_alone.fdl, line 1: \"|\" without a file", {"layer.bob"}},
       {"prefixes_alone.fdl", "prefixes_alone.fdl, line 1: the line names no file", {"layer.bob"}},
       {"unknown_extension.fdl", "unknown_extension.fdl, line 1: ", {"layer.bob"}},
-      {"missing_layer.fdl", "missing_layer.fdl, line 1: can't find input Kestrov file", {"layer.bob"}},
+      {"missing_layer.fdl",
+       "missing_layer.fdl, line 1: can't find input Kestrov file",
+       {"layer.bob"}},
       {"bad_option.fdl", "bad_option.fdl, line 1: -view=1:2: takes", {"layer.bob"}},
       {"crlf.fdl", nullptr, {"layer.bob", "other.bob"}},
       {"name_in_other_case.fdl", nullptr, {"LAYER.BOB"}},
@@ -235,10 +249,12 @@ TEST_F(FdlFileTest, DamagedListsAreReportedByListAndLine) {
 // Each byte of a valid list replaced in turn: whatever the reader makes of it, it ends, keeps a
 // sound list and writes nothing.
 TEST_F(FdlFileTest, MutatedListsNeverBreakTheReader) {
-  for (const char* name : {"a.bob", "b.asx", "c.asx", "d.sld", "e.grx", "sub/f.bob"}) Write(name, "x\n");
+  for (const char* name : {"a.bob", "b.asx", "c.asx", "d.sld", "e.grx", "sub/f.bob"})
+    Write(name, "x\n");
   Write("sub/inner.fdl", "f.bob\n-title=inner\n");
   const std::string valid =
-      "; list\n-view=0:10:0:10\n~a.bob\n%^b.asx t=1\nc.asx|b.asx x\n\"d.sld\"\ne.grx\nsub/inner.fdl\n";
+      "; list\n-view=0:10:0:10\n~a.bob\n%^b.asx t=1\nc.asx|b.asx "
+      "x\n\"d.sld\"\ne.grx\nsub/inner.fdl\n";
   std::vector<std::string> seen;
   TestSetFailureHandler([&](const std::string& m) { seen.push_back(m); });  // boxes answer Cancel
   const char replacements[] = {'\0', '\n', '|', '"', '~', '-', ' ', '\xff', '*', '/'};

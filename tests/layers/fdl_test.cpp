@@ -41,7 +41,9 @@ class FdlTest : public TempTreeTest {
     TempTreeTest::TearDown();
   }
   // A file that exists, by name under the test's folder.
-  std::string File(const std::string& name, const std::string& content = "layer\n") { return Write(name, content); }
+  std::string File(const std::string& name, const std::string& content = "layer\n") {
+    return Write(name, content);
+  }
   std::vector<std::string> Paths() {
     std::vector<std::string> out;
     for (int i = 0; i < FdlGetCount(); ++i) out.push_back(FdlGetEntry(i)->path);
@@ -53,9 +55,10 @@ TEST(FdlKinds, ExtensionsGiveTypesWithoutRegardToCase) {
   struct Row {
     const char* path;
     FileType type;
-  } rows[] = {{"a.sld", kFileSld}, {"B.GRX", kFileGrx}, {"dir/c.Asx", kFileAsx}, {"d.bob", kFileBob},
-              {"e.BLC", kFileBlc}, {"f.fdl", kFileFdl}, {"g.bsy", kFileBsy}, {"h.txt", kFileNone},
-              {"noextension", kFileNone}, {"dir.sld/inside", kFileNone}, {"", kFileNone}};
+  } rows[] = {{"a.sld", kFileSld},           {"B.GRX", kFileGrx},  {"dir/c.Asx", kFileAsx},
+              {"d.bob", kFileBob},           {"e.BLC", kFileBlc},  {"f.fdl", kFileFdl},
+              {"g.bsy", kFileBsy},           {"h.txt", kFileNone}, {"noextension", kFileNone},
+              {"dir.sld/inside", kFileNone}, {"", kFileNone}};
   for (const Row& row : rows) EXPECT_EQ(FdlGetFileType(row.path, FALSE), row.type) << row.path;
   EXPECT_STREQ(FdlTypeExtension(kFileGrx), ".grx");
   EXPECT_EQ(FdlTypeExtension(kFileRefGrid), nullptr);
@@ -70,7 +73,7 @@ TEST(FdlKinds, PrefixesInAnyOrderAndRepeated) {
     int flags;
     const char* rest;
   } rows[] = {{"~%^a.bob", 7, "a.bob"}, {"^^~a.bob", 5, "a.bob"}, {"%a.bob", 2, "a.bob"},
-              {"a~.bob", 0, "a~.bob"}, {"~~~", 1, ""},          {"", 0, ""},
+              {"a~.bob", 0, "a~.bob"},  {"~~~", 1, ""},           {"", 0, ""},
               {" ~a.bob", 0, " ~a.bob"}};
   for (const Row& row : rows) {
     std::string path = row.text;
@@ -82,7 +85,8 @@ TEST(FdlKinds, PrefixesInAnyOrderAndRepeated) {
 TEST_F(FdlTest, RecordZeroComesWithTheFirstLayerAndTheCountIsNeverOne) {
   EXPECT_EQ(FdlGetCount(), 0);
   std::string path = File("Mixed Case/Survey Area.BOB");
-  ASSERT_TRUE(FdlAddFile(nullptr, path.c_str(), "", FALSE, kFdlPrefixHidden | kFdlPrefixOutsideExtent));
+  ASSERT_TRUE(
+      FdlAddFile(nullptr, path.c_str(), "", FALSE, kFdlPrefixHidden | kFdlPrefixOutsideExtent));
   ASSERT_EQ(FdlGetCount(), 2);
   const FdlEntry* grid = FdlGetEntry(0);
   EXPECT_EQ(grid->type, kFileRefGrid);
@@ -113,8 +117,10 @@ TEST_F(FdlTest, AddingRules) {
   ASSERT_TRUE(FdlAddFile(nullptr, sld.c_str(), "", FALSE, 0));
   ASSERT_TRUE(FdlAddFile(nullptr, grx.c_str(), "", FALSE, 0));
   ASSERT_TRUE(FdlAddFile(nullptr, asx.c_str(), "", FALSE, 0));
-  std::string otherSld = File("other.sld"), otherGrx = File("other.grx"), otherAsx = File("other.asx");
-  std::string sldUpper = sld.substr(0, sld.size() - 9) + "LINES.SLD";  // the same file, compared without case
+  std::string otherSld = File("other.sld"), otherGrx = File("other.grx"),
+              otherAsx = File("other.asx");
+  std::string sldUpper =
+      sld.substr(0, sld.size() - 9) + "LINES.SLD";  // the same file, compared without case
   struct Row {
     const char* what;
     std::string path;
@@ -125,29 +131,41 @@ TEST_F(FdlTest, AddingRules) {
     int answer;
     BOOL admitted;
   } rows[] = {
-      {"dialog, the listed survey", sld, kFileSld, FALSE, 0, "You may only select ONE .sld file.", IDOK, FALSE},
-      {"dialog, the listed survey in capitals", sldUpper, kFileSld, FALSE, 0, "ONE .sld", IDOK, FALSE},
-      {"dialog, another survey", otherSld, kFileSld, FALSE, 0, "You may only select ONE .sld file.", IDOK, FALSE},
-      {"dialog, another grid", otherGrx, kFileGrx, FALSE, 0, "You may only select ONE .grx file.", IDOK, FALSE},
-      {"list, another grid", otherGrx, kFileGrx, TRUE, 0, "You may only select ONE .grx file.", IDOK, FALSE},
+      {"dialog, the listed survey", sld, kFileSld, FALSE, 0, "You may only select ONE .sld file.",
+       IDOK, FALSE},
+      {"dialog, the listed survey in capitals", sldUpper, kFileSld, FALSE, 0, "ONE .sld", IDOK,
+       FALSE},
+      {"dialog, another survey", otherSld, kFileSld, FALSE, 0, "You may only select ONE .sld file.",
+       IDOK, FALSE},
+      {"dialog, another grid", otherGrx, kFileGrx, FALSE, 0, "You may only select ONE .grx file.",
+       IDOK, FALSE},
+      {"list, another grid", otherGrx, kFileGrx, TRUE, 0, "You may only select ONE .grx file.",
+       IDOK, FALSE},
       {"list, the listed survey", sld, kFileSld, TRUE, 0, nullptr, 0, FALSE},
       {"list, the listed grid", grx, kFileGrx, TRUE, 0, nullptr, 0, FALSE},
-      {"dialog, the listed theme, Yes", asx, kFileAsx, FALSE, 0, "You have already selected this file!", IDYES, TRUE},
-      {"dialog, the listed theme, No", asx, kFileAsx, FALSE, 0, "Are you sure you want to draw it again ?", IDNO, FALSE},
+      {"dialog, the listed theme, Yes", asx, kFileAsx, FALSE, 0,
+       "You have already selected this file!", IDYES, TRUE},
+      {"dialog, the listed theme, No", asx, kFileAsx, FALSE, 0,
+       "Are you sure you want to draw it again ?", IDNO, FALSE},
       {"list, the listed theme", asx, kFileAsx, TRUE, 0, nullptr, 0, TRUE},
-      {"list, the listed theme with ^", asx, kFileAsx, TRUE, kFdlPrefixSkipIfListed, nullptr, 0, FALSE},
-      {"dialog, the listed theme with ^", asx, kFileAsx, FALSE, kFdlPrefixSkipIfListed, "already selected", IDNO, FALSE},
-      {"list, a theme not listed, ^", otherAsx, kFileAsx, TRUE, kFdlPrefixSkipIfListed, nullptr, 0, TRUE},
+      {"list, the listed theme with ^", asx, kFileAsx, TRUE, kFdlPrefixSkipIfListed, nullptr, 0,
+       FALSE},
+      {"dialog, the listed theme with ^", asx, kFileAsx, FALSE, kFdlPrefixSkipIfListed,
+       "already selected", IDNO, FALSE},
+      {"list, a theme not listed, ^", otherAsx, kFileAsx, TRUE, kFdlPrefixSkipIfListed, nullptr, 0,
+       TRUE},
       {"dialog, a theme not listed", otherAsx, kFileAsx, FALSE, 0, nullptr, 0, TRUE},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TestClearAnswers();
     if (row.box) TestAnswerMessageBox(row.answer, row.box);
-    EXPECT_EQ(FdlCheckAddRules(nullptr, row.path.c_str(), row.type, row.prefixes, row.fromList), row.admitted);
+    EXPECT_EQ(FdlCheckAddRules(nullptr, row.path.c_str(), row.type, row.prefixes, row.fromList),
+              row.admitted);
     EXPECT_EQ(TestLastMessageBoxes().size(), row.box ? 1u : 0u);
     if (row.box && !TestLastMessageBoxes().empty()) {
-      EXPECT_EQ(TestLastMessageBoxes()[0].caption, PathGetFileName(row.path.c_str()));  // the file's name
+      EXPECT_EQ(TestLastMessageBoxes()[0].caption,
+                PathGetFileName(row.path.c_str()));  // the file's name
       if (row.answer != IDOK) {
         EXPECT_TRUE(TestLastMessageBoxes()[0].style & MB_DEFBUTTON2);  // No the default
       }
@@ -177,7 +195,8 @@ TEST_F(FdlTest, DispatchGoesThroughTheRegisteredRow) {
   void* state = entry->state;
   LONG id = entry->id;
   ShowFileInfo(nullptr, entry, FALSE);
-  EXPECT_EQ(FakeLayers::Log(), (std::vector<std::string>{"load a.asx option= info=1", "info a.asx qv=0", "free a.asx"}));
+  EXPECT_EQ(FakeLayers::Log(), (std::vector<std::string>{"load a.asx option= info=1",
+                                                         "info a.asx qv=0", "free a.asx"}));
   EXPECT_EQ(entry->state, state);
   EXPECT_EQ(entry->id, id);
   EXPECT_EQ(FdlFindById(id), 1);
@@ -223,10 +242,11 @@ TEST_F(FdlTest, CodesNoModuleCanClaimEndTheProgram) {
   ASSERT_TRUE(FdlAddFile(nullptr, File("a.bob").c_str(), "", FALSE, 0));
   EXPECT_EQ(FdlDrawEntry(nullptr, nullptr, FdlGetEntry(0)), 0);
   static int gridDrawn = 0;
-  ASSERT_TRUE(FdlRegisterLayerType(FdlLayerType{.type = kFileRefGrid, .draw = [](HDC, HWND, FdlEntry*) {
-                                                  ++gridDrawn;
-                                                  return 1;
-                                                }}));
+  ASSERT_TRUE(
+      FdlRegisterLayerType(FdlLayerType{.type = kFileRefGrid, .draw = [](HDC, HWND, FdlEntry*) {
+                                          ++gridDrawn;
+                                          return 1;
+                                        }}));
   EXPECT_EQ(FdlDrawEntry(nullptr, nullptr, FdlGetEntry(0)), 1);
   EXPECT_EQ(gridDrawn, 1);
   FdlUnregisterLayerType(kFileRefGrid);
@@ -273,7 +293,9 @@ TEST_F(FdlTest, RefusalsNameTheFile) {
   EXPECT_EQ(TestLastMessageBoxes().back().caption, text);
 
   std::string lxf = File("lines.lxf");
-  TestAnswerMessageBox(IDNO, lxf + " is not directly displayable by Kestrov.\n\nWould you like to compile it to SLD?");
+  TestAnswerMessageBox(
+      IDNO,
+      lxf + " is not directly displayable by Kestrov.\n\nWould you like to compile it to SLD?");
   EXPECT_FALSE(FdlAddFile(nullptr, lxf.c_str(), "", FALSE, 0));
   EXPECT_EQ(TestLastMessageBoxes().back().caption, "File can not be displayed!");
 
@@ -361,7 +383,8 @@ TEST_F(FdlCommandLineTest, ACommandLineThatLoadsNothingKeepsItsOptions) {
 TEST_F(FdlCommandLineTest, QuickViewShowsTheInformationAndEnds) {
   std::string grid = File("grid.grx");
   Run({"-qv", grid, File("never.bob")}, -1);
-  EXPECT_EQ(FakeLayers::Log(), (std::vector<std::string>{"load grid.grx option= info=1", "info grid.grx qv=1", "free grid.grx"}));
+  EXPECT_EQ(FakeLayers::Log(), (std::vector<std::string>{"load grid.grx option= info=1",
+                                                         "info grid.grx qv=1", "free grid.grx"}));
   EXPECT_EQ(FdlGetCount(), 0);
 
   TestAnswerMessageBox(IDOK, "Invalid Kestrov file type for this operation!");
@@ -384,8 +407,8 @@ TEST_F(FdlTest, DroppedFilesAreAddedAsNamed) {
   wc.lpfnWndProc = DropTarget;
   wc.lpszClassName = "FdlDropTarget";
   RegisterClass(&wc);
-  HWND window = CreateWindow("FdlDropTarget", "drop", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
-                             nullptr, nullptr);
+  HWND window = CreateWindow("FdlDropTarget", "drop", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
+                             nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   DragAcceptFiles(window, TRUE);
   std::string a = File("Dropped Here/Layer One.BOB"), b = File("Two.asx");

@@ -134,7 +134,8 @@ TEST(ShiCompare, NameWithoutCaseSizeDateAndTime) {
       {"same size, another date", Header("survey.sld", 5000, otherDay), kShiInvalid},
       {"same size, another time", Header("survey.sld", 5000, otherTime), kShiInvalid},
   };
-  for (const Row& row : rows) EXPECT_EQ(ShiCompareHeader(current, row.stored), row.result) << row.what;
+  for (const Row& row : rows)
+    EXPECT_EQ(ShiCompareHeader(current, row.stored), row.result) << row.what;
 }
 
 std::vector<std::uint8_t> Fixture(const std::string& name) {
@@ -156,8 +157,8 @@ TEST(ShiFixtures, DamagedHeadersAreRefusedWithoutReadingOutsideTheFile) {
   struct Row {
     const char* fixture;
     bool read;
-    const char* name;     // when read: the name ("" no table)
-    const char* reason;   // when refused
+    const char* name;    // when read: the name ("" no table)
+    const char* reason;  // when refused
   } rows[] = {
       {"valid.bob", true, "survey.sld", nullptr},
       {"no_table_offset_zero.bob", true, "", nullptr},
@@ -191,7 +192,8 @@ TEST(ShiFixtures, DamagedHeadersAreRefusedWithoutReadingOutsideTheFile) {
 TEST(ShiFixtures, MutatedHeadersNeverReadOutsideTheFile) {
   const std::vector<std::uint8_t> valid = Fixture("valid.bob");
   for (size_t i = 0; i < valid.size(); ++i) {
-    for (std::uint8_t value : {std::uint8_t(0x00), std::uint8_t(0xFF), std::uint8_t(valid[i] ^ 0x80)}) {
+    for (std::uint8_t value :
+         {std::uint8_t(0x00), std::uint8_t(0xFF), std::uint8_t(valid[i] ^ 0x80)}) {
       std::vector<std::uint8_t> bytes = valid;
       bytes[i] = value;
       MemoryByteSource source(bytes.data(), bytes.size());
@@ -201,7 +203,8 @@ TEST(ShiFixtures, MutatedHeadersNeverReadOutsideTheFile) {
       if (ShiReadHeaderFrom(source, offset, &h, &reason)) {
         EXPECT_GE(h.count, 0);
         if (!h.name.empty()) {
-          EXPECT_LE(offset + kShiHeaderSize + std::uint64_t(h.count) * kShiRecordSize, bytes.size());
+          EXPECT_LE(offset + kShiHeaderSize + std::uint64_t(h.count) * kShiRecordSize,
+                    bytes.size());
           EXPECT_LT(h.name.size(), size_t(kShiNameSize));
         }
       } else {
@@ -256,7 +259,8 @@ TEST_F(ShiListTest, StatusesFollowTheListedSurvey) {
   std::string damaged = Write("damaged.bob", std::string(20, 'd'));
   FakeLayers::EndOfRecords()["damaged.bob"] = 10;  // a header that does not fit
 
-  for (const std::string& path : {noTable, valid, invalid, damaged}) ASSERT_TRUE(FdlAddFile(nullptr, path.c_str(), "", FALSE, 0));
+  for (const std::string& path : {noTable, valid, invalid, damaged})
+    ASSERT_TRUE(FdlAddFile(nullptr, path.c_str(), "", FALSE, 0));
   EXPECT_EQ(Status(valid), kSldNoSurvey);
 
   // The question for the invalid table comes once; No ignores it.

@@ -1,6 +1,8 @@
 // DIB images from BMP files and resources (every depth, damaged files refused), opaque and
 // transparent drawing, DIBs from device bitmaps and back, palettes, the palette builder and
 // the gradient.
+#include "library/bitmaps.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "library/bitmaps.h"
 #include "library/bytes.h"
 #include "library/colour.h"
 #include "library/palbuild.h"
@@ -29,7 +30,9 @@ struct Canvas : MemoryDc {
   Canvas(int w, int h, COLORREF fill) : MemoryDc(w, h) { Fill(fill); }
 };
 
-UINT PaletteSize(HPALETTE palette) { return palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0; }
+UINT PaletteSize(HPALETTE palette) {
+  return palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0;
+}
 
 struct LoadCase {
   const char* file;
@@ -41,10 +44,22 @@ struct LoadCase {
 TEST(DibImage, LoadsEveryDepthWithItsPaletteAndDrawsTheRightWayUp) {
   const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
   const std::vector<LoadCase> cases = {
-      {"depth1.bmp", 4, 3, 2, {{{1, 0}, 0}, {{0, 0}, RGB(255, 255, 255)}, {{3, 2}, RGB(255, 255, 255)}}},
-      {"depth4.bmp", 5, 3, 16, {{{0, 0}, 0}, {{1, 0}, RGB(16, 16, 16)}, {{4, 2}, RGB(224, 224, 224)}}},
+      {"depth1.bmp",
+       4,
+       3,
+       2,
+       {{{1, 0}, 0}, {{0, 0}, RGB(255, 255, 255)}, {{3, 2}, RGB(255, 255, 255)}}},
+      {"depth4.bmp",
+       5,
+       3,
+       16,
+       {{{0, 0}, 0}, {{1, 0}, RGB(16, 16, 16)}, {{4, 2}, RGB(224, 224, 224)}}},
       {"depth8.bmp", 3, 2, 256, {{{0, 0}, red}, {{1, 0}, green}, {{2, 0}, red}, {{1, 1}, blue}}},
-      {"depth24.bmp", 3, 2, 0, {{{0, 0}, RGB(10, 20, 30)}, {{2, 1}, RGB(200, 100, 50)}, {{1, 0}, RGB(255, 0, 255)}}},
+      {"depth24.bmp",
+       3,
+       2,
+       0,
+       {{{0, 0}, RGB(10, 20, 30)}, {{2, 1}, RGB(200, 100, 50)}, {{1, 0}, RGB(255, 0, 255)}}},
       {"depth32.bmp", 2, 1, 0, {{{0, 0}, RGB(10, 20, 30)}, {{1, 0}, RGB(40, 50, 60)}}},
       {"top-down-gap.bmp", 1, 2, 2, {{{0, 0}, red}, {{0, 1}, blue}}},
       {"size-image-too-small.bmp", 1, 2, 0, {{{0, 0}, red}, {{0, 1}, blue}}},
@@ -68,7 +83,8 @@ TEST(DibImage, LoadsEveryDepthWithItsPaletteAndDrawsTheRightWayUp) {
     Canvas canvas(8, 8, RGB(1, 2, 3));
     POINT at{2, 3};
     ASSERT_TRUE(DibDraw(&image, canvas.dc, &at));
-    for (auto [p, colour] : c.pixels) EXPECT_EQ(canvas.At(2 + p.x, 3 + p.y), colour) << p.x << "," << p.y;
+    for (auto [p, colour] : c.pixels)
+      EXPECT_EQ(canvas.At(2 + p.x, 3 + p.y), colour) << p.x << "," << p.y;
     EXPECT_EQ(canvas.At(1, 3), RGB(1, 2, 3));
     DibFree(&image);
     EXPECT_EQ(image.bitmap, nullptr);
@@ -84,7 +100,8 @@ TEST(DibImage, DamagedOrForeignFilesAreRefusedWithTheirReasonAndLeaveTheImageEmp
   const Case cases[] = {
       {"header-12-bytes.bmp", "header size 12 is below 40"},
       {"not-bm.bmp", "not a BMP file (it does not begin with \"BM\")"},
-      {"truncated-colour-table.bmp", "the colour table needs 16 bytes at offset 54, the file has 62"},
+      {"truncated-colour-table.bmp",
+       "the colour table needs 16 bytes at offset 54, the file has 62"},
       {"truncated-rows.bmp", "the rows need 48 bytes at offset 54, the file has 74"},
       {"colour-count-huge.bmp", "colour count 1073741825 exceeds 256"},
       {"colour-count-above-depth.bmp", "colour count 17 exceeds 16"},
@@ -119,7 +136,12 @@ std::vector<BYTE> HugeBmpStart() {
   h.biBitCount = 8;
   ByteWriter w(bytes.data(), bytes.size());
   w.U8('B').U8('M').U32(DWORD(bytes.size())).U32(0).U32(14 + 40 + 1024);
-  w.U32(h.biSize).I32(h.biWidth).I32(h.biHeight).U16(h.biPlanes).U16(h.biBitCount).U32(h.biCompression);
+  w.U32(h.biSize)
+      .I32(h.biWidth)
+      .I32(h.biHeight)
+      .U16(h.biPlanes)
+      .U16(h.biBitCount)
+      .U32(h.biCompression);
   w.Fill(20, 0);
   EXPECT_TRUE(w.Ok());
   return bytes;
@@ -285,7 +307,8 @@ TEST(PaletteBuilder, CollectsUpTo256DistinctColoursAndRefusesReservedOnes) {
   EXPECT_EQ(PalBuilderCount(builder), 0);
   EXPECT_TRUE(PalBuilderAddColour(builder, RGB(1, 2, 3), FALSE));
   EXPECT_FALSE(PalBuilderAddColour(builder, RGB(1, 2, 3), FALSE));
-  EXPECT_FALSE(PalBuilderAddColour(builder, RGB(1, 2, 3) | 0x01000000, FALSE)) << "flags byte ignored";
+  EXPECT_FALSE(PalBuilderAddColour(builder, RGB(1, 2, 3) | 0x01000000, FALSE))
+      << "flags byte ignored";
   EXPECT_EQ(PalBuilderCount(builder), 1);
   EXPECT_TRUE(PalBuilderAddColour(builder, RGB(1, 2, 3), TRUE));
   EXPECT_FALSE(PalBuilderAddColour(builder, kClrNone, TRUE));
@@ -353,8 +376,8 @@ HWND PlainWindow(int w, int h) {
   wc.lpfnWndProc = PlainProc;
   wc.lpszClassName = "BitmapsTestWindow";
   RegisterClass(&wc);
-  HWND hwnd = CreateWindow("BitmapsTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
-                           nullptr);
+  HWND hwnd = CreateWindow("BitmapsTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
+                           nullptr, nullptr, nullptr);
   RECT client;
   GetClientRect(hwnd, &client);
   EXPECT_EQ(client.right, w);
@@ -442,8 +465,8 @@ TEST(Gradient, CaptionRectangleLiesInsideTheFrameBelowTheTop) {
   wc.lpfnWndProc = PlainProc;
   wc.lpszClassName = "BitmapsCaptionWindow";
   RegisterClass(&wc);
-  HWND hwnd = CreateWindow("BitmapsCaptionWindow", "Title", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 200, 100,
-                           nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindow("BitmapsCaptionWindow", "Title", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+                           20, 200, 100, nullptr, nullptr, nullptr, nullptr);
   RECT window, caption;
   GetWindowRect(hwnd, &window);
   WndGetCaptionRect(hwnd, &caption);
@@ -477,7 +500,9 @@ TEST(DibImage, ChangedHeaderBytesAreRefusedOrLoadWithinTheirBlock) {
       }
       SCOPED_TRACE(testing::Message() << "byte " << at << " = " << int(value));
       LPBITMAPINFOHEADER h = DibLock(&image);
-      EXPECT_GE(GlobalSize(image.memory), 40 + PackedDibColourTableSize(h) + DibImageBytes(h->biWidth, h->biHeight, h->biBitCount));
+      EXPECT_GE(
+          GlobalSize(image.memory),
+          40 + PackedDibColourTableSize(h) + DibImageBytes(h->biWidth, h->biHeight, h->biBitCount));
       DibUnlock(&image);
       EXPECT_TRUE(DibCreateBitmap(&image, nullptr, TRUE));
       Canvas canvas(8, 8, 0);

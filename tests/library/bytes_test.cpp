@@ -12,8 +12,9 @@
 namespace {
 
 TEST(ByteReader, ReadsLittleEndianFieldsInOrder) {
-  const std::uint8_t bytes[] = {0x7F, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,
-                                0x00, 0x00, 0xC0, 0x3F, 0, 0, 0, 0, 0, 0, 0xF8, 0xBF, 0xAA, 0xBB};
+  const std::uint8_t bytes[] = {0x7F, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF,
+                                0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xC0, 0x3F, 0,
+                                0,    0,    0,    0,    0,    0xF8, 0xBF, 0xAA, 0xBB};
   ByteReader in(bytes, sizeof bytes);
   EXPECT_EQ(in.U8(), 0x7F);
   EXPECT_EQ(in.U16(), 0x1234);
@@ -57,15 +58,18 @@ TEST(ByteReader, NeedSkipSeekAndCheckNameWhatIsMissing) {
   };
   const Case cases[] = {
       {"need all", [](ByteReader& r) { return r.Need(10, "header"); }, ""},
-      {"need more", [](ByteReader& r) { return r.Need(11, "header"); }, "header needs 11 bytes at offset 0, 10 remain"},
+      {"need more", [](ByteReader& r) { return r.Need(11, "header"); },
+       "header needs 11 bytes at offset 0, 10 remain"},
       {"skip to end", [](ByteReader& r) { return r.Skip(4) && r.Skip(6); }, ""},
       {"skip past", [](ByteReader& r) { return r.Skip(4) && r.Skip(7, "the rows"); },
        "the rows needs 7 bytes at offset 4, 6 remain"},
       {"bytes past", [](ByteReader& r) { return !r.Bytes(12, "a name").empty(); },
        "a name needs 12 bytes at offset 0, 10 remain"},
       {"seek end", [](ByteReader& r) { return r.Seek(10); }, ""},
-      {"seek past", [](ByteReader& r) { return r.Seek(11, "bit offset"); }, "bit offset 11 is past the end (10 bytes)"},
-      {"check in range", [](ByteReader& r) { return r.Check("record count", 65535, 0, 65535); }, ""},
+      {"seek past", [](ByteReader& r) { return r.Seek(11, "bit offset"); },
+       "bit offset 11 is past the end (10 bytes)"},
+      {"check in range", [](ByteReader& r) { return r.Check("record count", 65535, 0, 65535); },
+       ""},
       {"check over", [](ByteReader& r) { return r.Check("record count", 70000, 0, 65535); },
        "record count 70000 exceeds 65535"},
   };

@@ -1,10 +1,11 @@
 // Clipboard copies: a window area as bitmap and DIB, texts put and appended, list-box lines
 // with their clamps and colours, and edit-control texts whole or selected.
+#include "library/clipboard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "library/clipboard.h"
 #include "library/colour.h"
 #include "platform/clipboard.h"
 #include "platform/controls.h"
@@ -36,8 +37,8 @@ class Clip : public ::testing::Test {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ClipTestParent";
     RegisterClass(&wc);
-    owner = CreateWindow("ClipTestParent", "Clip", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                         nullptr, nullptr, nullptr);
+    owner = CreateWindow("ClipTestParent", "Clip", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                         nullptr, nullptr, nullptr, nullptr);
   }
   void TearDown() override { TestResetWindows(); }
   HWND owner = nullptr;
@@ -133,7 +134,8 @@ TEST_F(Clip, TextIsPutOrAppendedAndAppendingNeedsText) {
 }
 
 TEST_F(Clip, ListBoxLinesAreClampedAndCarryTheirColours) {
-  HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, owner, nullptr, nullptr, nullptr);
+  HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, owner, nullptr,
+                           nullptr, nullptr);
   const COLORREF colours[] = {RGB(1, 2, 3), RGB(255, 0, 0), RGB(0, 128, 255)};
   for (int i = 0; i < 3; ++i) {
     std::string item = "item" + std::to_string(i);
@@ -146,14 +148,15 @@ TEST_F(Clip, ListBoxLinesAreClampedAndCarryTheirColours) {
   char c0[kClrTextSize], c1[kClrTextSize];
   ClrFormatColour(colours[0], c0, TRUE);
   ClrFormatColour(colours[1], c1, TRUE);
-  EXPECT_EQ(ClipText(), "item2\r\nHead\r\n" + std::string(c0) + "\t\titem0\r\n" + c1 + "\t\titem1\r\n");
+  EXPECT_EQ(ClipText(),
+            "item2\r\nHead\r\n" + std::string(c0) + "\t\titem0\r\n" + c1 + "\t\titem1\r\n");
   ASSERT_TRUE(ClipCopyListBoxText(owner, list, nullptr, 0, 99, FALSE, FALSE));
   EXPECT_EQ(ClipText(), "item0\r\nitem1\r\nitem2\r\n");
 }
 
 TEST_F(Clip, EditTextGoesWholeWithWrappedLinesOrAsTheSelection) {
-  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 80, 100, owner, nullptr,
-                           nullptr, nullptr);
+  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 80, 100, owner,
+                           nullptr, nullptr, nullptr);
   const std::string text = "alpha beta gamma delta epsilon zeta eta theta\r\nomega";
   SetWindowText(edit, text.c_str());
   ASSERT_TRUE(ClipCopyEditText(edit, nullptr, FALSE));

@@ -1,25 +1,26 @@
 // Tests of the colour-table editor: ramps, reversing, the palette's colour list, the picker grid.
+#include "library/clredit.h"
+
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "library/clredit.h"
-#include "library/clredit_calc.h"
-#include "library/clredit_picker.h"
-#include "platform/menu.h"
-#include "platform/testing/answers.h"
-#include "platform/testing/commdlg.h"
-#include "platform/testing/driver.h"
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "library/clredit_calc.h"
+#include "library/clredit_picker.h"
 #include "library/colour.h"
 #include "library/wndutil.h"
 #include "platform/clipboard.h"
 #include "platform/controls.h"
-#include "platform/globalmem.h"
 #include "platform/dialog.h"
+#include "platform/globalmem.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "platform/testing/answers.h"
+#include "platform/testing/commdlg.h"
 #include "platform/testing/dialogs.h"
+#include "platform/testing/driver.h"
 #include "platform/user.h"
 
 namespace {
@@ -37,7 +38,9 @@ TEST(ClrEditRamp, SpreadsChannelsRoundingHalvesUp) {
     std::vector<COLORREF> expected;
   } cases[] = {
       {RGB(255, 0, 0), RGB(255, 255, 0), 3, {RGB(255, 0, 0), RGB(255, 128, 0), RGB(255, 255, 0)}},
-      {RGB(0, 200, 10), RGB(100, 0, 10), 5,
+      {RGB(0, 200, 10),
+       RGB(100, 0, 10),
+       5,
        {RGB(0, 200, 10), RGB(25, 150, 10), RGB(50, 100, 10), RGB(75, 50, 10), RGB(100, 0, 10)}},
       {RGB(255, 255, 255), RGB(0, 0, 0), 2, {RGB(255, 255, 255), RGB(0, 0, 0)}},
       // one item: the top colour, not a division by zero
@@ -61,8 +64,9 @@ TEST(ClrEditPalette, DistinctColoursThenRampEnds) {
   COLORREF list[] = {RGB(1, 2, 3), COLORREF(-1), RGB(1, 2, 3), RGB(255, 255, 255), RGB(255, 0, 0)};
   COLORREF out[256];
   int n = ClrDistinctColours(list, 5, RGB(255, 0, 0), RGB(255, 255, 0), out, 256);
-  EXPECT_EQ(std::vector<COLORREF>(out, out + n),
-            (std::vector<COLORREF>{RGB(1, 2, 3), RGB(255, 255, 255), RGB(255, 0, 0), RGB(255, 255, 0)}));
+  EXPECT_EQ(
+      std::vector<COLORREF>(out, out + n),
+      (std::vector<COLORREF>{RGB(1, 2, 3), RGB(255, 255, 255), RGB(255, 0, 0), RGB(255, 255, 0)}));
 
   std::vector<COLORREF> many(300);
   for (int i = 0; i < 300; ++i) many[i] = RGB(i % 256, i / 256, 0);
@@ -124,7 +128,10 @@ TEST(ClrPickerPlace, HalfTheEditorBesideItOnTheWorkArea) {
       {"below the bottom: moved up", {100, 1100, 456, 1410}, screen, {457, 1045, 635, 1200}},
       {"above a panel at the top", {100, 0, 456, 310}, {0, 30, 1920, 1200}, {457, 30, 635, 185}},
       {"no room either side", {0, 0, 1000, 600}, {0, 0, 1024, 768}, {0, 0, 500, 300}},
-      {"work area away from 0", {2000, 50, 2356, 360}, {1920, 0, 3840, 1080}, {2357, 50, 2535, 205}},
+      {"work area away from 0",
+       {2000, 50, 2356, 360},
+       {1920, 0, 3840, 1080},
+       {2357, 50, 2535, 205}},
   };
   for (const Case& c : cases) {
     RECT r = ClrPickerPlace(c.editor, c.area);
@@ -146,13 +153,17 @@ class ClrEditDialog : public ::testing::Test {
     for (const ColourEntry& e : entries) out.push_back(e.colour);
     return out;
   }
-  static void Pick(HWND dlg, COLORREF colour) { SendMessage(dlg, kClrPickMessage, 0, LPARAM(colour)); }
+  static void Pick(HWND dlg, COLORREF colour) {
+    SendMessage(dlg, kClrPickMessage, 0, LPARAM(colour));
+  }
   static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)); }
   static int Items(HWND dlg) { return int(SendDlgItemMessage(dlg, 101, LB_GETCOUNT, 0, 0)); }
 
   // Entry 2 is inactive.
-  ColourEntry entries[4] = {{"one", 1, RGB(1, 1, 1)}, {"two", 1, RGB(2, 2, 2)},
-                            {"three", 0, RGB(3, 3, 3)}, {"four", 1, COLORREF(-1)}};
+  ColourEntry entries[4] = {{"one", 1, RGB(1, 1, 1)},
+                            {"two", 1, RGB(2, 2, 2)},
+                            {"three", 0, RGB(3, 3, 3)},
+                            {"four", 1, COLORREF(-1)}};
 };
 
 TEST_F(ClrEditDialog, RampOverThreeSelectedItemsThenOk) {
@@ -164,7 +175,9 @@ TEST_F(ClrEditDialog, RampOverThreeSelectedItemsThenOk) {
                                       GetWindowText(dlg, caption, sizeof caption);
                                       EXPECT_STREQ(caption, "Themes");
                                     })
-                                    .Select(101, 0).Select(101, 1).Select(101, 2)
+                                    .Select(101, 0)
+                                    .Select(101, 1)
+                                    .Select(101, 2)
                                     .Call([](HWND dlg) {
                                       EXPECT_FALSE(Enabled(dlg, 113));
                                       EXPECT_TRUE(Enabled(dlg, 107));
@@ -184,24 +197,28 @@ TEST_F(ClrEditDialog, PickedColoursSetRampEndsWhenTheRampIsOn) {
     TestImage image = TestCaptureWindow(GetDlgItem(dlg, id));
     return image.width > 0 ? image.ColourAt(image.width / 2, image.height / 2) : COLORREF(-1);
   };
-  TestScriptDialog("tovdlgclr", TestDialogScript()
-                                    .Call([&](HWND dlg) {
-                                      EXPECT_EQ(swatch(dlg, 109), RGB(255, 0, 0));
-                                      EXPECT_EQ(swatch(dlg, 110), RGB(255, 255, 0));
-                                    })
-                                    .Select(101, 0).Select(101, 1).Select(101, 2)
-                                    .Press(107)
-                                    .Call([&](HWND dlg) { EXPECT_EQ(swatch(dlg, 109), RGB(255, 0, 0)); })
-                                    .Call([](HWND dlg) { Pick(dlg, RGB(0, 0, 0)); })
-                                    .Press(112)
-                                    .Call([&](HWND dlg) {
-                                      Pick(dlg, RGB(0, 0, 200));
-                                      EXPECT_EQ(swatch(dlg, 110), RGB(0, 0, 200));
-                                    })
-                                    .Press(113)
-                                    .Press(IDOK));
+  TestScriptDialog("tovdlgclr",
+                   TestDialogScript()
+                       .Call([&](HWND dlg) {
+                         EXPECT_EQ(swatch(dlg, 109), RGB(255, 0, 0));
+                         EXPECT_EQ(swatch(dlg, 110), RGB(255, 255, 0));
+                       })
+                       .Select(101, 0)
+                       .Select(101, 1)
+                       .Select(101, 2)
+                       .Press(107)
+                       .Call([&](HWND dlg) { EXPECT_EQ(swatch(dlg, 109), RGB(255, 0, 0)); })
+                       .Call([](HWND dlg) { Pick(dlg, RGB(0, 0, 0)); })
+                       .Press(112)
+                       .Call([&](HWND dlg) {
+                         Pick(dlg, RGB(0, 0, 200));
+                         EXPECT_EQ(swatch(dlg, 110), RGB(0, 0, 200));
+                       })
+                       .Press(113)
+                       .Press(IDOK));
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
-  EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(0, 0, 0), RGB(0, 0, 100), RGB(3, 3, 3), RGB(0, 0, 200)}));
+  EXPECT_EQ(Colours(),
+            (std::vector<COLORREF>{RGB(0, 0, 0), RGB(0, 0, 100), RGB(3, 3, 3), RGB(0, 0, 200)}));
 }
 
 TEST_F(ClrEditDialog, TwoSelectedTakeThePickedColourAndSwap) {
@@ -213,7 +230,8 @@ TEST_F(ClrEditDialog, TwoSelectedTakeThePickedColourAndSwap) {
                                       GetDlgItemText(dlg, 103, text, sizeof text);
                                       EXPECT_STREQ(text, "&Active Colours");
                                     })
-                                    .Select(101, 1).Select(101, 2)
+                                    .Select(101, 1)
+                                    .Select(101, 2)
                                     .Call([](HWND dlg) {
                                       EXPECT_FALSE(Enabled(dlg, 107));
                                       EXPECT_TRUE(Enabled(dlg, 104));
@@ -226,65 +244,75 @@ TEST_F(ClrEditDialog, TwoSelectedTakeThePickedColourAndSwap) {
                                     .Press(104)  // 1, 9, 9, -1 reversed over the selected 0-2
                                     .Press(IDOK));
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
-  EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(9, 8, 7), RGB(9, 8, 7), RGB(1, 1, 1), COLORREF(-1)}));
+  EXPECT_EQ(Colours(),
+            (std::vector<COLORREF>{RGB(9, 8, 7), RGB(9, 8, 7), RGB(1, 1, 1), COLORREF(-1)}));
 }
 
 TEST_F(ClrEditDialog, ShowingAllOrActiveKeepsTheEdits) {
-  auto colour = [](HWND dlg, int item) { return COLORREF(SendDlgItemMessage(dlg, 101, LB_GETITEMDATA, item, 0)); };
+  auto colour = [](HWND dlg, int item) {
+    return COLORREF(SendDlgItemMessage(dlg, 101, LB_GETITEMDATA, item, 0));
+  };
   auto toggleText = [](HWND dlg) {
     char text[32] = "";
     GetDlgItemText(dlg, 103, text, sizeof text);
     return std::string(text);
   };
-  TestScriptDialog("tovdlgclr", TestDialogScript()
-                                    .Call([&](HWND dlg) { EXPECT_EQ(toggleText(dlg), "&All Colours"); })
-                                    .Select(101, 0)
-                                    .Call([](HWND dlg) { Pick(dlg, RGB(9, 8, 7)); })  // one
-                                    .Press(103)  // all: one, two, three, four
-                                    .Call([&](HWND dlg) {
-                                      EXPECT_EQ(toggleText(dlg), "&Active Colours");
-                                      ASSERT_EQ(Items(dlg), 4);
-                                      EXPECT_EQ(colour(dlg, 0), RGB(9, 8, 7));
-                                    })
-                                    .Select(101, 1).Select(101, 2)
-                                    .Press(104)  // two and the inactive three swap
-                                    .Press(103)  // active again: one, two, four
-                                    .Call([&](HWND dlg) {
-                                      EXPECT_EQ(toggleText(dlg), "&All Colours");
-                                      ASSERT_EQ(Items(dlg), 3);
-                                      EXPECT_EQ(colour(dlg, 0), RGB(9, 8, 7));
-                                      EXPECT_EQ(colour(dlg, 1), RGB(3, 3, 3));
-                                    })
-                                    .Select(101, 0).Select(101, 1).Select(101, 2)
-                                    .Press(107)
-                                    .Press(113)  // the ramp over the three shown
-                                    .Press(103)
-                                    .Call([&](HWND dlg) {
-                                      EXPECT_EQ(colour(dlg, 2), RGB(2, 2, 2));  // three, not shown during the ramp
-                                      EXPECT_EQ(colour(dlg, 3), RGB(255, 255, 0));
-                                    })
-                                    .Press(IDOK));
+  TestScriptDialog("tovdlgclr",
+                   TestDialogScript()
+                       .Call([&](HWND dlg) { EXPECT_EQ(toggleText(dlg), "&All Colours"); })
+                       .Select(101, 0)
+                       .Call([](HWND dlg) { Pick(dlg, RGB(9, 8, 7)); })  // one
+                       .Press(103)  // all: one, two, three, four
+                       .Call([&](HWND dlg) {
+                         EXPECT_EQ(toggleText(dlg), "&Active Colours");
+                         ASSERT_EQ(Items(dlg), 4);
+                         EXPECT_EQ(colour(dlg, 0), RGB(9, 8, 7));
+                       })
+                       .Select(101, 1)
+                       .Select(101, 2)
+                       .Press(104)  // two and the inactive three swap
+                       .Press(103)  // active again: one, two, four
+                       .Call([&](HWND dlg) {
+                         EXPECT_EQ(toggleText(dlg), "&All Colours");
+                         ASSERT_EQ(Items(dlg), 3);
+                         EXPECT_EQ(colour(dlg, 0), RGB(9, 8, 7));
+                         EXPECT_EQ(colour(dlg, 1), RGB(3, 3, 3));
+                       })
+                       .Select(101, 0)
+                       .Select(101, 1)
+                       .Select(101, 2)
+                       .Press(107)
+                       .Press(113)  // the ramp over the three shown
+                       .Press(103)
+                       .Call([&](HWND dlg) {
+                         EXPECT_EQ(colour(dlg, 2),
+                                   RGB(2, 2, 2));  // three, not shown during the ramp
+                         EXPECT_EQ(colour(dlg, 3), RGB(255, 255, 0));
+                       })
+                       .Press(IDOK));
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
-  EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(255, 0, 0), RGB(255, 128, 0), RGB(2, 2, 2), RGB(255, 255, 0)}));
+  EXPECT_EQ(Colours(), (std::vector<COLORREF>{RGB(255, 0, 0), RGB(255, 128, 0), RGB(2, 2, 2),
+                                              RGB(255, 255, 0)}));
 }
 
 TEST_F(ClrEditDialog, ThePickerIsHalfTheEditorBesideItOnTheWorkArea) {
-  TestScriptDialog("tovdlgclr", TestDialogScript()
-                                    .Call([](HWND dlg) {
-                                      HWND picker = FindWindow("tov-clrpick", nullptr);
-                                      ASSERT_NE(picker, nullptr);
-                                      RECT editor, placed, area;
-                                      GetWindowRect(dlg, &editor);
-                                      GetWindowRect(picker, &placed);
-                                      WndGetWorkArea(&area);
-                                      EXPECT_EQ(placed.right - placed.left, (editor.right - editor.left) / 2);
-                                      EXPECT_EQ(placed.bottom - placed.top, (editor.bottom - editor.top) / 2);
-                                      EXPECT_GE(placed.left, area.left);
-                                      EXPECT_GE(placed.top, area.top);
-                                      EXPECT_LE(placed.right, area.right);
-                                      EXPECT_LE(placed.bottom, area.bottom);
-                                    })
-                                    .Press(IDCANCEL));
+  TestScriptDialog("tovdlgclr",
+                   TestDialogScript()
+                       .Call([](HWND dlg) {
+                         HWND picker = FindWindow("tov-clrpick", nullptr);
+                         ASSERT_NE(picker, nullptr);
+                         RECT editor, placed, area;
+                         GetWindowRect(dlg, &editor);
+                         GetWindowRect(picker, &placed);
+                         WndGetWorkArea(&area);
+                         EXPECT_EQ(placed.right - placed.left, (editor.right - editor.left) / 2);
+                         EXPECT_EQ(placed.bottom - placed.top, (editor.bottom - editor.top) / 2);
+                         EXPECT_GE(placed.left, area.left);
+                         EXPECT_GE(placed.top, area.top);
+                         EXPECT_LE(placed.right, area.right);
+                         EXPECT_LE(placed.bottom, area.bottom);
+                       })
+                       .Press(IDCANCEL));
   EXPECT_FALSE(ClrEditColourTable(nullptr, "T", 4, entries));
 }
 
@@ -296,7 +324,8 @@ TEST_F(ClrEditDialog, CopyPutsTheTitleAndTheListedColours) {
                                       ASSERT_TRUE(OpenClipboard(dlg));
                                       HANDLE data = GetClipboardData(CF_TEXT);
                                       if (data) {
-                                        copied = static_cast<const char*>(GlobalLock(HGLOBAL(data)));
+                                        copied =
+                                            static_cast<const char*>(GlobalLock(HGLOBAL(data)));
                                         GlobalUnlock(HGLOBAL(data));
                                       }
                                       CloseClipboard();
@@ -329,9 +358,8 @@ TEST_F(ClrEditDialog, CancelKeepsTheEntriesAndAllActiveHidesTheToggle) {
 
 TEST_F(ClrEditDialog, PickWithNothingSelectedBeeps) {
   int beeps = MessageBeepCount();
-  TestScriptDialog("tovdlgclr", TestDialogScript()
-                                    .Call([](HWND dlg) { Pick(dlg, RGB(5, 5, 5)); })
-                                    .Press(IDOK));
+  TestScriptDialog("tovdlgclr",
+                   TestDialogScript().Call([](HWND dlg) { Pick(dlg, RGB(5, 5, 5)); }).Press(IDOK));
   std::vector<COLORREF> before = Colours();
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
   EXPECT_EQ(Colours(), before);
@@ -339,19 +367,19 @@ TEST_F(ClrEditDialog, PickWithNothingSelectedBeeps) {
 }
 
 TEST_F(ClrEditDialog, AClickInThePickerColoursTheSelection) {
-  TestScriptDialog("tovdlgclr",
-                   TestDialogScript()
-                       .Select(101, 0)
-                       .Call([](HWND dlg) {
-                         HWND picker = FindWindow("tov-clrpick", nullptr);
-                         ASSERT_NE(picker, nullptr);
-                         EXPECT_EQ(GetWindow(picker, GW_OWNER), dlg);
-                         EXPECT_TRUE(IsWindowVisible(picker));
-                         SendMessage(picker, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
-                         MSG m;
-                         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-                       })
-                       .Press(IDOK));
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Select(101, 0)
+                                    .Call([](HWND dlg) {
+                                      HWND picker = FindWindow("tov-clrpick", nullptr);
+                                      ASSERT_NE(picker, nullptr);
+                                      EXPECT_EQ(GetWindow(picker, GW_OWNER), dlg);
+                                      EXPECT_TRUE(IsWindowVisible(picker));
+                                      SendMessage(picker, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+                                      MSG m;
+                                      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+                                        DispatchMessage(&m);
+                                    })
+                                    .Press(IDOK));
   EXPECT_TRUE(ClrEditColourTable(nullptr, "T", 4, entries));
   ColourPalette first;
   PalMakeBuiltin(&first, 0);
@@ -421,7 +449,8 @@ TEST_F(ClrPicker, GridShowsPaletteColoursSelectionAndHatchedRest) {
   GetClientRect(picker.hwnd, &r);
   ClrGrid g = ClrPickerGrid(3, picker.columnHint, r.right, r.bottom);
   RECT cell1 = ClrPickerCell(g, 1, r.right, r.bottom);
-  TestInjectMouse(picker.hwnd, WM_LBUTTONDOWN, (cell1.left + cell1.right) / 2, (cell1.top + cell1.bottom) / 2);
+  TestInjectMouse(picker.hwnd, WM_LBUTTONDOWN, (cell1.left + cell1.right) / 2,
+                  (cell1.top + cell1.bottom) / 2);
   TestPumpMessages();
   EXPECT_EQ(picker.selected, 1);
   EXPECT_EQ(Caption().rfind("three.RGB: ", 0), 0u) << Caption();

@@ -1,4 +1,6 @@
 // Colour texts, named colours, symbol-type and line-style words, and the colour models.
+#include "library/colour.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "library/colour.h"
 #include "library/colour_models.h"
 #include "library/linestyle.h"
 #include "platform/msgbox.h"
@@ -78,8 +79,9 @@ TEST(ColourText, DeferredOnlyInNegativeContexts) {
 TEST(ColourText, BadTextsShowTheListOfNames) {
   TestClearAnswers();
   COLORREF colour = 7;
-  TestAnswerMessageBox(IDOK, "Valid line colours are:\nRGB/CMY(r,g,b)  (r=g=b=[0,255])\n"
-                             "Black\tWhite\nRed\tDRed\n");
+  TestAnswerMessageBox(IDOK,
+                       "Valid line colours are:\nRGB/CMY(r,g,b)  (r=g=b=[0,255])\n"
+                       "Black\tWhite\nRed\tDRed\n");
   EXPECT_FALSE(ClrParseColour("None", kClrContextLine, &colour, 7));
   TestAnswerMessageBox(IDOK, "LGray\tDGray\nLGrey\tDGrey\nNone");
   EXPECT_FALSE(ClrParseColour("deferred", kClrContextFill, &colour, 0));

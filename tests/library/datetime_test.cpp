@@ -33,7 +33,7 @@ TEST(DateTimeTest, ParseTriples) {
       {"1998.5.3.1", false, 0, 0, 0},  // a third separator
       {"1998-5-3", false, 0, 0, 0},
       {"1998.5.x", false, 0, 0, 0},
-      {"40000.1.1", false, 0, 0, 0},   // beyond 16 bits
+      {"40000.1.1", false, 0, 0, 0},  // beyond 16 bits
       {"32767.1.1", true, 32767, 1, 1},
   };
   for (const Case& c : cases) {
@@ -107,8 +107,8 @@ TEST(DateTimeTest, SecondsSince1970) {
       {{2038, 1, 19}, {3, 14, 800}, 2147483648},  // past 32 bits
       {{2100, 3, 1}, {0, 0, 0}, 4107542400},
       {{1969, 12, 31}, {23, 59, 5900}, -1},
-      {{1, 6, 15}, {6, 0, 0}, -2163175200},        // 1901: years below 100 count from 1900
-      {{1998, 0, 0}, {0, 0, 0}, 883612800},        // month and day below 2 count as 1
+      {{1, 6, 15}, {6, 0, 0}, -2163175200},  // 1901: years below 100 count from 1900
+      {{1998, 0, 0}, {0, 0, 0}, 883612800},  // month and day below 2 count as 1
   };
   for (const Case& c : cases)
     EXPECT_EQ(DateTimeToSeconds(&c.d, &c.t), c.want) << TimeFormatDate(c.d);

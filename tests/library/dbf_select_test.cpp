@@ -1,16 +1,17 @@
 // Selections of dBase records and record-number lists.
-#include "library/dbf.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "library/dbf.h"
 #include "platform/testing/answers.h"
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(KESTROV_TEST_DATA) + "/dbf/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(KESTROV_TEST_DATA) + "/dbf/" + name;
+}
 
 std::vector<LONG> Entries(const RecordNumberList* list) {
   return std::vector<LONG>(list->entries.begin(), list->entries.begin() + list->count);

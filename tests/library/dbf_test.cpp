@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(KESTROV_TEST_DATA) + "/dbf/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(KESTROV_TEST_DATA) + "/dbf/" + name;
+}
 
 class DbfRead : public ::testing::Test {
  protected:
@@ -160,7 +162,8 @@ TEST_F(DbfRead, NumbersKeepEveryDigitAndFitTheirField) {
   }
   ASSERT_TRUE(DbfWriterClose(&writer));
   ASSERT_TRUE(DbfOpen(&table_, path.c_str(), nullptr, TRUE));
-  for (LONG i = 0; i < LONG(std::size(cases)); ++i) EXPECT_EQ(Text(i, cases[i].field), cases[i].read) << i;
+  for (LONG i = 0; i < LONG(std::size(cases)); ++i)
+    EXPECT_EQ(Text(i, cases[i].field), cases[i].read) << i;
   DbfClose(&table_);
   fs::remove_all(dir);
 }
@@ -173,7 +176,8 @@ TEST_F(DbfRead, VersionBytes) {
     unsigned char byte;
     int version;
     bool opens;
-  } cases[] = {{0x03, -1, true}, {0x83, -1, true}, {0x8B, -1, true}, {0x30, 0, false}, {0xF5, -3, false}};
+  } cases[] = {
+      {0x03, -1, true}, {0x83, -1, true}, {0x8B, -1, true}, {0x30, 0, false}, {0xF5, -3, false}};
   for (const auto& c : cases) {
     fs::copy_file(Fixture("survey.dbf"), path, fs::copy_options::overwrite_existing);
     {
@@ -254,7 +258,7 @@ TEST_F(DbfRead, MemosWithBlockHeaders) {
     const char* start;
   } cases[] = {
       {0, 13, "with a header"}, {1, 0, ""}, {2, 70000, "yyyy"},  // past 64 KB, not cut
-      {3, -1, nullptr},  // a length below its own header
+      {3, -1, nullptr},                                          // a length below its own header
       {4, -1, nullptr},  // a length past the end of the file
       {5, -1, nullptr},  // a block outside the file
   };

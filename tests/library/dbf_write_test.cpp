@@ -1,6 +1,4 @@
 // Updating dBase tables in place and creating new ones, checked by shapelib's dbfdump.
-#include "library/dbf.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "library/dbf.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 
@@ -22,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(KESTROV_TEST_DATA) + "/dbf/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(KESTROV_TEST_DATA) + "/dbf/" + name;
+}
 
 bool HaveTool(const char* tool) {
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
@@ -47,7 +48,8 @@ std::string RunTool(const std::vector<std::string>& args) {
   close(pipes[1]);
   std::string out;
   std::array<char, 512> buffer;
-  for (ssize_t n; (n = read(pipes[0], buffer.data(), buffer.size())) > 0;) out.append(buffer.data(), size_t(n));
+  for (ssize_t n; (n = read(pipes[0], buffer.data(), buffer.size())) > 0;)
+    out.append(buffer.data(), size_t(n));
   close(pipes[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -126,7 +128,8 @@ TEST_F(DbfWrite, NewTableReadByShapelibAndGdal) {
   DbfWriter* writer = DbfWriterNew(nullptr);
   ASSERT_TRUE(DbfWriterCreate(writer, path.c_str(), 3, specs));
   EXPECT_FALSE(fs::exists(path));  // made at the first append
-  const char* rows[][3] = {{"zone", "Type", "1"}, {"zone", "Title with more", "-5234567"}, {"zone", "", ""}};
+  const char* rows[][3] = {
+      {"zone", "Type", "1"}, {"zone", "Title with more", "-5234567"}, {"zone", "", ""}};
   for (auto& row : rows) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(DbfWriterSetField(writer, i, row[i]));
     ASSERT_TRUE(DbfWriterAppend(writer));
@@ -155,7 +158,8 @@ TEST_F(DbfWrite, NewTableReadByShapelibAndGdal) {
   std::vector<std::vector<std::string>> lines;
   for (std::string line; std::getline(dump, line);) {
     std::istringstream words(line);
-    lines.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    lines.emplace_back(std::istream_iterator<std::string>(words),
+                       std::istream_iterator<std::string>());
   }
   EXPECT_EQ(lines, (std::vector<std::vector<std::string>>{{"Key", "Item", "Value"},
                                                           {"zone", "Type", "1"},

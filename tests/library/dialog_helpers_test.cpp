@@ -48,10 +48,15 @@ TEST_F(FieldsTest, NumbersTakeTheirNormalFormOrSnapBack) {
     BOOL good;
     SHORT stored;
     const char* shown;
-  } cases[] = {{"007", TRUE, 7, "7"},         {"12abc", TRUE, 12, "12"},       {"", TRUE, 0, "0"},
-               {"abc", FALSE, 5, "5"},         {"32767", TRUE, 32767, "32767"}, {"-32768", TRUE, -32768, "-32768"},
+  } cases[] = {{"007", TRUE, 7, "7"},
+               {"12abc", TRUE, 12, "12"},
+               {"", TRUE, 0, "0"},
+               {"abc", FALSE, 5, "5"},
+               {"32767", TRUE, 32767, "32767"},
+               {"-32768", TRUE, -32768, "-32768"},
                // beyond 16 bits: refused, not wrapped (70000 would be 4464)
-               {"70000", FALSE, 5, "5"},       {"-32769", FALSE, 5, "5"},
+               {"70000", FALSE, 5, "5"},
+               {"-32769", FALSE, 5, "5"},
                {"99999999999999999999", FALSE, 5, "5"}};
   for (const Case& c : cases) {
     SHORT value = 5;
@@ -80,13 +85,15 @@ TEST_F(FieldsTest, FloatsMustBeFiniteAndFit) {
     BOOL good;
     float stored;
     const char* shown;
-  } cases[] = {{"nan", FALSE, 2.5f, "2.5"},    {"NaN", FALSE, 2.5f, "2.5"},   {"inf", FALSE, 2.5f, "2.5"},
-               {"-Infinity", FALSE, 2.5f, "2.5"}, {"1e39", FALSE, 2.5f, "2.5"}, {"-1e39", FALSE, 2.5f, "2.5"},
+  } cases[] = {{"nan", FALSE, 2.5f, "2.5"},          {"NaN", FALSE, 2.5f, "2.5"},
+               {"inf", FALSE, 2.5f, "2.5"},          {"-Infinity", FALSE, 2.5f, "2.5"},
+               {"1e39", FALSE, 2.5f, "2.5"},         {"-1e39", FALSE, 2.5f, "2.5"},
                {"3.4e38", TRUE, 3.4e38f, "3.4e+38"}, {" -0.125x", TRUE, -0.125f, "-0.125"}};
   for (const Case& c : cases) {
     float value = 2.5f;
     SetDlgItemText(dialog_, 102, c.typed);
-    EXPECT_EQ(DlgReadFloatField(dialog_, 102, "Scale", &value, nullptr, status_), c.good) << c.typed;
+    EXPECT_EQ(DlgReadFloatField(dialog_, 102, "Scale", &value, nullptr, status_), c.good)
+        << c.typed;
     EXPECT_EQ(value, c.stored) << c.typed;
     EXPECT_EQ(Text(102), c.shown) << c.typed;
     EXPECT_EQ(Text(104), c.good ? "" : "Invalid numeric value for 'Scale'") << c.typed;
@@ -151,8 +158,8 @@ TEST(MenuHelpersTest, ToggleAndCheckBoxCells) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "TestMenuHelpers";
   RegisterClass(&wc);
-  HWND window = CreateWindow("TestMenuHelpers", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                             nullptr, nullptr);
+  HWND window = CreateWindow("TestMenuHelpers", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                             nullptr, nullptr, nullptr);
   HMENU bar = CreateMenu();
   HMENU popup = CreatePopupMenu();
   AppendMenu(popup, MF_STRING, 77, "Toggle");

@@ -14,12 +14,12 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
-#include "platform/system/msgbox_internal.h"
-#include "platform/window/window_internal.h"
 #include "platform/resource.h"
-#include "resources/resource_tables.h"
+#include "platform/system/msgbox_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
+#include "resources/resource_tables.h"
 
 namespace {
 
@@ -64,14 +64,16 @@ std::string Misfit(HWND ctl, const char* className, DWORD style, const std::stri
     bool wraps = kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT;
     if (!wraps && kind != SS_LEFTNOWORDWRAP && kind != SS_SIMPLE) return {};
     QString s = Visible(text, !(style & SS_NOPREFIX));
-    QRect r = fm.boundingRect(QRect(0, 0, box.width(), 10000), Qt::AlignLeft | Qt::AlignTop | (wraps ? Qt::TextWordWrap : 0), s);
+    QRect r = fm.boundingRect(QRect(0, 0, box.width(), 10000),
+                              Qt::AlignLeft | Qt::AlignTop | (wraps ? Qt::TextWordWrap : 0), s);
     need = r.size();
   } else if (strcasecmp(className, "BUTTON") == 0) {
     DWORD kind = style & BS_TYPEMASK;
     QString s = Visible(text, true);
     int width = fm.horizontalAdvance(s), height = fm.height();
     QStyle* st = w->style();
-    if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE) {
+    if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+        kind == BS_AUTO3STATE) {
       width += st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
                st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
       height = std::max(height, st->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, w));
@@ -93,8 +95,8 @@ std::string Misfit(HWND ctl, const char* className, DWORD style, const std::stri
   }
   if (need.width() <= box.width() && need.height() <= box.height()) return {};
   std::ostringstream out;
-  out << "\"" << text << "\" needs " << need.width() << " x " << need.height() << ", has " << box.width()
-      << " x " << box.height();
+  out << "\"" << text << "\" needs " << need.width() << " x " << need.height() << ", has "
+      << box.width() << " x " << box.height();
   return out.str();
 }
 
@@ -115,28 +117,28 @@ const RunTimeText kRunTimeTexts[] = {
 TEST(DialogTextFit, EveryTemplatesTextsFitTheirControls) {
   int dialogs = 0;
   for (const ResourceTable* table : {&ProgramResourceTable(), &TestResourceTable()})
-  for (int e = 0; e < table->count; ++e) {
-    const ResourceEntry& entry = table->entries[e];
-    if (entry.type.name || entry.type.id != 5 || !entry.object) continue;
-    const auto* t = static_cast<const DialogTemplate*>(entry.object);
-    SCOPED_TRACE(NameOf(t));
-    RegisterStandIns(t);
-    HWND dlg = CreateDialogIndirectParam(nullptr, t, nullptr, QuietProc, 0);
-    ASSERT_NE(dlg, nullptr);
-    ++dialogs;
-    for (const RunTimeText& r : kRunTimeTexts)
-      if (NameOf(t) == r.dialog) SetDlgItemText(dlg, r.id, r.text);
-    // Controls are made in template order, each below the ones before it.
-    HWND ctl = GetWindow(dlg, GW_CHILD);
-    for (int i = 0; i < t->itemCount && ctl; ++i, ctl = GetWindow(ctl, GW_HWNDNEXT)) {
-      const DialogItemTemplate& it = t->items[i];
-      char text[256] = "";
-      GetWindowText(ctl, text, sizeof text);
-      std::string misfit = Misfit(ctl, it.className ? it.className : "STATIC", it.style, text);
-      EXPECT_EQ(misfit, "") << "control " << it.id;
+    for (int e = 0; e < table->count; ++e) {
+      const ResourceEntry& entry = table->entries[e];
+      if (entry.type.name || entry.type.id != 5 || !entry.object) continue;
+      const auto* t = static_cast<const DialogTemplate*>(entry.object);
+      SCOPED_TRACE(NameOf(t));
+      RegisterStandIns(t);
+      HWND dlg = CreateDialogIndirectParam(nullptr, t, nullptr, QuietProc, 0);
+      ASSERT_NE(dlg, nullptr);
+      ++dialogs;
+      for (const RunTimeText& r : kRunTimeTexts)
+        if (NameOf(t) == r.dialog) SetDlgItemText(dlg, r.id, r.text);
+      // Controls are made in template order, each below the ones before it.
+      HWND ctl = GetWindow(dlg, GW_CHILD);
+      for (int i = 0; i < t->itemCount && ctl; ++i, ctl = GetWindow(ctl, GW_HWNDNEXT)) {
+        const DialogItemTemplate& it = t->items[i];
+        char text[256] = "";
+        GetWindowText(ctl, text, sizeof text);
+        std::string misfit = Misfit(ctl, it.className ? it.className : "STATIC", it.style, text);
+        EXPECT_EQ(misfit, "") << "control " << it.id;
+      }
+      DestroyWindow(dlg);
     }
-    DestroyWindow(dlg);
-  }
   EXPECT_GT(dialogs, 5);
   TestResetWindows();
 }
@@ -147,8 +149,12 @@ TEST(DialogTextFit, DialogUnitsComeFromTheFontsAverageCharacter) {
   HWND dlg = CreateDialogParam(nullptr, "tovdlgprog", nullptr, QuietProc, 0);
   ASSERT_NE(dlg, nullptr);
   QFont font = kp::WndFind(GetDlgItem(dlg, 101))->peer->font();
-  double average = QFontMetricsF(font).horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0;
-  int line = QFontMetrics(font).boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, "Xg").height();
+  double average = QFontMetricsF(font).horizontalAdvance(
+                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+                   52.0;
+  int line = QFontMetrics(font)
+                 .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, "Xg")
+                 .height();
   // The proportions of the font the templates were laid out for: 6 by 13 pixels.
   EXPECT_NEAR(average, 6.0, 0.5);
   EXPECT_NEAR(line, 13, 1);
@@ -164,7 +170,8 @@ TEST(DialogTextFit, MessageBoxesAreWideEnoughForTheirCaption) {
   const char* captions[] = {"Invalid input in the colour-table selection", "Kestrov 1.75"};
   for (const char* caption : captions) {
     SCOPED_TRACE(caption);
-    std::unique_ptr<QMessageBox> box = kp::MessageBoxMakeQt(nullptr, "Bad.", caption, MB_OK | MB_ICONERROR);
+    std::unique_ptr<QMessageBox> box =
+        kp::MessageBoxMakeQt(nullptr, "Bad.", caption, MB_OK | MB_ICONERROR);
     box->show();
     QFont title = box->font();
     title.setBold(true);

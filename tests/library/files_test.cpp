@@ -1,8 +1,8 @@
 // File facts, data lines, whole texts, over-write questions and outputs replaced once complete.
 #include "library/files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,7 +147,8 @@ TEST_F(Files, TemporaryNamesAreFreshFiles) {
 TEST_F(Files, OverwriteQuestions) {
   std::string path = Write("out.aob", "old");
   EXPECT_EQ(FileConfirmOverwrite((root_ / "new.aob").c_str(), "object"), 0);  // no question
-  std::string asked = "Output object file '" + path + "' already exists!\n\t\nShall I over-write it";
+  std::string asked =
+      "Output object file '" + path + "' already exists!\n\t\nShall I over-write it";
   TestAnswerMessageBox(IDNO, asked);
   EXPECT_EQ(FileConfirmOverwrite(path.c_str(), "object"), 1);
   TestAnswerMessageBox(IDYES, asked);
@@ -188,7 +189,7 @@ TEST_F(Files, SafeWriterReplacesOnlyWhenComplete) {
     ASSERT_NE(writer.stream(), nullptr);
     std::fputs("half", writer.stream());
     EXPECT_EQ(Read(path), "old contents");  // nothing touched while writing
-  }  // abandoned without Commit
+  }                                         // abandoned without Commit
   EXPECT_EQ(Read(path), "old contents");
   EXPECT_FALSE(FileReplaceSafely(path.c_str(), [](FILE* f) {
     std::fputs("cancelled", f);
@@ -203,9 +204,8 @@ TEST_F(Files, SafeWriterReplacesOnlyWhenComplete) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
   // Through a link the target is replaced and the link stays.
   fs::create_symlink(path, root_ / "link.dbf");
-  EXPECT_TRUE(FileReplaceSafely((root_ / "link.dbf").c_str(), [](FILE* f) {
-    return std::fputs("via link", f) >= 0;
-  }));
+  EXPECT_TRUE(FileReplaceSafely((root_ / "link.dbf").c_str(),
+                                [](FILE* f) { return std::fputs("via link", f) >= 0; }));
   EXPECT_TRUE(fs::is_symlink(root_ / "link.dbf"));
   EXPECT_EQ(Read(path), "via link");
   // A folder that does not exist: no stream, nothing made.

@@ -105,9 +105,9 @@ TEST(PointInPolygonTest, RingsAndMarkers) {
     FloatPoint p;
     int want;
   } cases[] = {
-      {{2, 2}, kGeoInside},   {{12, 5}, kGeoOutside}, {{5, -1}, kGeoOutside},
+      {{2, 2}, kGeoInside},   {{12, 5}, kGeoOutside},   {{5, -1}, kGeoOutside},
       {{0, 0}, kGeoOnVertex}, {{10, 10}, kGeoOnVertex}, {{5, 0}, kGeoOnEdge},
-      {{0, 5}, kGeoOnEdge},   {{10, 3}, kGeoOnEdge},  {{5, 10}, kGeoOnEdge},
+      {{0, 5}, kGeoOnEdge},   {{10, 3}, kGeoOnEdge},    {{5, 10}, kGeoOnEdge},
       {{5, 5}, kGeoOutside},  // in the hole
       {{4, 5}, kGeoInside},   // on the hole's edge
       {{6, 6}, kGeoInside},   // on the hole's vertex
@@ -208,22 +208,21 @@ TEST(SegmentTest, Intersections) {
     int want;
     double x, y;
   } cases[] = {
-      {{0, 0, 1, 1, 0, 1, 1, 0}, 1, 0.5, 0.5},      // diagonals of the unit square
-      {{0, 0, 1, 1, 0, 1, 1, 2}, 0, 0, 0},          // parallel
-      {{0, 0, 2, 2, 2, 2, 3, 0}, 1, 2, 2},          // touching at an end
-      {{0, 0, 1, 1, 3, 0, 2, 1}, 0, 1.5, 1.5},      // lines meet beyond the segments
-      {{1, -1, 1, 3, -2, 2, 5, 2}, 1, 1, 2},        // vertical and horizontal
-      {{2, 0, 2, 4, 0, 0, 4, 2}, 1, 2, 1},          // vertical and oblique
-      {{0, 3, 6, 3, 0, 0, 4, 4}, 1, 3, 3},          // horizontal and oblique
-      {{1, 0, 1, 2, 1, 1, 1, 5}, 1, 1, 2},          // collinear verticals: mean of mid-points
-      {{1, 0, 1, 2, 1.5, 1, 1.5, 5}, 0, 0, 0},      // verticals apart
-      {{0, 1, 2, 1, 1, 1, 5, 1}, 1, 2, 1},          // collinear horizontals
+      {{0, 0, 1, 1, 0, 1, 1, 0}, 1, 0.5, 0.5},  // diagonals of the unit square
+      {{0, 0, 1, 1, 0, 1, 1, 2}, 0, 0, 0},      // parallel
+      {{0, 0, 2, 2, 2, 2, 3, 0}, 1, 2, 2},      // touching at an end
+      {{0, 0, 1, 1, 3, 0, 2, 1}, 0, 1.5, 1.5},  // lines meet beyond the segments
+      {{1, -1, 1, 3, -2, 2, 5, 2}, 1, 1, 2},    // vertical and horizontal
+      {{2, 0, 2, 4, 0, 0, 4, 2}, 1, 2, 1},      // vertical and oblique
+      {{0, 3, 6, 3, 0, 0, 4, 4}, 1, 3, 3},      // horizontal and oblique
+      {{1, 0, 1, 2, 1, 1, 1, 5}, 1, 1, 2},      // collinear verticals: mean of mid-points
+      {{1, 0, 1, 2, 1.5, 1, 1.5, 5}, 0, 0, 0},  // verticals apart
+      {{0, 1, 2, 1, 1, 1, 5, 1}, 1, 2, 1},      // collinear horizontals
   };
   for (const Case& c : cases) {
     const double* s = c.s;
     double x = 0, y = 0;
-    EXPECT_EQ(GeoIntersectSegments(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], &x, &y),
-              c.want)
+    EXPECT_EQ(GeoIntersectSegments(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], &x, &y), c.want)
         << s[0] << "," << s[1] << " " << s[4] << "," << s[5];
     if (c.want || c.x) {
       EXPECT_DOUBLE_EQ(x, c.x);
@@ -234,8 +233,8 @@ TEST(SegmentTest, Intersections) {
 
 TEST(SegmentTest, NearVerticalAtSurveyCoordinates) {
   double x, y;
-  ASSERT_EQ(GeoIntersectSegments(500000, 4999990, 500000.000002, 5000010, 499990, 4999990,
-                                 500010, 5000010, &x, &y),
+  ASSERT_EQ(GeoIntersectSegments(500000, 4999990, 500000.000002, 5000010, 499990, 4999990, 500010,
+                                 5000010, &x, &y),
             1);
   EXPECT_NEAR(x, 500000.000001, 1e-8);
   EXPECT_NEAR(y, 5000000.000001, 1e-8);
@@ -263,13 +262,12 @@ TEST(SegmentTest, CrossingsThroughVerticesAlternate) {
     const std::vector<FloatPoint>* ring;
     int want;
   } cases[] = {
-      {{{-1, 5}, {11, 5}}, &diamond, 2},            // through two vertices: in and out
-      {{{-1, 10}, {11, 10}}, &diamond, 2},          // touches the top vertex: in, out at once
-      {{{5, -5}, {5, 0}, {5, 5}}, &square, 1},      // a record exactly on the outline
-      {{{5, -5}, {5, 0}, {6, -5}}, &square, 2},     // ... and back out
-      {{{-2, 0}, {12, 0}}, &square, 0},             // along an edge
-      {{{2, 2}, {3, 3}}, &square, 0},
-      {{{-1, 1}, {11, 9}}, &square, 2},
+      {{{-1, 5}, {11, 5}}, &diamond, 2},         // through two vertices: in and out
+      {{{-1, 10}, {11, 10}}, &diamond, 2},       // touches the top vertex: in, out at once
+      {{{5, -5}, {5, 0}, {5, 5}}, &square, 1},   // a record exactly on the outline
+      {{{5, -5}, {5, 0}, {6, -5}}, &square, 2},  // ... and back out
+      {{{-2, 0}, {12, 0}}, &square, 0},          // along an edge
+      {{{2, 2}, {3, 3}}, &square, 0},           {{{-1, 1}, {11, 9}}, &square, 2},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CountCrossings(c.line, *c.ring, true), c.want) << c.line[0].x << "," << c.line[0].y;
@@ -327,7 +325,7 @@ TEST(ClampTest, BoundsAndUndefined) {
 }
 
 TEST(SimplifyTest, ThinKeepsCornersEndsAndRings) {
-  std::vector<FloatPoint> p = {{0, 0}, {1, 0.001f}, {2, 0}, {3, 3}, {4, 0}, {5, 0.002f},
+  std::vector<FloatPoint> p = {{0, 0}, {1, 0.001f},  {2, 0}, {3, 3}, {4, 0}, {5, 0.002f},
                                {6, 0}, kGeoBreakMax, {0, 5}, {1, 5}, {2, 5}, {3, 5}};
   EXPECT_EQ(GeoThinPolyline(std::int32_t(p.size()), p.data(), 0), std::int32_t(p.size()));
   std::int32_t n = GeoThinPolyline(std::int32_t(p.size()), p.data(), 1);

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -29,7 +29,8 @@ class Ini : public TempTreeTest {
  protected:
   Ini() : TempTreeTest("ini") {}
   // The value, or "<none>" when IniReadString finds none (the buffer must then be empty).
-  static std::string ReadString(LPCSTR section, LPCSTR key, const std::string& file, int size = 64) {
+  static std::string ReadString(LPCSTR section, LPCSTR key, const std::string& file,
+                                int size = 64) {
     char buffer[128] = "stale";
     if (IniReadString(section, key, buffer, size, file.c_str())) return buffer;
     return *buffer ? "<not emptied>" : "<none>";
@@ -151,8 +152,10 @@ TEST_F(Ini, ValuesAreScannedFromOneEntry) {
   EXPECT_EQ(high, 2.5);
   EXPECT_EQ(steps, 3);
 
-  TestAnswerMessageBox(IDOK, "while reading 2 values associated with entry 'Short=' in\n\t"
-                             "section '[Range]' of '" + file + "'\n\t\"7\"\n");
+  TestAnswerMessageBox(IDOK,
+                       "while reading 2 values associated with entry 'Short=' in\n\t"
+                       "section '[Range]' of '" +
+                           file + "'\n\t\"7\"\n");
   EXPECT_FALSE(IniReadValues(file.c_str(), "Range", "Short", 2, "%lf %lf", &low, &high));
   TestAnswerMessageBox(IDOK, "section '[Range]', entry 'Blank=' not found in '" + file + "'\n");
   EXPECT_FALSE(IniReadValues(file.c_str(), "Range", "Blank", 1, "%lf", &low));
@@ -194,7 +197,8 @@ TEST_F(Ini, DayOfWeekMatchesPythonsCalendar) {
     int expected;
   } cases[] = {{2000, 13, 1, -1}, {2000, 0, 1, -1}, {2000, 1, 0, -1}, {2000, 1, 32, -1},
                {-1, 1, 1, -1},    {0, 1, 1, 6},     {0, 3, 1, 3}};
-  for (const Case& c : cases) EXPECT_EQ(DateDayOfWeek(c.y, c.m, c.d), c.expected) << c.y << "-" << c.m;
+  for (const Case& c : cases)
+    EXPECT_EQ(DateDayOfWeek(c.y, c.m, c.d), c.expected) << c.y << "-" << c.m;
   // The calendar repeats every 400 years, however large the year.
   EXPECT_EQ(DateDayOfWeek(2000000000, 3, 1), DateDayOfWeek(2000, 3, 1));
   EXPECT_EQ(DateDayOfWeek(INT32_MAX, 12, 31), DateDayOfWeek(INT32_MAX % 400 + 400, 12, 31));
@@ -222,7 +226,8 @@ TEST_F(Ini, SmallHelpers) {
   std::tm local{};
   localtime_r(&now, &local);
   std::string stamp = TimeFormatNow();
-  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{2,3}\.\d\d\.\d\d \d\d:\d\d:\d\d)"))) << stamp;
+  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{2,3}\.\d\d\.\d\d \d\d:\d\d:\d\d)")))
+      << stamp;
   EXPECT_EQ(stamp.substr(0, stamp.find('.')), std::to_string(local.tm_year));
 }
 

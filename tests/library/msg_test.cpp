@@ -137,7 +137,7 @@ TEST_F(MsgTest, StringRingReusesItsBuffersEveryEighthCall) {
   for (int i = 0; i < 7; ++i) EXPECT_NE(StrLoadResource(1003), first);
   EXPECT_STREQ(first, text.c_str());  // still valid through seven more calls
   char* ninth = StrLoadResource(1003);
-  EXPECT_EQ(ninth, first);            // the ninth call reuses the first buffer
+  EXPECT_EQ(ninth, first);  // the ninth call reuses the first buffer
   EXPECT_STREQ(first, "Id=");
   StrLoadResource(-1);
   EXPECT_STREQ(StrLoadResource(1000), text.c_str());  // allocated again

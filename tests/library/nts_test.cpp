@@ -79,7 +79,7 @@ TEST(NtsTest, SnakeNumberingOfAreas) {
     float lon, lat;
     int area;
   } cases[] = {
-      {72.5f, 44.5f, 1}, {79.5f, 44.5f, 4}, {79.5f, 45.5f, 5},
+      {72.5f, 44.5f, 1}, {79.5f, 44.5f, 4},  {79.5f, 45.5f, 5},
       {72.5f, 45.5f, 8}, {79.5f, 47.5f, 13}, {72.5f, 47.5f, 16},
   };
   for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST(NtsTest, BandsAtTheirEdges) {
 
 TEST(NtsTest, OutsideTheGrid) {
   const float points[][2] = {{47.9f, 50}, {60, 39.9f}, {142.1f, 60}, {60, 90.1f},
-                             {50, 82}, {55.9f, 80}};  // east of 56 west from 80 north
+                             {50, 82},    {55.9f, 80}};  // east of 56 west from 80 north
   for (const auto& p : points) {
     NtsSheet s = Numbers(1, 1, 1);
     EXPECT_EQ(NtsFindSheet(p[0], p[1], &s), 0) << p[0] << " " << p[1];
@@ -135,12 +135,11 @@ TEST(NtsTest, NumbersThatNameNoSheet) {
   struct Case {
     int series, area, sheet;
   } cases[] = {
-      {-1, -1, -1}, {-1, 7, 5},
-      {31, -1, 5},               // a sheet without an area
-      {31, 17, -1}, {31, 0, -1}, {31, 7, 17}, {31, 7, 0},
-      {27, 9, -1},               // 68 to 80 degrees has 8 areas
-      {130, -1, -1},             // would lie north of the pole
-      {1440, -1, -1},            // a column west of the grid
+      {-1, -1, -1},   {-1, 7, 5},  {31, -1, 5},  // a sheet without an area
+      {31, 17, -1},   {31, 0, -1}, {31, 7, 17},
+      {31, 7, 0},     {27, 9, -1},  // 68 to 80 degrees has 8 areas
+      {130, -1, -1},                // would lie north of the pole
+      {1440, -1, -1},               // a column west of the grid
       {125, 1, 1},
   };
   for (const Case& c : cases) {

@@ -1,13 +1,13 @@
 // ColourPalette: the built-in palettes and the ".RGB"/".CMY" palette files.
-#include <gtest/gtest.h>
+#include "library/palette.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "library/palette.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 
@@ -111,8 +111,8 @@ TEST_F(PaletteFiles, BuiltinsRoundTripThroughFiles) {
       COLORREF c = source.colours[k];
       rgb += std::to_string(GetRValue(c)) + " " + std::to_string(GetGValue(c)) + "\t" +
              std::to_string(GetBValue(c)) + "\n";
-      cmy += std::to_string(255 - GetRValue(c)) + "," + std::to_string(255 - GetGValue(c)) +
-             ", " + std::to_string(255 - GetBValue(c)) + "\n";
+      cmy += std::to_string(255 - GetRValue(c)) + "," + std::to_string(255 - GetGValue(c)) + ", " +
+             std::to_string(255 - GetBValue(c)) + "\n";
     }
     for (const std::string& path : {Write("p.rgb", rgb), Write("p.Cmy", cmy)}) {
       ASSERT_EQ(PalReadFile(&back, path.c_str(), nullptr), 1) << path;

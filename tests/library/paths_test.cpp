@@ -202,7 +202,8 @@ TEST_F(PathTree, LookUpOrder) {
   EXPECT_EQ(FileLocate("B.grx", nullptr, out), 1);
   fs::current_path(cwd);
   // An absolute name from another machine: its file beside the list.
-  ASSERT_EQ(FileLocate("c:\\old\\survey\\grid\\A.GRX", (At("lists/Grid") + "/x.fdl").c_str(), out), 1);
+  ASSERT_EQ(FileLocate("c:\\old\\survey\\grid\\A.GRX", (At("lists/Grid") + "/x.fdl").c_str(), out),
+            1);
   EXPECT_STREQ(out, At("lists/Grid/A.grx").c_str());
   // Last, the program's directory.
   std::string name = "kestrov-locate-" + std::to_string(getpid()) + ".pal";

@@ -1,7 +1,8 @@
 // PatternTable: the default table, the text and binary forms, look-up by name, and pattern
 // brushes drawn through a DrawStyle.
-#include <gtest/gtest.h>
+#include "library/patterns.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 #include "library/colour.h"
 #include "library/drawstyle.h"
-#include "library/patterns.h"
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
@@ -83,9 +83,10 @@ TEST(PatternText, ParseRow) {
     const char* text;
     WORD row;
   } cases[] = {
-      {"X.X.X.X.", 0x55}, {"........", 0xFF}, {"0000XXXX", 0xF0}, {"", 0},
-      {"..", 0x03},       {"X..", 0x03},      {"..........", 0x3FF},
-      {"XX..........XXXXXXX.", 0xFF01},  // only the last 16 characters stay
+      {"X.X.X.X.", 0x55},    {"........", 0xFF},
+      {"0000XXXX", 0xF0},    {"", 0},
+      {"..", 0x03},          {"X..", 0x03},
+      {"..........", 0x3FF}, {"XX..........XXXXXXX.", 0xFF01},  // only the last 16 characters stay
   };
   for (const Case& c : cases) {
     WORD row = 0xABCD;
@@ -134,7 +135,8 @@ TEST(PatternText, IncompletePatternsEndTheReading) {
   PatternTable t;
   EXPECT_EQ(ReadText(&t, "#BeginPattern a\n" + eight +
                              "#BeginPattern b\nXXXXXXXX\nXXXXXXXX\nXXXXXXXX\nXXXXXXXX\nXXXXXXXX\n"
-                             "#EndPattern\n" + eight),
+                             "#EndPattern\n" +
+                             eight),
             1);
   EXPECT_STREQ(SymPatternTableGetName(&t, 0), "a");
   EXPECT_EQ(ReadText(&t, eight + "XXXXXXXX\n#BeginPattern c\n" + eight), 1);
@@ -143,8 +145,9 @@ TEST(PatternText, IncompletePatternsEndTheReading) {
 }
 
 TEST(PatternText, StartAndStopMarkers) {
-  std::string text = std::string("XXXXXXXX\n........\nXXXXXXXX\n........\nXXXXXXXX\n........\n"
-                                 "XXXXXXXX\n........\n#PatternTable\n") +
+  std::string text = std::string(
+                         "XXXXXXXX\n........\nXXXXXXXX\n........\nXXXXXXXX\n........\n"
+                         "XXXXXXXX\n........\n#PatternTable\n") +
                      kNamedPatterns + "#EndPatternTable\nnot a pattern row\n";
   PatternTable t;
   FILE* f = TextStream(text);

@@ -1,7 +1,10 @@
 // Printed PDF files read back with poppler: pages as drawing operations (text pdftotext
 // finds, no page images), the paper chosen, raster operations and bitmaps as images, and one
 // file for each document.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDialogButtonBox>
 #include <QImage>
@@ -9,14 +12,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,7 +78,8 @@ class PdfPrintTest : public TempTreeTest {
       _exit(127);
     }
     int status = 0;
-    bool ran = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ran =
+        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     EXPECT_TRUE(ran) << args[0] << " (poppler-utils) did not run on " << args.back();
     std::string text = Read(out);
     std::filesystem::remove(out);
@@ -91,7 +90,8 @@ class PdfPrintTest : public TempTreeTest {
   }
   Grey Render(const std::string& pdf, int page, int dpi) {
     std::string p = std::to_string(page);
-    std::string data = Tool({"pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", p, "-l", p, pdf});
+    std::string data =
+        Tool({"pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", p, "-l", p, pdf});
     Grey g;
     int maxval = 0, consumed = 0;
     if (std::sscanf(data.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxval, &consumed) == 3 &&
@@ -109,7 +109,8 @@ class PdfPrintTest : public TempTreeTest {
       ListedImage im;
       int num = 0;
       char type[16] = "";
-      if (std::sscanf(line.c_str(), "%d %d %15s %d %d", &im.page, &num, type, &im.width, &im.height) == 5 &&
+      if (std::sscanf(line.c_str(), "%d %d %15s %d %d", &im.page, &num, type, &im.width,
+                      &im.height) == 5 &&
           std::string(type) == "image")
         out.push_back(im);
     }
@@ -123,12 +124,14 @@ class PdfPrintTest : public TempTreeTest {
     at = text.find("Page size:");
     char paper[32] = "";
     *w = *h = 0;
-    if (at != std::string::npos) std::sscanf(text.c_str() + at, "Page size: %lf x %lf pts (%31[^)])", w, h, paper);
+    if (at != std::string::npos)
+      std::sscanf(text.c_str() + at, "Page size: %lf x %lf pts (%31[^)])", w, h, paper);
     *name = paper;
   }
   std::set<std::string> Files() const {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(root_)) names.insert(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(root_))
+      names.insert(e.path().filename().string());
     return names;
   }
 
@@ -292,7 +295,8 @@ int Unmatched(const QImage& a, const QImage& b, const QRect& r) {
     for (int x = r.left() + 1; x < r.right(); ++x) {
       bool found = false;
       for (int dy = -1; dy <= 1 && !found; ++dy)
-        for (int dx = -1; dx <= 1 && !found; ++dx) found = near(a.pixel(x, y), b.pixel(x + dx, y + dy));
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+          found = near(a.pixel(x, y), b.pixel(x + dx, y + dy));
       n += !found;
     }
   return n;
@@ -350,7 +354,8 @@ TEST_F(PdfPrintTest, PaperShowsWhatThePixelsShow) {
        }},
       {"text",
        [](HDC dc) {
-         HFONT font = CreateFont(-60, 0, 300, 300, 400, 0, 0, 0, 0, 0, CLIP_LH_ANGLES, 0, 0, "Arial");
+         HFONT font =
+             CreateFont(-60, 0, 300, 300, 400, 0, 0, 0, 0, 0, CLIP_LH_ANGLES, 0, 0, "Arial");
          SelectObject(dc, font);
          SetTextColor(dc, RGB(0, 0, 160));
          TextOut(dc, 40, 400, "Tilted", 6);
@@ -412,7 +417,8 @@ TEST_F(PdfPrintTest, PaperShowsWhatThePixelsShow) {
          SetViewportOrgEx(dc, org.x, org.y + 560, nullptr);
          SelectObject(dc, CreateSolidBrush(RGB(120, 0, 120)));
          Rectangle(dc, 20, 20, 300, 200);
-         SelectObject(dc, CreateFont(-60, 0, 900, 900, 400, 0, 0, 0, 0, 0, CLIP_LH_ANGLES, 0, 0, "Arial"));
+         SelectObject(
+             dc, CreateFont(-60, 0, 900, 900, 400, 0, 0, 0, 0, 0, CLIP_LH_ANGLES, 0, 0, "Arial"));
          TextOut(dc, 400, 50, "Up", 2);
        }},
   };
@@ -445,20 +451,24 @@ TEST_F(PdfPrintTest, PaperShowsWhatThePixelsShow) {
   const int kScale = 4;
   for (size_t i = 0; i < cells.size(); ++i) {
     const QRect& cell = cells[i];
-    std::string data = Tool({"pdftoppm", "-r", std::to_string(300 * kScale), "-aa", "no", "-aaVector", "no", "-x",
-                             std::to_string((42 + cell.x()) * kScale), "-y", std::to_string((42 + cell.y()) * kScale),
-                             "-W", std::to_string(kCell * kScale), "-H", std::to_string(kCell * kScale),
-                             Path("all.pdf")});
-    QImage render = QImage::fromData(reinterpret_cast<const uchar*>(data.data()), int(data.size()), "PPM");
+    std::string data =
+        Tool({"pdftoppm", "-r", std::to_string(300 * kScale), "-aa", "no", "-aaVector", "no", "-x",
+              std::to_string((42 + cell.x()) * kScale), "-y",
+              std::to_string((42 + cell.y()) * kScale), "-W", std::to_string(kCell * kScale), "-H",
+              std::to_string(kCell * kScale), Path("all.pdf")});
+    QImage render =
+        QImage::fromData(reinterpret_cast<const uchar*>(data.data()), int(data.size()), "PPM");
     ASSERT_EQ(render.size(), QSize(kCell * kScale, kCell * kScale)) << steps[i].name;
     QImage paper(kCell, kCell, QImage::Format_RGB32);
     for (int y = 0; y < kCell; ++y)
-      for (int x = 0; x < kCell; ++x) paper.setPixel(x, y, render.pixel(x * kScale + kScale / 2, y * kScale + kScale / 2));
+      for (int x = 0; x < kCell; ++x)
+        paper.setPixel(x, y, render.pixel(x * kScale + kScale / 2, y * kScale + kScale / 2));
     QImage drawn = pixels.copy(cell);
     QRect all(0, 0, kCell, kCell);
     int missing = Unmatched(drawn, paper, all), extra = Unmatched(paper, drawn, all);
-    EXPECT_LT(missing + extra, kCell * kCell / 2000) << steps[i].name << ": " << missing << " pixels not on paper, "
-                                                     << extra << " on paper only";
+    EXPECT_LT(missing + extra, kCell * kCell / 2000)
+        << steps[i].name << ": " << missing << " pixels not on paper, " << extra
+        << " on paper only";
   }
 }
 
@@ -475,7 +485,8 @@ TEST_F(PdfPrintTest, QtDialogProposesTheProgramsFileAndSetUpSaysOk) {
   EXPECT_EQ(file->text().toStdString(), Path("kestrov-print-2.pdf"));
   std::vector<std::string> buttons;
   for (auto* box : dlg->findChildren<QDialogButtonBox*>())
-    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) buttons.push_back(ok->text().toStdString());
+    if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+      buttons.push_back(ok->text().toStdString());
   EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
 }
 

@@ -18,8 +18,8 @@ class ProgressTest : public testing::Test {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "TestProgressParent";
     RegisterClass(&wc);
-    parent_ = CreateWindow("TestProgressParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                           nullptr, nullptr);
+    parent_ = CreateWindow("TestProgressParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                           nullptr, nullptr, nullptr);
   }
   void TearDown() override { TestResetWindows(); }
   HWND parent_ = nullptr;
@@ -63,7 +63,8 @@ TEST_F(ProgressTest, CancelIsSeenAtTheNextPoll) {
   EXPECT_FALSE(ProgCheckCancel(&progress));
   HWND cancel = GetDlgItem(ProgGetHwnd(&progress), IDCANCEL);
   ASSERT_NE(cancel, nullptr);
-  PostMessage(ProgGetHwnd(&progress), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+  PostMessage(ProgGetHwnd(&progress), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+              reinterpret_cast<LPARAM>(cancel));
   EXPECT_TRUE(ProgCheckCancel(&progress));
   ProgDelete(&progress, 0);
   EXPECT_TRUE(IsWindowEnabled(parent_));

@@ -1,5 +1,7 @@
 // The projection engine's text grammar, parameter rules, special cases, extents and angle
 // helpers (the projections' numbers themselves are checked against PROJ elsewhere).
+#include "library/projection/proj_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,7 +11,6 @@
 #include <utility>
 
 #include "library/geometry.h"
-#include "library/projection/proj_engine.h"
 
 namespace {
 
@@ -27,59 +28,57 @@ TEST_P(ProjEngineParse, AcceptsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ProjEngineParse,
-    testing::Values(
-        TextCase{"proj=utm,ellps=clrk66,zone=-20", true},
-        TextCase{"+proj=utm,ellps=wgs84,zone=60", true},
-        TextCase{"PROJ=TMERC,ELLPS=INTL,LON_0=75W", true},
-        TextCase{"proj=tmerc,ellps=grs80,lon_0=75w,lat_0=10s", true},
-        TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=77", true},
-        TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45", true},
-        TextCase{"proj=aeqd,ellps=clrk66,lon_0=0,lat_0=90S", true},
-        TextCase{"proj=stm,a=6370997,lon_0=0", true},
-        TextCase{"proj=vandg,ellps=wgs84,lon_0=0", true},
-        TextCase{"proj=aea,ellps=intl,lon_0=0,lat_0=0,lat_1=20,lat_2=60", true},
-        TextCase{"proj=tmerc,a=6378137,b=6356752.3,lon_0=0,k_0=0.9996", true},
-        // a=0 without b still means Clarke 1866.
-        TextCase{"proj=tmerc,a=0,b=0,lon_0=0", true},
-        // Refused: the ellipsoid or the keys break the projection's rules.
-        TextCase{"proj=utm,zone=20", false},
-        TextCase{"proj=utm,ellps=wgs84,zone=20,k=1", false},
-        TextCase{"proj=utm,ellps=clrk66,zone=61", false},
-        TextCase{"proj=utm,ellps=clrk66,zone=0", false},
-        TextCase{"proj=tmerc,ellps=clrk66", false},
-        TextCase{"proj=tmerc,a=6378137,lon_0=0", false},
-        TextCase{"proj=tmerc,ellps=clrk66,a=6378137,lon_0=0", false},
-        TextCase{"proj=tmerc,ellps=bessel,lon_0=0", false},
-        TextCase{"proj=tmerc,a=6356752,b=6378137,lon_0=0", false},
-        TextCase{"proj=tmerc,a=-6378137,b=-6356752,lon_0=0", false},
-        TextCase{"proj=tmerc,a=inf,b=6356752,lon_0=0", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,k=0", false},
-        TextCase{"proj=stm,ellps=clrk66,lon_0=0,k=-1", false},
-        TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30,lat_2=40,k=0", false},
-        TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45,ellps=clrk66", false},
-        TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=-49", false},
-        TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30", false},
-        TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=90,lat_2=90", false},
-        TextCase{"proj=aea,ellps=clrk66,lon_0=0,lat_0=0,lat_1=30,lat_2=30", false},
-        TextCase{"proj=aea,ellps=clrk66,lon_0=0,lat_0=0,lat_1=30,lat_2=-30", false},
-        TextCase{"proj=aeqd,ellps=clrk66,lon_0=0,lat_0=45", false},
-        TextCase{"proj=vandg,ellps=clrk66,lon_0=0,x_0=1", false},
-        TextCase{"proj=stm,ellps=clrk66,lon_0=0,lat_0=10", false},
-        // Refused: the grammar.
-        TextCase{"", false},
-        TextCase{"ellps=clrk66,lon_0=0", false},
-        TextCase{"proj=merc,ellps=clrk66,lon_0=0", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,foo=1", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,x_0", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,x_0=abc", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=10,lon_0=20", false},
-        TextCase{"proj=tmerc,ellps=intl,lon_0=-75W", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=W", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=1e2", false},
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=75N", false},
-        // A token past 30 characters would lose its hemisphere letter.
-        TextCase{"proj=tmerc,ellps=clrk66,lon_0=75.1234567890123456789012W", false}));
+    testing::Values(TextCase{"proj=utm,ellps=clrk66,zone=-20", true},
+                    TextCase{"+proj=utm,ellps=wgs84,zone=60", true},
+                    TextCase{"PROJ=TMERC,ELLPS=INTL,LON_0=75W", true},
+                    TextCase{"proj=tmerc,ellps=grs80,lon_0=75w,lat_0=10s", true},
+                    TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=77", true},
+                    TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45", true},
+                    TextCase{"proj=aeqd,ellps=clrk66,lon_0=0,lat_0=90S", true},
+                    TextCase{"proj=stm,a=6370997,lon_0=0", true},
+                    TextCase{"proj=vandg,ellps=wgs84,lon_0=0", true},
+                    TextCase{"proj=aea,ellps=intl,lon_0=0,lat_0=0,lat_1=20,lat_2=60", true},
+                    TextCase{"proj=tmerc,a=6378137,b=6356752.3,lon_0=0,k_0=0.9996", true},
+                    // a=0 without b still means Clarke 1866.
+                    TextCase{"proj=tmerc,a=0,b=0,lon_0=0", true},
+                    // Refused: the ellipsoid or the keys break the projection's rules.
+                    TextCase{"proj=utm,zone=20", false},
+                    TextCase{"proj=utm,ellps=wgs84,zone=20,k=1", false},
+                    TextCase{"proj=utm,ellps=clrk66,zone=61", false},
+                    TextCase{"proj=utm,ellps=clrk66,zone=0", false},
+                    TextCase{"proj=tmerc,ellps=clrk66", false},
+                    TextCase{"proj=tmerc,a=6378137,lon_0=0", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,a=6378137,lon_0=0", false},
+                    TextCase{"proj=tmerc,ellps=bessel,lon_0=0", false},
+                    TextCase{"proj=tmerc,a=6356752,b=6378137,lon_0=0", false},
+                    TextCase{"proj=tmerc,a=-6378137,b=-6356752,lon_0=0", false},
+                    TextCase{"proj=tmerc,a=inf,b=6356752,lon_0=0", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,k=0", false},
+                    TextCase{"proj=stm,ellps=clrk66,lon_0=0,k=-1", false},
+                    TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30,lat_2=40,k=0", false},
+                    TextCase{"proj=laea,a=6370997,lon_0=-100,lat_1=45,ellps=clrk66", false},
+                    TextCase{"proj=lcc,ellps=clrk66,lon_0=-95,lat_1=49,lat_2=-49", false},
+                    TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=30", false},
+                    TextCase{"proj=lcc,ellps=clrk66,lon_0=0,lat_1=90,lat_2=90", false},
+                    TextCase{"proj=aea,ellps=clrk66,lon_0=0,lat_0=0,lat_1=30,lat_2=30", false},
+                    TextCase{"proj=aea,ellps=clrk66,lon_0=0,lat_0=0,lat_1=30,lat_2=-30", false},
+                    TextCase{"proj=aeqd,ellps=clrk66,lon_0=0,lat_0=45", false},
+                    TextCase{"proj=vandg,ellps=clrk66,lon_0=0,x_0=1", false},
+                    TextCase{"proj=stm,ellps=clrk66,lon_0=0,lat_0=10", false},
+                    // Refused: the grammar.
+                    TextCase{"", false}, TextCase{"ellps=clrk66,lon_0=0", false},
+                    TextCase{"proj=merc,ellps=clrk66,lon_0=0", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,foo=1", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,x_0", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=0,x_0=abc", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=10,lon_0=20", false},
+                    TextCase{"proj=tmerc,ellps=intl,lon_0=-75W", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=W", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=1e2", false},
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=75N", false},
+                    // A token past 30 characters would lose its hemisphere letter.
+                    TextCase{"proj=tmerc,ellps=clrk66,lon_0=75.1234567890123456789012W", false}));
 
 // Texts cut short anywhere, as a damaged file may hold them: each is refused or gives a
 // usable projection, never one that yields NaN.
@@ -91,7 +90,8 @@ TEST(ProjEngine, CutTextsAreRefusedOrUsable) {
       "proj=laea,a=6370997,lon_0=-100,lat_1=45",
       "proj=aeqd,ellps=grs80,lon_0=100,lat_0=90",
       "proj=aea,ellps=wgs84,lon_0=-96,lat_0=23,lat_1=29.5,lat_2=45.5",
-      "proj=stm,ellps=clrk66,lon_0=10", "proj=vandg,a=6370997,lon_0=10"};
+      "proj=stm,ellps=clrk66,lon_0=10",
+      "proj=vandg,a=6370997,lon_0=10"};
   for (const char* text : texts) {
     std::string full(text);
     for (size_t n = 0; n <= full.size(); ++n) {
@@ -280,7 +280,8 @@ TEST(ProjEngine, TransverseMercatorOnASphereIsTheSphericalOne) {
 TEST(ProjEngine, ForwardExtentHoldsEveryPointOfTheBox) {
   // A northern and a southern box: the parallel nearer the equator bulges outwards, most on
   // the central meridian (tens of kilometres for the southern cone).
-  const char* texts[] = {"proj=tmerc,ellps=clrk66,lon_0=-63", "proj=lcc,ellps=clrk66,lon_0=135,"
+  const char* texts[] = {"proj=tmerc,ellps=clrk66,lon_0=-63",
+                         "proj=lcc,ellps=clrk66,lon_0=135,"
                          "lat_0=-30,lat_1=-18,lat_2=-36"};
   const WorldRect boxes[] = {{-75, -51, 40, 60}, {110, 160, -40, -10}};
   for (int i = 0; i < 2; ++i) {
@@ -293,14 +294,13 @@ TEST(ProjEngine, ForwardExtentHoldsEveryPointOfTheBox) {
         double x, y;
         ProjEngForward(&eng, boxes[i].xmin + (boxes[i].xmax - boxes[i].xmin) * u / 20,
                        boxes[i].ymin + (boxes[i].ymax - boxes[i].ymin) * v / 20, &x, &y);
-        EXPECT_TRUE(x >= r.xmin - 1 && x <= r.xmax + 1 && y >= r.ymin - 1 &&
-                    y <= r.ymax + 1)
+        EXPECT_TRUE(x >= r.xmin - 1 && x <= r.xmax + 1 && y >= r.ymin - 1 && y <= r.ymax + 1)
             << texts[i] << " point " << u << "," << v;
       }
     // The same box in radians gives the same extent.
     const double f = M_PI / 180;
-    WorldRect rad = {float(boxes[i].xmin * f), float(boxes[i].xmax * f),
-                     float(boxes[i].ymin * f), float(boxes[i].ymax * f)};
+    WorldRect rad = {float(boxes[i].xmin * f), float(boxes[i].xmax * f), float(boxes[i].ymin * f),
+                     float(boxes[i].ymax * f)};
     ProjEngForwardExtent(&eng, &rad, TRUE);
     EXPECT_NEAR(rad.xmin, r.xmin, 2);
     EXPECT_NEAR(rad.ymax, r.ymax, 2);
@@ -376,12 +376,12 @@ TEST(ProjAngles, ParseAngle) {
     double value;
   };
   const Case cases[] = {
-      {"75W", TRUE, TRUE, -75},   {"75w", TRUE, TRUE, -75},    {"75.5E", TRUE, TRUE, 75.5},
+      {"75W", TRUE, TRUE, -75},   {"75w", TRUE, TRUE, -75},       {"75.5E", TRUE, TRUE, 75.5},
       {"-75", TRUE, TRUE, -75},   {"+12.25", FALSE, TRUE, 12.25}, {"10s", FALSE, TRUE, -10},
-      {"10N,x", FALSE, TRUE, 10}, {"7,k=1", TRUE, TRUE, 7},    {"75N", TRUE, FALSE, 0},
-      {"75W", FALSE, FALSE, 0},   {"-75W", TRUE, FALSE, 0},    {"", TRUE, FALSE, 0},
-      {"W", TRUE, FALSE, 0},      {"-", TRUE, FALSE, 0},       {"1.2.3", TRUE, FALSE, 0},
-      {"1e2", TRUE, FALSE, 0},    {"75WX", TRUE, FALSE, 0},    {"75 W", TRUE, FALSE, 0},
+      {"10N,x", FALSE, TRUE, 10}, {"7,k=1", TRUE, TRUE, 7},       {"75N", TRUE, FALSE, 0},
+      {"75W", FALSE, FALSE, 0},   {"-75W", TRUE, FALSE, 0},       {"", TRUE, FALSE, 0},
+      {"W", TRUE, FALSE, 0},      {"-", TRUE, FALSE, 0},          {"1.2.3", TRUE, FALSE, 0},
+      {"1e2", TRUE, FALSE, 0},    {"75WX", TRUE, FALSE, 0},       {"75 W", TRUE, FALSE, 0},
   };
   for (const Case& c : cases) {
     double v = 0;

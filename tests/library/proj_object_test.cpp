@@ -226,8 +226,8 @@ TEST_F(ProjObject, UndefinedPointsAreMarkedNotMisplaced) {
   // A box is bounded by the points that have a place; one with none becomes empty.
   WorldRect wide = {-30, 150, -60, 60};
   ProjForwardBox(&proj_, &wide, FALSE);
-  EXPECT_TRUE(std::isfinite(wide.xmin) && std::isfinite(wide.xmax) &&
-              std::isfinite(wide.ymin) && std::isfinite(wide.ymax));
+  EXPECT_TRUE(std::isfinite(wide.xmin) && std::isfinite(wide.xmax) && std::isfinite(wide.ymin) &&
+              std::isfinite(wide.ymax));
   EXPECT_LT(wide.xmin, wide.xmax);
   WorldRect off = {30000000, 31000000, 0, 1000};
   ProjInverseBox(&proj_, &off);

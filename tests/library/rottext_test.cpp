@@ -137,8 +137,7 @@ TEST(RotText, AnglesReadTheSameOnDeviceInBothMappings) {
       // Left-anchored: the text runs away from the point in the direction of the angle.
       Box b = BoxOf(ink);
       double a = angle * M_PI / 180;
-      EXPECT_GT((b.cx - 200) * std::cos(a) - (b.cy - 200) * std::sin(a), 20)
-          << yUp << " " << angle;
+      EXPECT_GT((b.cx - 200) * std::cos(a) - (b.cy - 200) * std::sin(a), 20) << yUp << " " << angle;
     }
   }
 }
@@ -151,11 +150,11 @@ TEST(RotText, AnchorSetsAlignmentAndMovesAcrossTheBaseline) {
     UINT align;
     double fx, fy;  // the move in cap heights
   } cases[] = {
-      {false, 0, 0, TA_LEFT, 0, 0},      {false, 0, 8, TA_RIGHT, 0, 1},
-      {true, 0, 8, TA_RIGHT, 0, -1},     {true, 0, 5, TA_RIGHT, 0, -0.5},
-      {true, 90, 4, TA_CENTER, 0.5, 0},  {false, 90, 4, TA_CENTER, 0.5, 0},
+      {false, 0, 0, TA_LEFT, 0, 0},          {false, 0, 8, TA_RIGHT, 0, 1},
+      {true, 0, 8, TA_RIGHT, 0, -1},         {true, 0, 5, TA_RIGHT, 0, -0.5},
+      {true, 90, 4, TA_CENTER, 0.5, 0},      {false, 90, 4, TA_CENTER, 0.5, 0},
       {true, 30, 7, TA_CENTER, 0.5, -0.866}, {false, 0, 12, TA_LEFT, 0, 0},
-      {false, 0, -1, TA_LEFT, 0, 0},     {false, NAN, 8, TA_RIGHT, 0, 1},
+      {false, 0, -1, TA_LEFT, 0, 0},         {false, NAN, 8, TA_RIGHT, 0, 1},
   };
   for (const Case& c : cases) {
     MemDc m(10, 10, c.yUp);

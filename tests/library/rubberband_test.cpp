@@ -26,7 +26,8 @@ RubberBand Band400x300() {
 
 TEST(RubberBandMaths, InitialBandIsInsetByATenth) {
   EXPECT_TRUE(Same(RubberInitialBand(RECT{0, 0, 400, 300}), 40, 30, 360, 270));
-  EXPECT_TRUE(Same(RubberInitialBand(RECT{100, 50, 119, 59}), 101, 50, 118, 59));  // 1.9 -> 1, 0.9 -> 0
+  EXPECT_TRUE(
+      Same(RubberInitialBand(RECT{100, 50, 119, 59}), 101, 50, 118, 59));  // 1.9 -> 1, 0.9 -> 0
 }
 
 TEST(RubberBandMaths, MovementsTable) {
@@ -38,11 +39,15 @@ TEST(RubberBandMaths, MovementsTable) {
     int outcome;
     RECT expected;
   } cases[] = {
-      {kRubberRect, TRUE, FALSE, 1, 1, 0, kRubberMoved, {39, 30, 361, 270}},   // height follows the width
-      {kRubberRect, TRUE, FALSE, 1, 0, 1, kRubberMoved, {39, 29, 361, 271}},   // width follows the height
-      {kRubberRect, TRUE, FALSE, 1, 2, 2, kRubberMoved, {38, 28, 362, 272}},   // a tie counts as vertical
-      {kRubberRect, TRUE, TRUE, 20, 1, 0, kRubberMoved, {20, 30, 380, 270}},   // free aspect: one axis
-      {kRubberRect, FALSE, FALSE, 20, -1, 1, kRubberMoved, {20, 50, 340, 290}},  // pan
+      {kRubberRect, TRUE, FALSE, 1, 1, 0, kRubberMoved, {39, 30, 361, 270}},  // height follows the
+                                                                              // width
+      {kRubberRect, TRUE, FALSE, 1, 0, 1, kRubberMoved, {39, 29, 361, 271}},  // width follows the
+                                                                              // height
+      {kRubberRect, TRUE, FALSE, 1, 2, 2, kRubberMoved, {38, 28, 362, 272}},  // a tie counts as
+                                                                              // vertical
+      {kRubberRect, TRUE, TRUE, 20, 1, 0, kRubberMoved, {20, 30, 380, 270}},  // free aspect: one
+                                                                              // axis
+      {kRubberRect, FALSE, FALSE, 20, -1, 1, kRubberMoved, {20, 50, 340, 290}},    // pan
       {kRubberYRange, FALSE, FALSE, 1, 5, 0, kRubberRefused, {40, 30, 360, 270}},  // dx dropped
       {kRubberXRange, FALSE, FALSE, 1, 3, 7, kRubberMoved, {43, 30, 363, 270}},    // dy dropped
   };
@@ -127,8 +132,8 @@ class RubberBandLoop : public ::testing::Test {
     wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
     wc.lpszClassName = "TestRubberBand";
     RegisterClass(&wc);
-    w = CreateWindow("TestRubberBand", "Map", WS_POPUP | WS_VISIBLE, 30, 40, 400, 300, nullptr, nullptr,
-                     nullptr, nullptr);
+    w = CreateWindow("TestRubberBand", "Map", WS_POPUP | WS_VISIBLE, 30, 40, 400, 300, nullptr,
+                     nullptr, nullptr, nullptr);
     UpdateWindow(w);
     TestPumpMessages();
   }
@@ -158,7 +163,8 @@ TEST_F(RubberBandLoop, SelectsWithEnterAndLeavesThePixelsAsTheyWere) {
 
 TEST_F(RubberBandLoop, CyclesAndLabelsAreErasedToo) {
   TestImage before = TestCaptureWindow(w);
-  for (int vk : {VK_SPACE, int('C'), int('L'), int('T'), VK_LEFT, int('R'), VK_TAB, VK_UP, VK_NUMPAD5, VK_PRIOR, int('C'), int('T'), int('T')})
+  for (int vk : {VK_SPACE, int('C'), int('L'), int('T'), VK_LEFT, int('R'), VK_TAB, VK_UP,
+                 VK_NUMPAD5, VK_PRIOR, int('C'), int('T'), int('T')})
     Key(vk);
   PostMessage(w, WM_RBUTTONDOWN, 0, MAKELPARAM(200, 150));
   RECT out{};

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -38,8 +37,9 @@ TEST(PlatformLaunchTest, ArgumentsWithBlanksAndShellCharactersStayWhole) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string out = std::string(dir) + "/out file.txt";
   std::string hostile = "a b; touch " + std::string(dir) + "/pwned & echo $HOME";
-  ASSERT_EQ(PlatformLaunch({"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", hostile, out}, dir).kind,
-            LaunchResult::kStarted);
+  ASSERT_EQ(
+      PlatformLaunch({"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", hostile, out}, dir).kind,
+      LaunchResult::kStarted);
   std::FILE* f = std::fopen(out.c_str(), "r");
   ASSERT_NE(f, nullptr);
   char text[256] = {};
@@ -102,18 +102,23 @@ TEST_F(ShellTest, TerminalsAreTriedInOrderWithTerminalSplitIntoWords) {
       {nullptr, {"x-terminal-emulator"}, "x-terminal-emulator, xterm"},
       {"  ", {"x-terminal-emulator"}, "x-terminal-emulator, xterm"},
       {"foot", {"foot"}, "$TERMINAL (foot), x-terminal-emulator, xterm"},
-      {"kitty --single-instance", {"kitty", "--single-instance"},
+      {"kitty --single-instance",
+       {"kitty", "--single-instance"},
        "$TERMINAL (kitty --single-instance), x-terminal-emulator, xterm"},
-      {"xterm -title 'My shell' -e \"a b\"", {"xterm", "-title", "My shell", "-e", "a b"},
+      {"xterm -title 'My shell' -e \"a b\"",
+       {"xterm", "-title", "My shell", "-e", "a b"},
        "$TERMINAL (xterm -title 'My shell' -e \"a b\"), x-terminal-emulator, xterm"},
       // no shell: these stay words of the vector
-      {"st; rm -rf ~ $(id)", {"st;", "rm", "-rf", "~", "$(id)"},
+      {"st; rm -rf ~ $(id)",
+       {"st;", "rm", "-rf", "~", "$(id)"},
        "$TERMINAL (st; rm -rf ~ $(id)), x-terminal-emulator, xterm"},
   };
   PlatformRecordLaunches(&launches_, {LaunchResult::kNotStarted, 0});
   for (const Case& c : cases) {
-    if (c.terminal) setenv("TERMINAL", c.terminal, 1);
-    else unsetenv("TERMINAL");
+    if (c.terminal)
+      setenv("TERMINAL", c.terminal, 1);
+    else
+      unsetenv("TERMINAL");
     launches_.clear();
     EXPECT_FALSE(ShellOpenDosPrompt());
     ASSERT_FALSE(launches_.empty());
@@ -122,8 +127,10 @@ TEST_F(ShellTest, TerminalsAreTriedInOrderWithTerminalSplitIntoWords) {
     EXPECT_EQ(launches_.size(), c.first[0] == "x-terminal-emulator" ? 2u : 3u);
     EXPECT_EQ(ShellTerminalNames(), c.names);
   }
-  if (saved) setenv("TERMINAL", keep.c_str(), 1);
-  else unsetenv("TERMINAL");
+  if (saved)
+    setenv("TERMINAL", keep.c_str(), 1);
+  else
+    unsetenv("TERMINAL");
 }
 
 BOOL g_helpCalled = FALSE;

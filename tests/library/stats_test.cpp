@@ -174,7 +174,7 @@ TEST(StatsTest, SummaryBytesRoundTrip) {
   bytes[kStatSummaryBytes] = 0xA5;
   StatSummaryWrite(s, bytes);
   EXPECT_EQ(bytes[kStatSummaryBytes], 0xA5);
-  EXPECT_EQ(bytes[0], 37);  // count first, little-endian
+  EXPECT_EQ(bytes[0], 37);   // count first, little-endian
   EXPECT_EQ(bytes[24], 20);  // class count after five floats
   StatSummary back;
   StatSummaryRead(bytes, &back);
@@ -216,7 +216,7 @@ TEST(StatsTest, UpsampleDummiesAndShortSeries) {
       {{dummy, 2}, {dummy, dummy, dummy, dummy}},
       {{1, 2, dummy}, {1, 1.5f, dummy, dummy, dummy, dummy}},
       {{dummy, 2, 3}, {dummy, dummy, 2, 2.5f, 3, 3.5f}},
-      {{5}, {5, 5}},          // one sample repeats
+      {{5}, {5, 5}},  // one sample repeats
       {{dummy}, {dummy, dummy}},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // Point symbols, arrows and the drawing-style selector: the geometry in both y directions, and
 // the pixels drawn into a memory bitmap.
+#include "library/symbols.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "library/drawstyle.h"
 #include "library/linestyle.h"
 #include "library/patterns.h"
-#include "library/symbols.h"
 #include "library/symbols_items.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -79,10 +80,10 @@ struct ArrowCase {
 // Size 10 as a symbol: length 20, head 8 long at 30 degrees, back edge at 45 degrees.
 TEST(SymbolGeometry, ArrowKindsAndDirections) {
   const ArrowCase cases[] = {
-      {1, false, 0, {0, 0}, {20, 0}},     {1, true, 0, {0, 0}, {20, 0}},
-      {3, false, 0, {20, 0}, {0, 0}},     {3, true, 0, {20, 0}, {0, 0}},
-      {2, false, 0, {-10, 0}, {10, 0}},   {-2, true, 0, {-10, 0}, {10, 0}},
-      {1, false, 90, {0, 0}, {0, 20}},    {1, true, 90, {0, 0}, {0, -20}},
+      {1, false, 0, {0, 0}, {20, 0}},   {1, true, 0, {0, 0}, {20, 0}},
+      {3, false, 0, {20, 0}, {0, 0}},   {3, true, 0, {20, 0}, {0, 0}},
+      {2, false, 0, {-10, 0}, {10, 0}}, {-2, true, 0, {-10, 0}, {10, 0}},
+      {1, false, 90, {0, 0}, {0, 20}},  {1, true, 90, {0, 0}, {0, -20}},
       {3, true, 90, {0, -20}, {0, 0}},
   };
   for (const ArrowCase& c : cases) {
@@ -151,28 +152,28 @@ struct PixelCase {
 // pixels it must leave.
 TEST_F(SymbolPixels, EverySymbolCoversItsShape) {
   const PixelCase cases[] = {
-      {kSymCircle, {70, 50}, kBlue},         {kSymCircle, {95, 50}, kBlue},
-      {kSymCircle, {70, 23}, kBlue},         {kSymCircle, {94, 74}, kWhite},
-      {kSymSquare, {88, 68}, kBlue},         {kSymSquare, {70, 50}, kBlue},
-      {kSymSquare, {97, 50}, kWhite},        {kSymSquare, {70, 23}, kWhite},
-      {kSymTriangle, {70, 30}, kBlue},       {kSymTriangle, {70, 62}, kBlue},
-      {kSymTriangle, {70, 70}, kWhite},      {kSymTriangle, {50, 30}, kWhite},
-      {kSymPlus, {70, 50}, kBlack},          {kSymPlus, {95, 50}, kBlack},
-      {kSymPlus, {70, 25}, kBlack},          {kSymPlus, {80, 60}, kWhite},
-      {kSymStar, {70, 50}, kBlue},           {kSymStar, {70, 32}, kBlue},
-      {kSymStar, {58, 34}, kWhite},          {kSymStar, {70, 72}, kWhite},
-      {kSymArrowTip, {78, 52}, kBlue},       {kSymArrowTip, {110, 50}, kBlack},
-      {kSymArrowTip, {60, 50}, kWhite},      {kSymArrowTip, {82, 60}, kWhite},
-      {kSymArrowTail, {124, 51}, kBlue},     {kSymArrowTail, {90, 50}, kBlack},
-      {kSymArrowTail, {60, 50}, kWhite},     {kSymArrowTail, {134, 50}, kWhite},
-      {kSymArrowMiddle, {94, 51}, kBlue},    {kSymArrowMiddle, {50, 50}, kBlack},
-      {kSymArrowMiddle, {30, 50}, kWhite},   {kSymArrowMiddle, {104, 50}, kWhite},
-      {kSymCirclePlus, {70, 50}, kBlack},    {kSymCirclePlus, {80, 60}, kBlue},
-      {kSymCirclePlus, {96, 76}, kWhite},    {kSymCircleDot, {70, 50}, kBlack},
-      {kSymCircleDot, {72, 51}, kBlack},     {kSymCircleDot, {80, 60}, kBlue},
-      {kSymEllipseH, {95, 50}, kBlue},       {kSymEllipseH, {70, 40}, kBlue},
-      {kSymEllipseH, {70, 74}, kWhite},      {kSymEllipseV, {70, 74}, kBlue},
-      {kSymEllipseV, {95, 50}, kWhite},      {kSymEllipseV, {60, 50}, kBlue},
+      {kSymCircle, {70, 50}, kBlue},       {kSymCircle, {95, 50}, kBlue},
+      {kSymCircle, {70, 23}, kBlue},       {kSymCircle, {94, 74}, kWhite},
+      {kSymSquare, {88, 68}, kBlue},       {kSymSquare, {70, 50}, kBlue},
+      {kSymSquare, {97, 50}, kWhite},      {kSymSquare, {70, 23}, kWhite},
+      {kSymTriangle, {70, 30}, kBlue},     {kSymTriangle, {70, 62}, kBlue},
+      {kSymTriangle, {70, 70}, kWhite},    {kSymTriangle, {50, 30}, kWhite},
+      {kSymPlus, {70, 50}, kBlack},        {kSymPlus, {95, 50}, kBlack},
+      {kSymPlus, {70, 25}, kBlack},        {kSymPlus, {80, 60}, kWhite},
+      {kSymStar, {70, 50}, kBlue},         {kSymStar, {70, 32}, kBlue},
+      {kSymStar, {58, 34}, kWhite},        {kSymStar, {70, 72}, kWhite},
+      {kSymArrowTip, {78, 52}, kBlue},     {kSymArrowTip, {110, 50}, kBlack},
+      {kSymArrowTip, {60, 50}, kWhite},    {kSymArrowTip, {82, 60}, kWhite},
+      {kSymArrowTail, {124, 51}, kBlue},   {kSymArrowTail, {90, 50}, kBlack},
+      {kSymArrowTail, {60, 50}, kWhite},   {kSymArrowTail, {134, 50}, kWhite},
+      {kSymArrowMiddle, {94, 51}, kBlue},  {kSymArrowMiddle, {50, 50}, kBlack},
+      {kSymArrowMiddle, {30, 50}, kWhite}, {kSymArrowMiddle, {104, 50}, kWhite},
+      {kSymCirclePlus, {70, 50}, kBlack},  {kSymCirclePlus, {80, 60}, kBlue},
+      {kSymCirclePlus, {96, 76}, kWhite},  {kSymCircleDot, {70, 50}, kBlack},
+      {kSymCircleDot, {72, 51}, kBlack},   {kSymCircleDot, {80, 60}, kBlue},
+      {kSymEllipseH, {95, 50}, kBlue},     {kSymEllipseH, {70, 40}, kBlue},
+      {kSymEllipseH, {70, 74}, kWhite},    {kSymEllipseV, {70, 74}, kBlue},
+      {kSymEllipseV, {95, 50}, kWhite},    {kSymEllipseV, {60, 50}, kBlue},
   };
   int drawn = -100;
   for (const PixelCase& c : cases) {
@@ -202,8 +203,8 @@ TEST_F(SymbolPixels, SymbolsLookTheSameWithYUp) {
     POINT centre{70, yUp ? kHeight - 1 - 50 : 50};
     SymDrawSymbol(dc_, centre, kSymTriangle, 30, 0.0f, kBlack, PS_SOLID, kBlue, kClrNone,
                   kDrawHatchPlain, nullptr);
-    SymDrawSymbol(dc_, {centre.x + 45, centre.y}, kSymArrowTail, 20, 90.0f, kBlack, PS_SOLID,
-                  kRed, kClrNone, kDrawHatchPlain, nullptr);
+    SymDrawSymbol(dc_, {centre.x + 45, centre.y}, kSymArrowTail, 20, 90.0f, kBlack, PS_SOLID, kRed,
+                  kClrNone, kDrawHatchPlain, nullptr);
     SetMapMode(dc_, MM_TEXT);
     SetViewportOrgEx(dc_, 0, 0, nullptr);
     EXPECT_EQ(Pixel(70, 30), kBlue);
@@ -220,8 +221,8 @@ TEST_F(SymbolPixels, ArrowsWithAnchorCircleAndOtherTypes) {
   EXPECT_EQ(Pixel(69, 49), kBlue);
   Clear(kWhite);
   for (int type : {12, -1, -3, 100})
-    SymDrawSymbol(dc_, {70, 50}, type, 30, 0.0f, kBlack, PS_SOLID, kBlue, kClrNone,
-                  kDrawHatchPlain, nullptr);
+    SymDrawSymbol(dc_, {70, 50}, type, 30, 0.0f, kBlack, PS_SOLID, kBlue, kClrNone, kDrawHatchPlain,
+                  nullptr);
   for (int x = 0; x < kWidth; x += 7)
     for (int y = 0; y < kHeight; y += 7) ASSERT_EQ(Pixel(x, y), kWhite) << x << "," << y;
 }

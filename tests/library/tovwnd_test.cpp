@@ -95,13 +95,14 @@ TEST(CTovSubclassTest, ChainSeesMessagesFirstAndUnwindsInOrder) {
   wc.lpfnWndProc = BaseProc;
   wc.lpszClassName = "TestSubclassBase";
   RegisterClass(&wc);
-  HWND hwnd = CreateWindow("TestSubclassBase", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                           nullptr, nullptr);
+  HWND hwnd = CreateWindow("TestSubclassBase", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                           nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
   Tracer first("first"), second("second");
   ASSERT_TRUE(CTovSubclassAttach(&first, hwnd));
   ASSERT_TRUE(CTovSubclassAttach(&second, hwnd));
-  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWL_WNDPROC)), __CTOVSUBCLASS_STATIC_WNDPROC);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWL_WNDPROC)),
+            __CTOVSUBCLASS_STATIC_WNDPROC);
 
   g_trace.clear();
   SendMessage(hwnd, WM_USER, 0, 0);

@@ -19,7 +19,8 @@ std::vector<TreeItem> Items(std::initializer_list<int> levels) {
   static const char* const kNames[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
                                        "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T"};
   std::vector<TreeItem> items;
-  for (int level : levels) items.push_back(TreeItem{short(level), int(items.size()) * 10, kNames[items.size() % 20]});
+  for (int level : levels)
+    items.push_back(TreeItem{short(level), int(items.size()) * 10, kNames[items.size() % 20]});
   return items;
 }
 
@@ -38,8 +39,10 @@ TEST(TreeItemQueries, LineMasksAndRelations) {
     int n = int(c.items.size());
     for (int i = 0; i < n; ++i) {
       EXPECT_EQ(TreeListLineMask(c.items.data(), n, i), c.masks[size_t(i)]) << "item " << i;
-      EXPECT_EQ(TreeItemHasChildren(c.items.data(), n, i), c.hasChildren[size_t(i)]) << "item " << i;
-      EXPECT_EQ(TreeItemFindParent(c.items.data(), n, i, c.items[size_t(i)].level), c.parents[size_t(i)]);
+      EXPECT_EQ(TreeItemHasChildren(c.items.data(), n, i), c.hasChildren[size_t(i)])
+          << "item " << i;
+      EXPECT_EQ(TreeItemFindParent(c.items.data(), n, i, c.items[size_t(i)].level),
+                c.parents[size_t(i)]);
     }
   }
   std::vector<TreeItem> t = Items({0, 1, 2, 1});
@@ -60,7 +63,8 @@ class TreeList : public ::testing::Test {
       return TRUE;
     };
     owner = parent->hwnd;
-    list = parent->Child("LISTBOX", WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 7, 10,
+    list = parent->Child("LISTBOX",
+                         WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 7, 10,
                          10, 200, 200);
     TreeListNew(&tree);
   }
@@ -213,7 +217,7 @@ TEST_F(TreeListDrawing, LinesIconsAndSidewaysScrolling) {
     Draw(2, left);  // the second has a later sibling: a full line at column 0
     EXPECT_TRUE(Ink(column0, 0));
     EXPECT_TRUE(Ink(column0, r - 1));
-    EXPECT_TRUE(Ink(column0 + 16, 0));      // its own stub, down to the middle
+    EXPECT_TRUE(Ink(column0 + 16, 0));  // its own stub, down to the middle
     EXPECT_FALSE(Ink(column0 + 16, r - 1));
     EXPECT_TRUE(Ink(column0 + 16 + 7, stubY));
     Draw(3, left);  // the last child: only the stub

@@ -41,7 +41,8 @@ TEST(WndUtilTest, KeyPeekTakesOneKeyboardMessage) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "TestKeyPeek";
   RegisterClass(&wc);
-  HWND w = CreateWindow("TestKeyPeek", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND w = CreateWindow("TestKeyPeek", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                        nullptr, nullptr);
   PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
   PostMessage(w, WM_KEYDOWN, 'A', 0);
   EXPECT_TRUE(WndPeekKeyDown(w, VK_ESCAPE));
@@ -64,7 +65,8 @@ TEST(WndUtilTest, MatchingModes) {
       {"xabc", "abc", 2, TRUE, TRUE},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(LbItemMatches(c.item, c.text, c.mode, c.caseSensitive), c.matches) << c.item << " " << c.text;
+    EXPECT_EQ(LbItemMatches(c.item, c.text, c.mode, c.caseSensitive), c.matches)
+        << c.item << " " << c.text;
 }
 
 TEST(WndUtilTest, RotationAndLevels) {

@@ -1,11 +1,12 @@
 // The clipboard: formats kept in process, text and pictures published to the desktop, text
 // from another program read back, ownership and the open/close discipline.
+#include "platform/clipboard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/clipboard.h"
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
 

@@ -7,9 +7,9 @@
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
-#include "platform/window/window_internal.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 #include "tests/support/control_parent.h"
 
 namespace {
@@ -116,7 +116,8 @@ TEST_F(Controls, ComboBoxSelectionAndItems) {
   EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 2, 0), 2);
   GetWindowText(cb, buf, sizeof(buf));
   EXPECT_STREQ(buf, "UTM");
-  EXPECT_EQ(SendMessage(cb, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("lambert")), 1);
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("lambert")),
+            1);
   EXPECT_EQ(SendMessage(cb, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("geo")), 0);
   EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(SendMessage(cb, CB_SETITEMDATA, 1, 77), CB_OKAY);
@@ -139,7 +140,8 @@ TEST_F(Controls, OwnerDrawnComboWithoutStringsKeepsDataAndHeights) {
   EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 0, 0), 5);
   EXPECT_EQ(SendMessage(cb, CB_FINDSTRINGEXACT, WPARAM(-1), 1), 2);
   DWORD_PTR data = 0;
-  EXPECT_EQ(SendMessage(cb, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(&data)), LRESULT(sizeof(data)));
+  EXPECT_EQ(SendMessage(cb, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(&data)),
+            LRESULT(sizeof(data)));
   EXPECT_EQ(data, 1u);
 }
 
@@ -164,7 +166,8 @@ TEST_F(Controls, StaticsHoldTextAndPaintFrames) {
   ASSERT_EQ(img.width, 100);
   EXPECT_EQ(img.ColourAt(0, 5), GetSysColor(COLOR_WINDOWFRAME));
   EXPECT_EQ(img.ColourAt(99, 5), GetSysColor(COLOR_WINDOWFRAME));
-  EXPECT_EQ(qAlpha(kp::WndFind(frame)->buffer.pixel(50, 10)), 0);  // a frame's inside shows what lies under it
+  EXPECT_EQ(qAlpha(kp::WndFind(frame)->buffer.pixel(50, 10)),
+            0);  // a frame's inside shows what lies under it
   // What the program draws through GetDC stays in the static's pixels.
   HDC dc = GetDC(frame);
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));

@@ -118,8 +118,10 @@ TEST_F(Edit, MultiLineLinesAndSoftBreaks) {
   EXPECT_NE(soft.find("\r\r\n"), std::string::npos);
   std::string back;
   for (size_t i = 0; i < soft.size(); ++i) {
-    if (soft.compare(i, 3, "\r\r\n") == 0) i += 2;
-    else back += soft[i];
+    if (soft.compare(i, 3, "\r\r\n") == 0)
+      i += 2;
+    else
+      back += soft[i];
   }
   EXPECT_EQ(back, words);  // soft breaks replace nothing and lose nothing
 }
@@ -130,12 +132,16 @@ TEST_F(Edit, FocusNotificationsAndDialogCodes) {
   SetFocus(a);
   SetFocus(b);
   EXPECT_EQ(commands[0], std::make_pair(7, int(EN_SETFOCUS)));
-  EXPECT_NE(std::find(commands.begin(), commands.end(), std::make_pair(7, int(EN_KILLFOCUS))), commands.end());
-  EXPECT_NE(std::find(commands.begin(), commands.end(), std::make_pair(8, int(EN_SETFOCUS))), commands.end());
+  EXPECT_NE(std::find(commands.begin(), commands.end(), std::make_pair(7, int(EN_KILLFOCUS))),
+            commands.end());
+  EXPECT_NE(std::find(commands.begin(), commands.end(), std::make_pair(8, int(EN_SETFOCUS))),
+            commands.end());
   MSG enter{b, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
-  EXPECT_TRUE(SendMessage(b, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS);
+  EXPECT_TRUE(SendMessage(b, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) &
+              DLGC_WANTALLKEYS);
   enter.hwnd = a;
-  EXPECT_FALSE(SendMessage(a, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS);
+  EXPECT_FALSE(SendMessage(a, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) &
+               DLGC_WANTALLKEYS);
   EXPECT_TRUE(SendMessage(a, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
 }
 

@@ -42,7 +42,9 @@ class ListBox : public ::testing::Test {
   HWND Make(DWORD style, int id = 5, int height = 100) {
     return parent.Child("LISTBOX", style, id, 10, 10, 120, height);
   }
-  static LRESULT Add(HWND lb, const char* s) { return SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)); }
+  static LRESULT Add(HWND lb, const char* s) {
+    return SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  }
   static std::vector<int> SelItems(HWND lb) {
     std::vector<int> out(16);
     LRESULT n = SendMessage(lb, LB_GETSELITEMS, out.size(), reinterpret_cast<LPARAM>(out.data()));
@@ -52,7 +54,8 @@ class ListBox : public ::testing::Test {
   static void Click(HWND lb, int item, WPARAM keys = 0) {
     RECT r;
     ASSERT_EQ(SendMessage(lb, LB_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&r)), LB_OKAY);
-    SendMessage(lb, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(WORD(r.left + 5), WORD((r.top + r.bottom) / 2)));
+    SendMessage(lb, WM_LBUTTONDOWN, MK_LBUTTON | keys,
+                MAKELPARAM(WORD(r.left + 5), WORD((r.top + r.bottom) / 2)));
     SendMessage(lb, WM_LBUTTONUP, keys, MAKELPARAM(WORD(r.left + 5), WORD((r.top + r.bottom) / 2)));
   }
   int Count(int id, int code) const { return parent.Count(id, code); }
@@ -76,10 +79,12 @@ TEST_F(ListBox, SingleSelectionAndItsErrorCases) {
     UINT msg;
     WPARAM w;
     LPARAM l;
-  } errors[] = {{LB_GETSELCOUNT, 0, 0},  {LB_GETSELITEMS, 4, 0}, {LB_SETSEL, TRUE, 0},
-                {LB_SETCURSEL, 3, 0},    {LB_GETTEXTLEN, 3, 0},  {LB_GETITEMDATA, 7, 0},
-                {LB_DELETESTRING, 3, 0}, {LB_SETITEMDATA, 3, 1}, {LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 1)}};
-  for (const Case& c : errors) EXPECT_EQ(SendMessage(lb, c.msg, c.w, c.l), LB_ERR) << std::hex << c.msg;
+  } errors[] = {
+      {LB_GETSELCOUNT, 0, 0},  {LB_GETSELITEMS, 4, 0}, {LB_SETSEL, TRUE, 0},
+      {LB_SETCURSEL, 3, 0},    {LB_GETTEXTLEN, 3, 0},  {LB_GETITEMDATA, 7, 0},
+      {LB_DELETESTRING, 3, 0}, {LB_SETITEMDATA, 3, 1}, {LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 1)}};
+  for (const Case& c : errors)
+    EXPECT_EQ(SendMessage(lb, c.msg, c.w, c.l), LB_ERR) << std::hex << c.msg;
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);  // the failed calls changed nothing
   // Deleting an item before the selection moves it; deleting the selection clears it.
   EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 0, 0), 2);
@@ -224,7 +229,8 @@ TEST_F(ListBox, DropDownCombosAreOneFieldHighUntilOpened) {
   GetWindowRect(cb, &closed);
   EXPECT_LT(closed.bottom - closed.top, open.bottom / 2);
   EXPECT_GT(closed.bottom - closed.top, 10);
-  EXPECT_EQ(SendMessage(cb, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)), CB_OKAY);
+  EXPECT_EQ(SendMessage(cb, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)),
+            CB_OKAY);
   EXPECT_EQ(dropped.bottom - dropped.top, open.bottom);
 }
 

@@ -29,8 +29,12 @@ TEST_F(CopiesHooksTest, TopLevelWalkReachesTheOtherCopyAfterOurOwnWindows) {
   EXPECT_EQ(GetWindow(peerWindow_, GW_HWNDPREV), walk[walk.size() - 2]);
 
   std::vector<HWND> listed;
-  EnumWindows([](HWND h, LPARAM l) { reinterpret_cast<std::vector<HWND>*>(l)->push_back(h); return TRUE; },
-              reinterpret_cast<LPARAM>(&listed));
+  EnumWindows(
+      [](HWND h, LPARAM l) {
+        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&listed));
   EXPECT_EQ(listed, walk);
 
   char text[64];

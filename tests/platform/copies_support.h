@@ -49,7 +49,8 @@ inline LRESULT SendCopy(HWND to, HWND from, DWORD kind, const void* data, DWORD 
   cds.dwData = kind;
   cds.cbData = size;
   cds.lpData = const_cast<void*>(data);
-  return CopiesSendMessage(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&cds));
+  return CopiesSendMessage(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from),
+                           reinterpret_cast<LPARAM>(&cds));
 }
 
 // Every other copy's window of our class.
@@ -57,7 +58,8 @@ inline std::vector<HWND> OtherCopiesWindows() {
   std::vector<HWND> found;
   char name[64];
   for (HWND h : CopiesWindows())
-    if (CopiesGetClassName(h, name, sizeof name) > 0 && std::strcmp(name, kClass) == 0) found.push_back(h);
+    if (CopiesGetClassName(h, name, sizeof name) > 0 && std::strcmp(name, kClass) == 0)
+      found.push_back(h);
   return found;
 }
 
@@ -75,7 +77,8 @@ inline LRESULT OnCopyData(HWND self, HWND sender, const COPYDATASTRUCT* cds) {
 
 inline LRESULT CALLBACK CopyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_COPYDATA: return OnCopyData(h, reinterpret_cast<HWND>(w), reinterpret_cast<COPYDATASTRUCT*>(l));
+    case WM_COPYDATA:
+      return OnCopyData(h, reinterpret_cast<HWND>(w), reinterpret_cast<COPYDATASTRUCT*>(l));
     case WM_COMMAND:
       if (LOWORD(w) == kCmdHello) {
         usleep(150000);  // the other copy's own request arrives meanwhile
@@ -141,7 +144,8 @@ inline pid_t SpawnPeer(const std::string& caption, std::string program = {}) {
   std::vector<char*> envp;
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string self = program.empty() ? std::filesystem::read_symlink("/proc/self/exe").string() : program;
+  std::string self =
+      program.empty() ? std::filesystem::read_symlink("/proc/self/exe").string() : program;
   std::string filter = "--gtest_filter=CopiesPeer.Serve";
   char* argv[] = {self.data(), filter.data(), nullptr};
   pid_t parent = getpid();

@@ -112,7 +112,8 @@ TEST_F(CopiesTest, CopyDataOfEachKindReachesTheOtherCopysProcedure) {
 
 TEST_F(CopiesTest, OnlyMessagesWithoutPointersTravel) {
   EXPECT_EQ(CopiesSendMessage(peerWindow_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")), 0);
-  EXPECT_EQ(CopiesSendMessage(peerWindow_, WM_COMMAND, kCmdHello, reinterpret_cast<LPARAM>(own_)), 0);
+  EXPECT_EQ(CopiesSendMessage(peerWindow_, WM_COMMAND, kCmdHello, reinterpret_cast<LPARAM>(own_)),
+            0);
   EXPECT_EQ(CopiesSendMessage(peerWindow_, WM_COPYDATA, 0, 0), 0);
   EXPECT_FALSE(CopiesPostMessage(peerWindow_, WM_COPYDATA, 0, 0));
   Pump(200);
@@ -123,7 +124,8 @@ TEST_F(CopiesTest, CopiesSendingToEachOtherAtOnceBothComplete) {
   ASSERT_TRUE(CopiesPostMessage(peerWindow_, WM_COMMAND, kCmdHello, 0));
   const float view[4] = {0, 1, 2, 3};
   auto start = Clock::now();
-  EXPECT_EQ(SendCopy(peerWindow_, own_, 1, view, 16), Digest(1, std::string(reinterpret_cast<const char*>(view), 16)));
+  EXPECT_EQ(SendCopy(peerWindow_, own_, 1, view, 16),
+            Digest(1, std::string(reinterpret_cast<const char*>(view), 16)));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
   ASSERT_TRUE(PumpUntil([] { return !g_received.empty(); }, 3000));
   EXPECT_EQ(g_received[0].kind, 3u);
@@ -156,7 +158,8 @@ TEST_F(CopiesTest, HungCopyTimesOutAndAGoneCopyLeavesTheList) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
   // Once it answers again, it is asked again.
   kill(hung, SIGCONT);
-  EXPECT_TRUE(PumpUntil([&] { return SendCopy(window, own_, 4, nullptr, 0) == Digest(4, ""); }, 3000));
+  EXPECT_TRUE(
+      PumpUntil([&] { return SendCopy(window, own_, 4, nullptr, 0) == Digest(4, ""); }, 3000));
   kill(hung, SIGSTOP);
 
   kill(hung, SIGKILL);
@@ -293,7 +296,8 @@ TEST(CopiesWire, DamagedFramesAndRequestsAreRefused) {
 // back buffer of gigabytes, and a position whose sums overflow, are brought within it.
 TEST(CopiesWire, PlacesFromAPeerStayWithinTheScreen) {
   HWND top = MakeWindow("Target");
-  std::ifstream in(std::string(KESTROV_TEST_DATA) + "/copies/setpos-size-beyond-screen.bin", std::ios::binary);
+  std::ifstream in(std::string(KESTROV_TEST_DATA) + "/copies/setpos-size-beyond-screen.bin",
+                   std::ios::binary);
   std::string request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(request.size(), 37u);
   // The fixture names no window: ours goes in after the kind.
@@ -313,7 +317,8 @@ TEST(CopiesWire, PlacesFromAPeerStayWithinTheScreen) {
 
 TEST(CopiesWire, RequestsOnWindowsThatAreNotOurTopLevelOnesAreRefused) {
   HWND top = MakeWindow("Target");
-  HWND child = CreateWindow(kClass, "", WS_CHILD, 0, 0, 5, 5, top, nullptr, PlatformGetInstance(), nullptr);
+  HWND child =
+      CreateWindow(kClass, "", WS_CHILD, 0, 0, 5, 5, top, nullptr, PlatformGetInstance(), nullptr);
   ASSERT_NE(child, nullptr);
   auto handle = [](HWND h) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(h)); };
   auto send = [&](std::uint64_t target, UINT msg, bool truncate) {

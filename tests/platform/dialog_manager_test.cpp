@@ -127,7 +127,8 @@ TEST_F(DialogManager, DefaultIdSetByMessageAndCloseMeansCancel) {
   EXPECT_EQ(before, MAKELRESULT(IDOK, DC_HASDEFID));
   EXPECT_EQ(after, MAKELRESULT(IDCANCEL, DC_HASDEFID));
 
-  TestScriptDialog("testdlgkeys", TestDialogScript().Call([](HWND dlg) { SendMessage(dlg, WM_CLOSE, 0, 0); }));
+  TestScriptDialog("testdlgkeys",
+                   TestDialogScript().Call([](HWND dlg) { SendMessage(dlg, WM_CLOSE, 0, 0); }));
   EXPECT_EQ(Run("testdlgkeys"), IDCANCEL);
 }
 
@@ -148,8 +149,8 @@ TEST_F(DialogManager, TheFocusedPushButtonLooksDefaultWhileTheDefaultIdStays) {
       .Press(IDOK);
   TestScriptDialog("testdlgkeys", s);
   Run("testdlgkeys");
-  EXPECT_EQ(kinds, (std::vector<DWORD>{BS_DEFPUSHBUTTON, BS_PUSHBUTTON, BS_PUSHBUTTON, BS_DEFPUSHBUTTON,
-                                       BS_DEFPUSHBUTTON, BS_PUSHBUTTON}));
+  EXPECT_EQ(kinds, (std::vector<DWORD>{BS_DEFPUSHBUTTON, BS_PUSHBUTTON, BS_PUSHBUTTON,
+                                       BS_DEFPUSHBUTTON, BS_DEFPUSHBUTTON, BS_PUSHBUTTON}));
   EXPECT_EQ(ids, (std::vector<LRESULT>{IDOK, IDOK, IDOK}));
 }
 
@@ -167,7 +168,8 @@ TEST_F(DialogManager, EditFocusNotificationsWhenTheFocusMoves) {
 TEST_F(DialogManager, InitDialogAnsweringFalseKeepsTheFocusTheProcedureGave) {
   heard.initFocusDefault = false;
   int focus = 0;
-  TestScriptDialog("testdlgkeys", TestDialogScript().Call([&](HWND) { focus = FocusId(); }).Press(IDOK));
+  TestScriptDialog("testdlgkeys",
+                   TestDialogScript().Call([&](HWND) { focus = FocusId(); }).Press(IDOK));
   Run("testdlgkeys");
   EXPECT_EQ(focus, 31007);
 }
@@ -247,7 +249,8 @@ TEST_F(DialogManager, OwnerIsDisabledWhileAModalDialogRuns) {
   HWND owner = CreateWindow("DialogManagerOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
                             nullptr, nullptr, nullptr, nullptr);
   BOOL during = TRUE;
-  TestScriptDialog("Keys", TestDialogScript().Call([&](HWND) { during = IsWindowEnabled(owner); }).Press(IDOK));
+  TestScriptDialog(
+      "Keys", TestDialogScript().Call([&](HWND) { during = IsWindowEnabled(owner); }).Press(IDOK));
   EXPECT_EQ(DialogBoxParam(nullptr, "testdlgkeys", owner, RecordingProc, 0), IDOK);
   EXPECT_FALSE(during);
   EXPECT_TRUE(IsWindowEnabled(owner));
@@ -283,9 +286,7 @@ HBRUSH g_red = nullptr;
 INT_PTR CALLBACK AnsweringProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG: return TRUE;
-    case WM_USER + 7:
-      SetWindowLongPtr(dlg, DWL_MSGRESULT, 1234);
-      return TRUE;
+    case WM_USER + 7: SetWindowLongPtr(dlg, DWL_MSGRESULT, 1234); return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORDLG: return reinterpret_cast<INT_PTR>(g_red);  // answered directly
     default: return FALSE;
@@ -328,9 +329,15 @@ TEST_F(DialogManager, ItemNumbersReadBackAsTheOriginalReadsThem) {
     UINT value;
     BOOL ok;
   } cases[] = {
-      {"12", FALSE, 12, TRUE},        {"  -7", TRUE, UINT(-7), TRUE}, {"-7", FALSE, 0, FALSE},
-      {"12abc", TRUE, 0, FALSE},      {"", TRUE, 0, FALSE},           {"4294967295", FALSE, 4294967295u, TRUE},
-      {"4294967296", FALSE, 0, FALSE}, {"2147483648", TRUE, 0, FALSE}, {"-2147483648", TRUE, 0x80000000u, TRUE},
+      {"12", FALSE, 12, TRUE},
+      {"  -7", TRUE, UINT(-7), TRUE},
+      {"-7", FALSE, 0, FALSE},
+      {"12abc", TRUE, 0, FALSE},
+      {"", TRUE, 0, FALSE},
+      {"4294967295", FALSE, 4294967295u, TRUE},
+      {"4294967296", FALSE, 0, FALSE},
+      {"2147483648", TRUE, 0, FALSE},
+      {"-2147483648", TRUE, 0x80000000u, TRUE},
   };
   HWND dlg = CreateDialogParam(nullptr, "testdlgkeys", nullptr, RecordingProc, 0);
   ASSERT_TRUE(dlg);

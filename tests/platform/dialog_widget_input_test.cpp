@@ -8,17 +8,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
-
 #include <fstream>
 #include <iterator>
 
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/resource.h"
-#include "platform/window/window_internal.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 namespace {
 
@@ -77,16 +76,17 @@ TEST_F(WidgetInput, ClicksOnListItemsSelectThem) {
   HWND dlg = CreateDialogParam(nullptr, "testdlglists", nullptr, Proc, 0);
   ASSERT_TRUE(dlg);
   HWND lb = GetDlgItem(dlg, 31021);
-  for (const char* s : {"one", "two", "three"}) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  for (const char* s : {"one", "two", "three"})
+    SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   RECT r;
   SendMessage(lb, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
   QWidget* w = kp::WndFind(lb)->peer;
   QPointF at(r.left + 4, (r.top + r.bottom) / 2.0);
-  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(w, &release);
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
   EXPECT_TRUE(Heard(31021, LBN_SELCHANGE));
@@ -109,8 +109,8 @@ TEST_F(WidgetInput, ScrollBarActionsReachTheParentAndThePositionIsTheProgramsToS
   wc.lpfnWndProc = ScrollParent;
   wc.lpszClassName = "ScrollParent";
   RegisterClass(&wc);
-  HWND parent = CreateWindow("ScrollParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                             nullptr, nullptr, nullptr);
+  HWND parent = CreateWindow("ScrollParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
   HWND sb = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 16, 150, parent,
                          reinterpret_cast<HMENU>(60), nullptr, nullptr);
   std::vector<std::pair<UINT, WPARAM>> scrolls;
@@ -149,12 +149,12 @@ TEST_F(WidgetInput, IconAndBitmapStaticsShowTheirResources) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "IconParent";
   RegisterClass(&wc);
-  HWND parent = CreateWindow("IconParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                             nullptr, nullptr, nullptr);
-  HWND icon = CreateWindow("STATIC", "30601", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32, 32, parent, nullptr,
-                           nullptr, nullptr);
-  HWND none = CreateWindow("STATIC", "no such icon", WS_CHILD | WS_VISIBLE | SS_ICON, 40, 0, 32, 32, parent,
+  HWND parent = CreateWindow("IconParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                             nullptr, nullptr, nullptr, nullptr);
+  HWND icon = CreateWindow("STATIC", "30601", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32, 32, parent,
                            nullptr, nullptr, nullptr);
+  HWND none = CreateWindow("STATIC", "no such icon", WS_CHILD | WS_VISIBLE | SS_ICON, 40, 0, 32, 32,
+                           parent, nullptr, nullptr, nullptr);
   auto differing = [](HWND h) {
     QImage img = kp::WndFind(h)->peer->grab().toImage();
     int n = 0;
@@ -166,8 +166,8 @@ TEST_F(WidgetInput, IconAndBitmapStaticsShowTheirResources) {
   EXPECT_EQ(differing(none), 0);
 
   // A bitmap static shows its bitmap resource at its own size, the top row first.
-  HWND bmp = CreateWindow("STATIC", "30004", WS_CHILD | WS_VISIBLE | SS_BITMAP, 80, 0, 10, 10, parent, nullptr,
-                          nullptr, nullptr);
+  HWND bmp = CreateWindow("STATIC", "30004", WS_CHILD | WS_VISIBLE | SS_BITMAP, 80, 0, 10, 10,
+                          parent, nullptr, nullptr, nullptr);
   QImage img = kp::WndFind(bmp)->peer->grab().toImage();
   ASSERT_GE(img.width(), 2);
   EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(0, 0, 255));
@@ -181,13 +181,14 @@ TEST_F(WidgetInput, AModalDialogStaysUsableWhileItsOwnerIsDisabled) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "ModalOwner";
   RegisterClass(&wc);
-  HWND owner = CreateWindow("ModalOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                            nullptr, nullptr, nullptr);
+  HWND owner = CreateWindow("ModalOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                            nullptr, nullptr, nullptr, nullptr);
   bool ownerEnabled = true, editEnabled = false;
   TestScriptDialog("testdlgkeys", TestDialogScript()
                                       .Call([&](HWND dlg) {
                                         ownerEnabled = IsWindowEnabled(owner);
-                                        editEnabled = kp::WndFind(GetDlgItem(dlg, 31001))->peer->isEnabled();
+                                        editEnabled =
+                                            kp::WndFind(GetDlgItem(dlg, 31001))->peer->isEnabled();
                                       })
                                       .Call([](HWND dlg) { EndDialog(dlg, IDOK); }));
   DialogBoxParam(nullptr, "testdlgkeys", owner, Proc, 0);

@@ -41,7 +41,8 @@ TEST(GdiBitmap, EightBitBottomUpDibBecomesABitmapTheRightWayUp) {
   HDC screen = CreateCompatibleDC(nullptr);
   HBITMAP colourRef = CreateBitmap(1, 1, 1, 32, nullptr);
   SelectObject(screen, colourRef);  // a colour DC, so the new bitmap is colour
-  HBITMAP bm = CreateDIBitmap(screen, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(), DIB_RGB_COLORS);
+  HBITMAP bm = CreateDIBitmap(screen, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(),
+                              DIB_RGB_COLORS);
   ASSERT_NE(bm, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, bm);
@@ -53,7 +54,7 @@ TEST(GdiBitmap, EightBitBottomUpDibBecomesABitmapTheRightWayUp) {
   Dib out(3, -2, 24);
   ASSERT_EQ(GetDIBits(dc, bm, 0, 2, out.Bits(), out.Info(), DIB_RGB_COLORS), 2);
   EXPECT_EQ(out.Info()->bmiHeader.biSizeImage, DWORD(2 * out.row));
-  EXPECT_EQ(out.Bits()[0], 255);  // blue first
+  EXPECT_EQ(out.Bits()[0], 255);            // blue first
   EXPECT_EQ(out.Bits()[out.row + 2], 255);  // bottom row red
 
   DeleteDC(dc);
@@ -66,12 +67,17 @@ TEST(GdiBitmap, DibHeadersThisLayerCannotReadAreRefused) {
   HDC dc = CreateCompatibleDC(nullptr);
   Dib bad(2, 2, 8, {{0, 0, 0, 0}});
   bad.Info()->bmiHeader.biCompression = 1;  // run-length encoded
-  EXPECT_EQ(CreateDIBitmap(dc, &bad.Info()->bmiHeader, CBM_INIT, bad.Bits(), bad.Info(), DIB_RGB_COLORS), nullptr);
+  EXPECT_EQ(
+      CreateDIBitmap(dc, &bad.Info()->bmiHeader, CBM_INIT, bad.Bits(), bad.Info(), DIB_RGB_COLORS),
+      nullptr);
   Dib depth(2, 2, 16);
-  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 2, 2, 0, 0, 0, 2, depth.Bits(), depth.Info(), DIB_RGB_COLORS), 0);
+  EXPECT_EQ(
+      SetDIBitsToDevice(dc, 0, 0, 2, 2, 0, 0, 0, 2, depth.Bits(), depth.Info(), DIB_RGB_COLORS), 0);
   Dib toomany(2, 2, 1, {{0, 0, 0, 0}, {1, 1, 1, 0}});
   toomany.Info()->bmiHeader.biClrUsed = 3;
-  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 2, 2, 0, 0, 0, 2, toomany.Bits(), toomany.Info(), DIB_RGB_COLORS), 0);
+  EXPECT_EQ(
+      SetDIBitsToDevice(dc, 0, 0, 2, 2, 0, 0, 0, 2, toomany.Bits(), toomany.Info(), DIB_RGB_COLORS),
+      0);
   EXPECT_EQ(CreateBitmap(-1, 5, 1, 32, nullptr), nullptr);
   EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
   DeleteDC(dc);
@@ -90,14 +96,18 @@ TEST(GdiBitmap, TheDibHeaderCheckNamesWhatItRefuses) {
       {"top-down", [](BITMAPINFOHEADER& h) { h.biHeight = -2; }, ""},
       {"core header", [](BITMAPINFOHEADER& h) { h.biSize = 12; }, "header size 12 is below 40"},
       {"planes", [](BITMAPINFOHEADER& h) { h.biPlanes = 2; }, "plane count 2 is not 1"},
-      {"depth", [](BITMAPINFOHEADER& h) { h.biBitCount = 16; }, "depth 16 is not 1, 4, 8, 24 or 32 bits"},
+      {"depth", [](BITMAPINFOHEADER& h) { h.biBitCount = 16; },
+       "depth 16 is not 1, 4, 8, 24 or 32 bits"},
       {"compressed", [](BITMAPINFOHEADER& h) { h.biCompression = 1; }, "compression 1 is not read"},
       {"no width", [](BITMAPINFOHEADER& h) { h.biWidth = 0; }, "width 0 is below 1"},
       {"negative width", [](BITMAPINFOHEADER& h) { h.biWidth = -4; }, "width -4 is below 1"},
       {"no height", [](BITMAPINFOHEADER& h) { h.biHeight = 0; }, "height 0"},
-      {"lowest height", [](BITMAPINFOHEADER& h) { h.biHeight = INT32_MIN; }, "pixel count 21474836480000 exceeds 67108864"},
-      {"8 bits, 10,000 x 10,000", [](BITMAPINFOHEADER& h) { h.biHeight = 10000; }, "pixel count 100000000 exceeds 67108864"},
-      {"table beyond the depth", [](BITMAPINFOHEADER& h) { h.biClrUsed = 257; }, "colour count 257 exceeds 256"},
+      {"lowest height", [](BITMAPINFOHEADER& h) { h.biHeight = INT32_MIN; },
+       "pixel count 21474836480000 exceeds 67108864"},
+      {"8 bits, 10,000 x 10,000", [](BITMAPINFOHEADER& h) { h.biHeight = 10000; },
+       "pixel count 100000000 exceeds 67108864"},
+      {"table beyond the depth", [](BITMAPINFOHEADER& h) { h.biClrUsed = 257; },
+       "colour count 257 exceeds 256"},
       {"table at 24 bits", [](BITMAPINFOHEADER& h) { h.biBitCount = 24, h.biClrUsed = 1000; }, ""},
   };
   for (const Case& c : cases) {
@@ -118,7 +128,7 @@ TEST(GdiBitmap, DibsDrawnToTheDevicePlaceAndStretch) {
   SelectObject(dc, bm);
   PatBlt(dc, 0, 0, 8, 8, WHITENESS);
   Dib dib(2, 2, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}});
-  dib.Bits()[0] = 0x40;  // bottom row: white black... first pixel 0 (black), second 1 (white)
+  dib.Bits()[0] = 0x40;        // bottom row: white black... first pixel 0 (black), second 1 (white)
   dib.Bits()[dib.row] = 0x80;  // top row: white, black
   SetDIBitsToDevice(dc, 3, 4, 2, 2, 0, 0, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS);
   EXPECT_EQ(Px(dc, 3, 4), kWhite);
@@ -225,8 +235,9 @@ TEST(GdiBitmap, SystemCheckBoxesHaveFourByThreeCells) {
       for (int x = 0; x < cw; ++x) v.push_back(Px(dc, col * cw + x, row * ch + y));
     return v;
   };
-  for (int row = 0; row < 3; ++row) EXPECT_TRUE(cell(0, row) != cell(1, row)) << row;  // checked shows
-  EXPECT_TRUE(cell(0, 0) != cell(0, 1));  // box and radio differ
+  for (int row = 0; row < 3; ++row)
+    EXPECT_TRUE(cell(0, row) != cell(1, row)) << row;  // checked shows
+  EXPECT_TRUE(cell(0, 0) != cell(0, 1));               // box and radio differ
   DeleteDC(dc);
   DeleteObject(bm);
 }

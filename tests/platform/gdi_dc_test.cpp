@@ -116,15 +116,14 @@ TEST(GdiDc, ABitmapIsSelectedIntoOneDcAtATime) {
 }
 
 TEST(GdiDc, RegionsCombineAndClip) {
-  HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), r = CreateRectRgn(0, 0, 0, 0);
+  HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15),
+       r = CreateRectRgn(0, 0, 0, 0);
   struct Case {
     int mode, kind;
     POINT in, out;
   } cases[] = {
-      {RGN_AND, SIMPLEREGION, {7, 7}, {2, 2}},
-      {RGN_OR, COMPLEXREGION, {12, 12}, {12, 2}},
-      {RGN_XOR, COMPLEXREGION, {2, 2}, {7, 7}},
-      {RGN_DIFF, COMPLEXREGION, {2, 2}, {7, 7}},
+      {RGN_AND, SIMPLEREGION, {7, 7}, {2, 2}},    {RGN_OR, COMPLEXREGION, {12, 12}, {12, 2}},
+      {RGN_XOR, COMPLEXREGION, {2, 2}, {7, 7}},   {RGN_DIFF, COMPLEXREGION, {2, 2}, {7, 7}},
       {RGN_COPY, SIMPLEREGION, {9, 9}, {10, 10}},
   };
   for (const Case& c : cases) {

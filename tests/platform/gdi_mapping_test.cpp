@@ -51,7 +51,8 @@ TEST(GdiMapping, PatBltUpwardsCoversWhatFillRectCovers) {
     DeleteObject(br);
   }
   for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 60; ++x) ASSERT_EQ(a.DevicePixel(x, y), b.DevicePixel(x, y)) << x << "," << y;
+    for (int x = 0; x < 60; ++x)
+      ASSERT_EQ(a.DevicePixel(x, y), b.DevicePixel(x, y)) << x << "," << y;
   EXPECT_EQ(a.DevicePixel(10, 59), RGB(0, 0, 0));
   EXPECT_EQ(a.DevicePixel(10, 59 - 10), RGB(40, 0, 0));
 }
@@ -62,8 +63,8 @@ TEST(GdiMapping, ConversionsRoundToNearestHalvesAwayFromZero) {
   struct Case {
     POINT lp, dp;
   } cases[] = {
-      {{1, 1}, {0, 0}},     {{2, -2}, {1, 1}},      {{-2, 2}, {-1, -1}}, {{127, 127}, {48, -48}},
-      {{254, -508}, {96, 192}}, {{-1000, 0}, {-378, 0}},
+      {{1, 1}, {0, 0}},        {{2, -2}, {1, 1}},        {{-2, 2}, {-1, -1}},
+      {{127, 127}, {48, -48}}, {{254, -508}, {96, 192}}, {{-1000, 0}, {-378, 0}},
   };
   for (const Case& c : cases) {
     POINT p = c.lp;

@@ -19,11 +19,21 @@ TEST(GdiRaster, EveryBinaryOperationCombinesPenAndPixelBitwise) {
     int rop;
     COLORREF want;
   } cases[] = {
-      {R2_BLACK, 0},          {R2_NOTMERGEPEN, ~(P | D)}, {R2_MASKNOTPEN, ~P & D},
-      {R2_NOTCOPYPEN, ~P},    {R2_MASKPENNOT, P & ~D},    {R2_NOT, ~D},
-      {R2_XORPEN, P ^ D},     {R2_NOTMASKPEN, ~(P & D)},  {R2_MASKPEN, P & D},
-      {R2_NOTXORPEN, ~(P ^ D)}, {R2_NOP, D},              {R2_MERGENOTPEN, ~P | D},
-      {R2_COPYPEN, P},        {R2_MERGEPENNOT, P | ~D},   {R2_MERGEPEN, P | D},
+      {R2_BLACK, 0},
+      {R2_NOTMERGEPEN, ~(P | D)},
+      {R2_MASKNOTPEN, ~P & D},
+      {R2_NOTCOPYPEN, ~P},
+      {R2_MASKPENNOT, P & ~D},
+      {R2_NOT, ~D},
+      {R2_XORPEN, P ^ D},
+      {R2_NOTMASKPEN, ~(P & D)},
+      {R2_MASKPEN, P & D},
+      {R2_NOTXORPEN, ~(P ^ D)},
+      {R2_NOP, D},
+      {R2_MERGENOTPEN, ~P | D},
+      {R2_COPYPEN, P},
+      {R2_MERGEPENNOT, P | ~D},
+      {R2_MERGEPEN, P | D},
       {R2_WHITE, 0xFFFFFF},
   };
   for (const Case& c : cases) {
@@ -44,7 +54,11 @@ TEST(GdiRaster, EveryBinaryOperationCombinesPenAndPixelBitwise) {
 TEST(GdiRaster, MarkDrawnTwiceWithNotOrXorLeavesPixelsAsTheyWere) {
   const POINT tri[] = {{5, 5}, {40, 12}, {15, 35}};
   std::function<void(HDC)> marks[] = {
-      [](HDC dc) { MoveToEx(dc, 2, 3, nullptr); LineTo(dc, 45, 31); LineTo(dc, 10, 44); },
+      [](HDC dc) {
+        MoveToEx(dc, 2, 3, nullptr);
+        LineTo(dc, 45, 31);
+        LineTo(dc, 10, 44);
+      },
       [](HDC dc) { Rectangle(dc, 4, 6, 30, 25); },
       [](HDC dc) { Ellipse(dc, 3, 3, 41, 29); },
       [&](HDC dc) { Polygon(dc, tri, 3); },
@@ -79,10 +93,10 @@ TEST(GdiRaster, TernaryOperationsFollowTheirTruthTables) {
     DWORD rop;
     COLORREF want;
   } cases[] = {
-      {SRCCOPY, S},         {SRCPAINT, S | D},      {SRCAND, S & D},   {SRCINVERT, S ^ D},
-      {SRCERASE, S & ~D},   {NOTSRCCOPY, ~S},       {NOTSRCERASE, ~(S | D)},
-      {MERGECOPY, P & S},   {MERGEPAINT, ~S | D},   {PATCOPY, P},      {PATPAINT, P | ~S | D},
-      {PATINVERT, P ^ D},   {DSTINVERT, ~D},        {BLACKNESS, 0},    {WHITENESS, 0xFFFFFF},
+      {SRCCOPY, S},         {SRCPAINT, S | D}, {SRCAND, S & D},         {SRCINVERT, S ^ D},
+      {SRCERASE, S & ~D},   {NOTSRCCOPY, ~S},  {NOTSRCERASE, ~(S | D)}, {MERGECOPY, P & S},
+      {MERGEPAINT, ~S | D}, {PATCOPY, P},      {PATPAINT, P | ~S | D},  {PATINVERT, P ^ D},
+      {DSTINVERT, ~D},      {BLACKNESS, 0},    {WHITENESS, 0xFFFFFF},
   };
   for (const Case& c : cases) {
     MemoryDc src(4, 4), dst(4, 4);

@@ -225,8 +225,9 @@ TEST(GdiShapes, EllipseStaysInsideItsBox) {
   int left = 30, right = -1, top = 20, bottom = -1;
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x)
-      if (m.At(x, y) != kWhite) left = std::min(left, x), right = std::max(right, x),
-                                top = std::min(top, y), bottom = std::max(bottom, y);
+      if (m.At(x, y) != kWhite)
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+        bottom = std::max(bottom, y);
   EXPECT_EQ(left, 5);
   EXPECT_EQ(right, 24);
   EXPECT_EQ(top, 4);

@@ -29,7 +29,8 @@ HFONT Arial(int height, int escapement, BYTE clip = CLIP_DEFAULT_PRECIS) {
 
 // Draws `text` at device (200, 200) with baseline alignment, in MM_TEXT or in MM_LOMETRIC
 // with the origin at the bottom, with a font of the same device size (38 pixels).
-std::vector<COLORREF> DrawAt(bool yUp, int escapement, BYTE clip, const char* text, MemDc::Box* ink = nullptr) {
+std::vector<COLORREF> DrawAt(bool yUp, int escapement, BYTE clip, const char* text,
+                             MemDc::Box* ink = nullptr) {
   MemDc m(400, 400);
   int x = 200, y = 200, height = -38;
   if (yUp) {
@@ -266,7 +267,9 @@ TEST(GdiText, BytesShowAsUtf8WhenValidElseWindows1252) {
     return m.Pixels();
   };
   EXPECT_TRUE(draw("caf\xC3\xA9") == draw("caf\xE9"));
-  EXPECT_TRUE(draw("\xE2\x82\xAC" "5") == draw("\x80" "5"));  // the euro sign
+  EXPECT_TRUE(draw("\xE2\x82\xAC"
+                   "5") == draw("\x80"
+                                "5"));  // the euro sign
   EXPECT_FALSE(draw("caf\xE9") == draw("cafe"));
 }
 

@@ -22,7 +22,8 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_COMMAND) Commands().push_back(w);
   if (m == WM_COMMAND || m == WM_INITMENU || m == WM_INITMENUPOPUP) Messages().push_back(m);
   if (m == WM_INITMENUPOPUP)
-    EnableMenuItem(reinterpret_cast<HMENU>(w), 30101, MF_BYCOMMAND | (g_greyOpen ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(reinterpret_cast<HMENU>(w), 30101,
+                   MF_BYCOMMAND | (g_greyOpen ? MF_GRAYED : MF_ENABLED));
   return DefWindowProc(h, m, w, l);
 }
 
@@ -33,8 +34,8 @@ class AccelTest : public ::testing::Test {
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = "KTestAccelOwner";
     RegisterClass(&wc);
-    hwnd_ = CreateWindow("KTestAccelOwner", "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                         nullptr, nullptr, nullptr);
+    hwnd_ = CreateWindow("KTestAccelOwner", "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                         100, nullptr, nullptr, nullptr, nullptr);
     SetFocus(hwnd_);
     table_ = LoadAccelerators(nullptr, MAKEINTRESOURCE(30001));
     ASSERT_NE(table_, nullptr);
@@ -67,20 +68,21 @@ TEST_F(AccelTest, KeysBecomeCommandsWithCodeOne) {
     std::vector<int> keys;
     std::vector<WPARAM> commands;
   } cases[] = {
-      {{VK_CONTROL, 'O'}, {MAKEWPARAM(30101, 1)}},              // "O", VIRTKEY, CONTROL
-      {{'O'}, {}},                                              // no Ctrl: an ordinary key
-      {{VK_CONTROL, VK_SHIFT, 'O'}, {}},                        // modifiers must match exactly
-      {{VK_CONTROL, 'S'}, {MAKEWPARAM(30102, 1)}},              // "^S": the control character
-      {{'X'}, {MAKEWPARAM(30105, 1)}},                          // "x": the character typed
-      {{VK_SHIFT, 'X'}, {}},                                    // "X" is another character
-      {{VK_MENU, VK_SHIFT, VK_F5}, {MAKEWPARAM(30110, 1)}},     // VK_F5, VIRTKEY, SHIFT, ALT
+      {{VK_CONTROL, 'O'}, {MAKEWPARAM(30101, 1)}},           // "O", VIRTKEY, CONTROL
+      {{'O'}, {}},                                           // no Ctrl: an ordinary key
+      {{VK_CONTROL, VK_SHIFT, 'O'}, {}},                     // modifiers must match exactly
+      {{VK_CONTROL, 'S'}, {MAKEWPARAM(30102, 1)}},           // "^S": the control character
+      {{'X'}, {MAKEWPARAM(30105, 1)}},                       // "x": the character typed
+      {{VK_SHIFT, 'X'}, {}},                                 // "X" is another character
+      {{VK_MENU, VK_SHIFT, VK_F5}, {MAKEWPARAM(30110, 1)}},  // VK_F5, VIRTKEY, SHIFT, ALT
       {{VK_SHIFT, VK_F5}, {}},
-      {{VK_CONTROL, 'B'}, {MAKEWPARAM(30111, 1)}},              // "^B", VIRTKEY
+      {{VK_CONTROL, 'B'}, {MAKEWPARAM(30111, 1)}},  // "^B", VIRTKEY
   };
   for (const auto& c : cases) {
     Commands().clear();
     Press(c.keys);
-    EXPECT_EQ(Commands(), c.commands) << "keys starting " << c.keys.front() << ", " << c.keys.size() << " keys";
+    EXPECT_EQ(Commands(), c.commands)
+        << "keys starting " << c.keys.front() << ", " << c.keys.size() << " keys";
   }
 }
 

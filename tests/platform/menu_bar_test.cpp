@@ -21,7 +21,8 @@ std::vector<Seen>& Log() {
   return log;
 }
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_COMMAND || m == WM_INITMENUPOPUP || (m == WM_SYSCOMMAND && w == 999)) Log().push_back({m, w, l});
+  if (m == WM_COMMAND || m == WM_INITMENUPOPUP || (m == WM_SYSCOMMAND && w == 999))
+    Log().push_back({m, w, l});
   if (m == WM_SYSCOMMAND && w == 999) return 0;
   // The window sets its items as a popup opens: "Two" is enabled only then.
   if (m == WM_INITMENUPOPUP) EnableMenuItem(GetMenu(h), 30111, MF_BYCOMMAND | MF_ENABLED);
@@ -36,8 +37,8 @@ class MenuBarTest : public ::testing::Test {
     wc.lpszClassName = "KTestMenuBar";
     wc.lpszMenuName = MAKEINTRESOURCE(30000);
     RegisterClass(&wc);
-    hwnd_ = CreateWindow("KTestMenuBar", "Bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                         nullptr, nullptr);
+    hwnd_ = CreateWindow("KTestMenuBar", "Bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                         nullptr, nullptr, nullptr, nullptr);
     Log().clear();
   }
   void TearDown() override { TestResetWindows(); }

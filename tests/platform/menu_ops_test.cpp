@@ -22,7 +22,8 @@ std::vector<Seen>& Log() {
   return log;
 }
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_COMMAND || m == WM_SYSCOMMAND || m == WM_INITMENUPOPUP || m == WM_MENUSELECT) Log().push_back({m, w, l});
+  if (m == WM_COMMAND || m == WM_SYSCOMMAND || m == WM_INITMENUPOPUP || m == WM_MENUSELECT)
+    Log().push_back({m, w, l});
   return DefWindowProc(h, m, w, l);
 }
 
@@ -41,7 +42,8 @@ class MenuTest : public ::testing::Test {
     TestResetWindows();
   }
   HWND Window() {
-    return CreateWindow("KTestMenuOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindow("KTestMenuOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                        nullptr, nullptr, nullptr);
   }
   static std::string Text(HMENU m, UINT item, UINT flags) {
     char buf[100];
@@ -107,7 +109,8 @@ TEST_F(MenuTest, InsertModifyDeleteAndRemove) {
   HMENU m = CreatePopupMenu();
   ASSERT_TRUE(AppendMenu(m, MF_STRING, 1, "One"));
   ASSERT_TRUE(AppendMenu(m, MF_STRING | MF_CHECKED, 3, "Three"));
-  EXPECT_TRUE(InsertMenu(m, 3, MF_BYCOMMAND | MF_STRING, 2, "Two"));  // before the item with command 3
+  EXPECT_TRUE(
+      InsertMenu(m, 3, MF_BYCOMMAND | MF_STRING, 2, "Two"));  // before the item with command 3
   EXPECT_TRUE(InsertMenu(m, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr));
   EXPECT_TRUE(InsertMenu(m, UINT(-1), MF_BYPOSITION | MF_STRING, 4, "Four"));
   EXPECT_FALSE(InsertMenu(m, 99, MF_BYCOMMAND | MF_STRING, 5, "Five")) << "no item 99";
@@ -127,7 +130,8 @@ TEST_F(MenuTest, InsertModifyDeleteAndRemove) {
   ASSERT_TRUE(AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub1), "Sub 1"));
   ASSERT_TRUE(AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub2), "Sub 2"));
   EXPECT_FALSE(AppendMenu(m, MF_POPUP, UINT_PTR(12345), "Bad")) << "not a menu";
-  EXPECT_FALSE(AppendMenu(sub1, MF_POPUP, reinterpret_cast<UINT_PTR>(m), "Loop")) << "a menu inside itself";
+  EXPECT_FALSE(AppendMenu(sub1, MF_POPUP, reinterpret_cast<UINT_PTR>(m), "Loop"))
+      << "a menu inside itself";
   EXPECT_FALSE(AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(m), "Loop"));
   EXPECT_TRUE(RemoveMenu(m, 5, MF_BYPOSITION));
   EXPECT_TRUE(IsMenu(sub1)) << "RemoveMenu leaves the popup to its caller";

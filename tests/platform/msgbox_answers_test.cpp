@@ -27,7 +27,9 @@ class MsgBoxTest : public ::testing::Test {
 TEST_F(MsgBoxTest, ScriptedAnswersInOrderAndWhatWasShown) {
   TestAnswerMessageBox(IDYES, "Save changes");
   TestAnswerMessageBox(IDCANCEL);
-  EXPECT_EQ(MessageBox(nullptr, "Save changes to a.grd ?", "Kestrov", MB_YESNOCANCEL | MB_ICONQUESTION), IDYES);
+  EXPECT_EQ(
+      MessageBox(nullptr, "Save changes to a.grd ?", "Kestrov", MB_YESNOCANCEL | MB_ICONQUESTION),
+      IDYES);
   EXPECT_EQ(MessageBox(nullptr, "Second", nullptr, MB_OKCANCEL), IDCANCEL);
   const auto& seen = TestLastMessageBoxes();
   ASSERT_EQ(seen.size(), 2u);
@@ -55,9 +57,14 @@ TEST_F(MsgBoxTest, WithoutTheDriverOffscreenBoxesTakeTheEscAnswer) {
   struct Case {
     UINT style;
     int answer;
-  } cases[] = {{MB_OK, IDOK},           {MB_OKCANCEL, IDCANCEL}, {MB_YESNO, IDNO},
-               {MB_YESNOCANCEL, IDCANCEL}, {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDABORT}};
-  for (const auto& c : cases) EXPECT_EQ(MessageBox(nullptr, "text", "caption", c.style), c.answer) << c.style;
+  } cases[] = {{MB_OK, IDOK},
+               {MB_OKCANCEL, IDCANCEL},
+               {MB_YESNO, IDNO},
+               {MB_YESNOCANCEL, IDCANCEL},
+               {MB_RETRYCANCEL, IDCANCEL},
+               {MB_ABORTRETRYIGNORE, IDABORT}};
+  for (const auto& c : cases)
+    EXPECT_EQ(MessageBox(nullptr, "text", "caption", c.style), c.answer) << c.style;
   MessageBoxSetTestHook(driver);
 }
 

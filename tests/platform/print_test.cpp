@@ -1,22 +1,21 @@
 // Printing: the print dialog's blocks, printer DCs and jobs, the abort procedure and PDF output.
+#include "platform/print.h"
+
+#include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
-#include "platform/print.h"
 #include "platform/testing/print.h"
 
 namespace {
@@ -44,7 +43,8 @@ bool RunTool(const std::vector<std::string>& args, const std::string& out) {
     _exit(127);
   }
   int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -241,7 +241,8 @@ TEST_F(PrintTest, DocumentOutputWritesAPdfFile) {
     ASSERT_EQ(std::sscanf(image.c_str(), "P5 %d %d %d%n", &pw, &ph, &maxval, &consumed), 3);
     ASSERT_EQ(image.size(), size_t(consumed + 1 + pw * ph));
     int dark = 0;
-    for (size_t i = consumed + 1; i < image.size(); ++i) dark += static_cast<unsigned char>(image[i]) < 128;
+    for (size_t i = consumed + 1; i < image.size(); ++i)
+      dark += static_cast<unsigned char>(image[i]) < 128;
     EXPECT_NEAR(dark, 400, 45);
     std::remove(pgm.c_str());
     std::remove(info.c_str());

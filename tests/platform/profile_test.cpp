@@ -30,7 +30,8 @@ class Profile : public TempTreeTest {
   // A zero-separated list as "a|b|" (each name followed by a bar).
   static std::string List(LPCSTR section, const std::string& file, DWORD size, DWORD* result) {
     std::string buffer(size, 'x');
-    *result = GetPrivateProfileString(section, nullptr, "ignored", buffer.data(), size, file.c_str());
+    *result =
+        GetPrivateProfileString(section, nullptr, "ignored", buffer.data(), size, file.c_str());
     std::string out;
     for (size_t i = 0; i < size && buffer[i]; i += std::strlen(&buffer[i]) + 1)
       out += std::string(&buffer[i]) + "|";

@@ -119,11 +119,12 @@ TEST_F(QueueTest, RegisteredMessagesAreStableAndDistinct) {
 TEST(MulDiv, RoundsHalfAwayFromZeroAndRefusesTheImpossible) {
   struct Case {
     int a, b, c, expected;
-  } cases[] = {{7, 3, 2, 11},   {-7, 3, 2, -11}, {7, -3, 2, -11}, {5, 1, 2, 3},
-               {-5, 1, 2, -3},  {10, 10, 3, 33}, {2, 1, 3, 1},    {1, 1, 3, 0},
-               {1, 1, 0, -1},   {0x7FFFFFFF, 2, 1, -1},           {0x40000000, 4, 2, -1},
-               {100000, 100000, 100000, 100000}};
-  for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+  } cases[] = {{7, 3, 2, 11},          {-7, 3, 2, -11},        {7, -3, 2, -11},
+               {5, 1, 2, 3},           {-5, 1, 2, -3},         {10, 10, 3, 33},
+               {2, 1, 3, 1},           {1, 1, 3, 0},           {1, 1, 0, -1},
+               {0x7FFFFFFF, 2, 1, -1}, {0x40000000, 4, 2, -1}, {100000, 100000, 100000, 100000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The resource compiler run on small scripts: what it accepts, and errors that name the file
 // and the line.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +49,8 @@ class RcCompilerTest : public ::testing::Test {
   }
   // Runs the compiler on the scripts; returns its exit code, with its errors in `errors_`.
   int Compile(const std::vector<std::string>& scripts) {
-    std::vector<std::string> args = {CompilerPath(), "-o", (dir_ / "out.cpp").string(), "-d", (dir_ / "out.d").string()};
+    std::vector<std::string> args = {CompilerPath(), "-o", (dir_ / "out.cpp").string(), "-d",
+                                     (dir_ / "out.d").string()};
     for (const auto& s : scripts) args.push_back((dir_ / s).string());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -96,9 +97,12 @@ TEST_F(RcCompilerTest, HeadersDefinesAndConditionsFeedTheTable) {
   ASSERT_EQ(Compile({"a.rc"}), 0) << errors_;
   std::string out = ReadAll(dir_ / "out.cpp");
   EXPECT_NE(out.find("#include \"" + (dir_ / "ids.h").string() + "\""), std::string::npos);
-  EXPECT_NE(out.find("{211, nullptr}"), std::string::npos) << "the dialog is named by the header's number";
-  EXPECT_NE(out.find("int((WM_USER + 5))"), std::string::npos) << "names the compiler does not know stay C++";
-  EXPECT_NE(out.find("{{2, nullptr}, {402, nullptr}, k1, 40, nullptr}"), std::string::npos) << "bitmap without its file header";
+  EXPECT_NE(out.find("{211, nullptr}"), std::string::npos)
+      << "the dialog is named by the header's number";
+  EXPECT_NE(out.find("int((WM_USER + 5))"), std::string::npos)
+      << "names the compiler does not know stay C++";
+  EXPECT_NE(out.find("{{2, nullptr}, {402, nullptr}, k1, 40, nullptr}"), std::string::npos)
+      << "bitmap without its file header";
   std::string dep = ReadAll(dir_ / "out.d");
   EXPECT_NE(dep.find("one.bmp"), std::string::npos) << dep;
   EXPECT_NE(dep.find("ids.h"), std::string::npos) << dep;
@@ -117,7 +121,8 @@ TEST_F(RcCompilerTest, ErrorsNameFileAndLine) {
       {"1 MENU\nBEGIN\n  POPUP \"x\"\n  BEGIN\n", 4, "expected MENUITEM, POPUP or END"},
       {"1 ACCELERATORS\nBEGIN\n  \"^1\", 5\nEND\n", 3, "^ needs a letter"},
       {"1 ACCELERATORS\nBEGIN\n  \"a\", 5, ALT\nEND\n", 3, "need VIRTKEY"},
-      {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  BUTTONX \"x\", 1, 0, 0, 1, 1\nEND\n", 3, "expected a control"},
+      {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  BUTTONX \"x\", 1, 0, 0, 1, 1\nEND\n", 3,
+       "expected a control"},
       {"\n#include \"missing.h\"\n", 2, "cannot find include file"},
       {"1 RCDATA BEGIN 1 END\n#ifdef X\n2 RCDATA BEGIN 1 END\n", 2, "#if without #endif"},
       {"1 BITMAP \"a.rc\"\n", 1, "not a BMP file"},
@@ -162,10 +167,13 @@ TEST_F(RcCompilerTest, EveryScriptIsReadAndClashesBetweenThemAreCaught) {
   Write("c.rc", "1 MENU BEGIN MENUITEM \"x\" END\n");
   EXPECT_EQ(Compile({"a.rc", "b.rc", "c.rc"}), 1);
   // Each broken script is reported; a name defined twice is reported at its second place.
-  EXPECT_NE(errors_.find((dir_ / "c.rc").string() + ":1: error: expected ','"), std::string::npos) << errors_;
+  EXPECT_NE(errors_.find((dir_ / "c.rc").string() + ":1: error: expected ','"), std::string::npos)
+      << errors_;
   Write("c.rc", "");
   EXPECT_EQ(Compile({"a.rc", "b.rc", "c.rc"}), 1);
-  EXPECT_NE(errors_.find((dir_ / "b.rc").string() + ":3: error: resource \"TOVDLGPROG\""), std::string::npos) << errors_;
+  EXPECT_NE(errors_.find((dir_ / "b.rc").string() + ":3: error: resource \"TOVDLGPROG\""),
+            std::string::npos)
+      << errors_;
   EXPECT_NE(errors_.find("a.rc:1"), std::string::npos) << errors_;
   Write("b.rc", "STRINGTABLE BEGIN 1001 \"b\" END\n");
   EXPECT_EQ(Compile({"a.rc", "b.rc", "c.rc"}), 0) << errors_;

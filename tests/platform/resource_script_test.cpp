@@ -32,7 +32,12 @@ TEST(ResourceStrings, TruncatesToRoomMinusOne) {
   struct Case {
     int room;
     const char* text;
-  } cases[] = {{1, ""}, {2, "a"}, {4, "and"}, {15, "and the second"}, {16, "and the second."}, {100, "and the second."}};
+  } cases[] = {{1, ""},
+               {2, "a"},
+               {4, "and"},
+               {15, "and the second"},
+               {16, "and the second."},
+               {100, "and the second."}};
   for (const auto& c : cases) EXPECT_EQ(Load(30001, c.room), c.text) << "room " << c.room;
 
   char buf[4] = {'x', 'y', 'z', 0};
@@ -58,7 +63,8 @@ TEST(ResourceRaw, CustomTypeBytesAndPrivateCopies) {
     FreeResource(a);
     FreeResource(b);
   }
-  EXPECT_EQ(FindResource(nullptr, "#30003", MAKEINTRESOURCE(1001)), FindResource(nullptr, MAKEINTRESOURCE(30003), "#1001"));
+  EXPECT_EQ(FindResource(nullptr, "#30003", MAKEINTRESOURCE(1001)),
+            FindResource(nullptr, MAKEINTRESOURCE(30003), "#1001"));
   EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(30003), RT_RCDATA), nullptr);
   EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(30999), MAKEINTRESOURCE(1001)), nullptr);
   EXPECT_EQ(FindResource(nullptr, nullptr, RT_RCDATA), nullptr);
@@ -114,7 +120,8 @@ TEST(ResourceDialog, TemplateHoldsStylesFromExpressions) {
   EXPECT_STREQ(it[0].className, "STATIC");
   EXPECT_EQ(it[0].id, -1);
   EXPECT_EQ(it[0].style, WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP);
-  EXPECT_EQ(it[1].style, WS_CHILD | WS_VISIBLE | ES_LEFT | WS_TABSTOP | ES_AUTOHSCROLL) << "NOT WS_BORDER";
+  EXPECT_EQ(it[1].style, WS_CHILD | WS_VISIBLE | ES_LEFT | WS_TABSTOP | ES_AUTOHSCROLL)
+      << "NOT WS_BORDER";
   EXPECT_STREQ(it[1].text, "");
   EXPECT_EQ(it[2].id, IDOK);
   EXPECT_EQ(it[2].style, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP);

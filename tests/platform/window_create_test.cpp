@@ -61,7 +61,8 @@ TEST_F(CreateTest, DestroyTellsTheParentFirstAndFreesItLast) {
   HWND a = Child(top, 1, 0, 0, 10, 10);
   HWND b = Child(top, 2, 0, 0, 10, 10);
   HWND a1 = Child(a, 3, 0, 0, 5, 5);
-  HWND popup = CreateWindow(kClass, "owned", WS_POPUP, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+  HWND popup =
+      CreateWindow(kClass, "owned", WS_POPUP, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
   WindowLog::Seen().clear();
   ASSERT_TRUE(DestroyWindow(top));
   std::vector<std::pair<HWND, UINT>> order;
@@ -70,10 +71,9 @@ TEST_F(CreateTest, DestroyTellsTheParentFirstAndFreesItLast) {
   // Owned windows go first; then the parent hears WM_DESTROY, its children are destroyed
   // whole (newest first, as the z-order has them), and the parent's WM_NCDESTROY ends it.
   std::vector<std::pair<HWND, UINT>> expected = {
-      {popup, WM_DESTROY}, {popup, WM_NCDESTROY}, {top, WM_DESTROY},
-      {b, WM_DESTROY},     {b, WM_NCDESTROY},     {a, WM_DESTROY},
-      {a1, WM_DESTROY},    {a1, WM_NCDESTROY},    {a, WM_NCDESTROY},
-      {top, WM_NCDESTROY}};
+      {popup, WM_DESTROY}, {popup, WM_NCDESTROY}, {top, WM_DESTROY}, {b, WM_DESTROY},
+      {b, WM_NCDESTROY},   {a, WM_DESTROY},       {a1, WM_DESTROY},  {a1, WM_NCDESTROY},
+      {a, WM_NCDESTROY},   {top, WM_NCDESTROY}};
   EXPECT_EQ(order, expected);
   for (HWND h : {top, a, b, a1, popup}) EXPECT_FALSE(IsWindow(h));
   HWND again = TopLevel();
@@ -94,7 +94,8 @@ TEST_F(CreateTest, RegisteringAgainKeepsTheFirstClass) {
   char name[32];
   EXPECT_EQ(GetClassName(h, name, sizeof name), 8);
   EXPECT_STREQ(name, kClass);
-  EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
 }
 
 TEST_F(CreateTest, WindowLongsHoldWholePointers) {
@@ -138,8 +139,10 @@ TEST_F(CreateTest, SubclassesSeeMessagesAndInputFirstAndUnwindInOrder) {
   };
   WindowLog::Handlers()[WM_USER] = WindowLog::Handlers()[WM_LBUTTONDOWN];
   g_chain.clear();
-  g_prev1 = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Sub1)));
-  g_prev2 = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Sub2)));
+  g_prev1 =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Sub1)));
+  g_prev2 =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Sub2)));
   EXPECT_EQ(g_prev1, &WindowLog::Proc);
   EXPECT_EQ(g_prev2, &Sub1);
   TestInjectMouse(h, WM_LBUTTONDOWN, 3, 4, MK_LBUTTON);
@@ -323,8 +326,8 @@ namespace {
 
 TEST_F(CreateTest, ADisabledOwnerLeavesItsOwnedWindowsUsable) {
   HWND owner = TopLevel();
-  HWND dialog = CreateWindow(kClass, "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50, owner,
-                             nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindow(kClass, "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50,
+                             owner, nullptr, nullptr, nullptr);
   EXPECT_FALSE(EnableWindow(owner, FALSE));
   EXPECT_FALSE(IsWindowEnabled(owner));
   EXPECT_TRUE(IsWindowEnabled(dialog));

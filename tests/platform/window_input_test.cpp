@@ -14,7 +14,8 @@ using InputTest = WindowTest;
 std::vector<SeenMessage> Input(const std::vector<SeenMessage>& all) {
   std::vector<SeenMessage> out;
   for (const SeenMessage& s : all)
-    if ((s.msg >= WM_MOUSEFIRST && s.msg <= WM_MOUSELAST) || (s.msg >= WM_KEYFIRST && s.msg <= WM_KEYLAST))
+    if ((s.msg >= WM_MOUSEFIRST && s.msg <= WM_MOUSELAST) ||
+        (s.msg >= WM_KEYFIRST && s.msg <= WM_KEYLAST))
       out.push_back(s);
   return out;
 }
@@ -88,10 +89,11 @@ TEST_F(InputTest, KeysBecomeCharactersThroughTranslateMessage) {
   for (const SeenMessage& s : Input(WindowLog::Seen()))
     if (s.wParam != VK_SHIFT && s.wParam != VK_MENU) got.push_back({s.msg, s.wParam});
   std::vector<std::pair<UINT, WPARAM>> expected = {
-      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'},    {WM_KEYUP, 'A'},       {WM_KEYDOWN, '1'},
-      {WM_CHAR, '!'},    {WM_KEYUP, '1'},   {WM_SYSKEYDOWN, 'X'},  {WM_SYSCHAR, 'x'},
-      {WM_SYSKEYUP, 'X'}, {WM_KEYDOWN, 'Z'}, {WM_CHAR, 'z'},       {WM_KEYUP, 'Z'},
-      {WM_KEYDOWN, VK_OEM_PERIOD}, {WM_CHAR, '.'}, {WM_KEYUP, VK_OEM_PERIOD}};
+      {WM_KEYDOWN, 'A'},           {WM_CHAR, 'a'},    {WM_KEYUP, 'A'},
+      {WM_KEYDOWN, '1'},           {WM_CHAR, '!'},    {WM_KEYUP, '1'},
+      {WM_SYSKEYDOWN, 'X'},        {WM_SYSCHAR, 'x'}, {WM_SYSKEYUP, 'X'},
+      {WM_KEYDOWN, 'Z'},           {WM_CHAR, 'z'},    {WM_KEYUP, 'Z'},
+      {WM_KEYDOWN, VK_OEM_PERIOD}, {WM_CHAR, '.'},    {WM_KEYUP, VK_OEM_PERIOD}};
   EXPECT_EQ(got, expected);
   auto ups = WindowLog::Only(WM_KEYUP);
   ASSERT_FALSE(ups.empty());
@@ -323,7 +325,9 @@ class ClickWidget : public QWidget {
   HWND hwnd_;
 };
 
-LRESULT CALLBACK ClickClassProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+LRESULT CALLBACK ClickClassProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  return DefWindowProc(h, m, w, l);
+}
 
 LRESULT CALLBACK DestroyingSubclass(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_LBUTTONDOWN) {
@@ -374,7 +378,8 @@ TEST_F(SizeMoveTest, AWindowCanCallItsClientAreaACaptionWhileTheButtonIsDown) {
   TestPumpMessages();
   WindowLog::Seen().clear();
   QWidget* peer = kp::WndFind(legend)->peer;
-  auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button,
+                  Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(local), peer->mapToGlobal(QPointF(local)), button, buttons,
                   Qt::NoModifier);
     QApplication::sendEvent(peer, &e);
@@ -406,7 +411,8 @@ TEST_F(SizeMoveTest, AThickFramedChildIsSizedByItsEdges) {
   TestPumpMessages();
   WindowLog::Seen().clear();
   QWidget* peer = kp::WndFind(legend)->peer;
-  auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button,
+                  Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(local), peer->mapToGlobal(QPointF(local)), button, buttons,
                   Qt::NoModifier);
     QApplication::sendEvent(peer, &e);
@@ -424,7 +430,8 @@ TEST_F(SizeMoveTest, AThickFramedChildIsSizedByItsEdges) {
   int frame = GetSystemMetrics(SM_CXFRAME);
   auto sizes = WindowLog::Only(WM_SIZE);
   ASSERT_EQ(sizes.size(), 1u);
-  EXPECT_EQ(sizes[0].lParam, MAKELPARAM(WORD(140 - 2 * frame), WORD(90 - 2 * frame - GetSystemMetrics(SM_CYCAPTION))));
+  EXPECT_EQ(sizes[0].lParam, MAKELPARAM(WORD(140 - 2 * frame),
+                                        WORD(90 - 2 * frame - GetSystemMetrics(SM_CYCAPTION))));
   EXPECT_EQ(WindowLog::Only(WM_EXITSIZEMOVE).size(), 1u);
   EXPECT_TRUE(Input(WindowLog::Seen()).empty());
 }

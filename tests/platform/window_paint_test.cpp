@@ -42,7 +42,7 @@ class PaintFixture : public PaintTest {
 TEST_F(PaintFixture, InvalidationsGatherIntoOnePaint) {
   HWND h = TopLevel();
   TestPumpMessages();
-  ASSERT_EQ(g_paints.size(), 1u);  // the first showing
+  ASSERT_EQ(g_paints.size(), 1u);    // the first showing
   EXPECT_FALSE(g_paints[0].fErase);  // DefWindowProc erased with the class brush
   g_paints.clear();
   RECT a{10, 10, 20, 20}, b{30, 5, 40, 15};

@@ -6,10 +6,10 @@
 
 #include "platform/controls.h"
 #include "platform/menu.h"
-#include "platform/window/window_internal.h"
-#include "platform/window/window_peer.h"
 #include "platform/rect.h"
 #include "platform/testing/answers.h"
+#include "platform/window/window_internal.h"
+#include "platform/window/window_peer.h"
 #include "tests/support/window_log.h"
 
 using namespace kp;
@@ -55,7 +55,8 @@ TEST_F(SystemMenuTest, MaximisedWindowKeepsFrameAndMenuBarInTheWorkArea) {
     WndFrame* frame = Frame(h);
     ASSERT_TRUE(frame && frame->MenuBar());
     QRect work = WorkArea();
-    EXPECT_TRUE(work.contains(frame->frameGeometry())) << "frame at y " << frame->frameGeometry().y();
+    EXPECT_TRUE(work.contains(frame->frameGeometry()))
+        << "frame at y " << frame->frameGeometry().y();
     QPoint bar = frame->MenuBar()->mapToGlobal(QPoint(0, 0));
     EXPECT_GE(bar.y(), work.top());
     EXPECT_TRUE(frame->MenuBar()->isVisible());
@@ -97,7 +98,9 @@ TEST_F(SystemMenuTest, ItemsAreEnabledAsTheWindowsStateAllows) {
     HMENU sys = GetSystemMenu(h, FALSE);
     TestAnswerPopupMenu(0);
     SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, ' ');
-    auto enabled = [&](WPARAM id) { return !(GetMenuState(sys, UINT(id), MF_BYCOMMAND) & MF_GRAYED); };
+    auto enabled = [&](WPARAM id) {
+      return !(GetMenuState(sys, UINT(id), MF_BYCOMMAND) & MF_GRAYED);
+    };
     EXPECT_EQ(enabled(SC_RESTORE), c.restore);
     EXPECT_EQ(enabled(SC_MOVE), c.move);
     EXPECT_EQ(enabled(SC_SIZE), c.size);
@@ -140,7 +143,8 @@ TEST_F(SystemMenuTest, MoveAndSizeFollowTheArrowKeys) {
     SendMessage(h, WM_SYSCOMMAND, c.command, 0);
     RECT r;
     GetWindowRect(h, &r);
-    EXPECT_TRUE(EqualRect(&r, &c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_TRUE(EqualRect(&r, &c.expected))
+        << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     std::vector<UINT> bracket;
     for (UINT m : WindowLog::MessagesOf(h))
       if (m == WM_ENTERSIZEMOVE || m == WM_EXITSIZEMOVE) bracket.push_back(m);
@@ -151,8 +155,8 @@ TEST_F(SystemMenuTest, MoveAndSizeFollowTheArrowKeys) {
 
 TEST_F(SystemMenuTest, AltSpaceInAControlOpensItsWindowsSystemMenu) {
   HWND h = TopLevel();
-  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20, h, nullptr, nullptr,
-                           nullptr);
+  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20, h,
+                           nullptr, nullptr, nullptr);
   ASSERT_NE(edit, nullptr);
   SetFocus(edit);
   TestPumpMessages();

@@ -20,8 +20,8 @@ class ControlParent {
     wc.cbWndExtra = sizeof(ControlParent*);
     wc.lpszClassName = kClass;
     RegisterClass(&wc);
-    hwnd = CreateWindow(kClass, caption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width, height, nullptr,
-                        nullptr, nullptr, nullptr);
+    hwnd = CreateWindow(kClass, caption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width, height,
+                        nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(this));
   }
   ~ControlParent() {
@@ -31,7 +31,8 @@ class ControlParent {
   ControlParent& operator=(const ControlParent&) = delete;
 
   // A child control of class `cls` with the id, at the rectangle.
-  HWND Child(const char* cls, DWORD style, int id, int x, int y, int cx, int cy, const char* text = "") const {
+  HWND Child(const char* cls, DWORD style, int id, int x, int y, int cx, int cy,
+             const char* text = "") const {
     return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, hwnd,
                         reinterpret_cast<HMENU>(std::intptr_t(id)), nullptr, nullptr);
   }
@@ -58,7 +59,8 @@ class ControlParent {
     if (!self) return DefWindowProc(h, msg, wParam, lParam);
     switch (msg) {
       case WM_COMMAND:
-        self->commands.push_back({GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
+        self->commands.push_back(
+            {GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)});
         break;
       case WM_DRAWITEM: self->draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); break;
       case WM_MEASUREITEM: ++self->measures; break;

@@ -50,8 +50,8 @@ class FakeLayers {
     return n;
   }
 
-  static void Register(std::initializer_list<FileType> types = {kFileSld, kFileGrx, kFileAsx, kFileBob,
-                                                                kFileBlc, kFileBsy}) {
+  static void Register(std::initializer_list<FileType> types = {kFileSld, kFileGrx, kFileAsx,
+                                                                kFileBob, kFileBlc, kFileBsy}) {
     for (FileType type : types) {
       FdlLayerType row;
       row.type = type;

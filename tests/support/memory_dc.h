@@ -38,7 +38,8 @@ struct MemoryDc {
   // A background where every pixel differs from its neighbours.
   void Noise() const {
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) SetPixel(dc, x, y, RGB(x * 37 % 256, y * 53 % 256, (x * y * 11) % 256));
+      for (int x = 0; x < w; ++x)
+        SetPixel(dc, x, y, RGB(x * 37 % 256, y * 53 % 256, (x * y * 11) % 256));
   }
 
   // The pixel at a logical point in the DC's present mapping.

@@ -19,7 +19,8 @@ class TempTreeTest : public ::testing::Test {
       : prefix_(std::move(prefix)), checkAnswers_(checkAnswers) {}
 
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("kestrov-" + prefix_ + "-" + std::to_string(getpid()));
+    root_ = std::filesystem::temp_directory_path() /
+            ("kestrov-" + prefix_ + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     if (checkAnswers_) TestClearAnswers();

@@ -71,7 +71,8 @@ class WindowTest : public ::testing::Test {
     TestResetWindows();
     WindowLog::Handlers().clear();
   }
-  HWND TopLevel(int x = 10, int y = 20, int cx = 300, int cy = 200, DWORD style = WS_OVERLAPPEDWINDOW) {
+  HWND TopLevel(int x = 10, int y = 20, int cx = 300, int cy = 200,
+                DWORD style = WS_OVERLAPPEDWINDOW) {
     return CreateWindow(kClass, "Top", style | WS_VISIBLE, x, y, cx, cy, nullptr, nullptr, nullptr,
                         nullptr);
   }

@@ -32,8 +32,8 @@ class FilterDialogTest : public testing::Test {
   }
   int Run(TestDialogScript script, BOOL profileMaps) {
     TestScriptDialog(IDD_FILTERS, std::move(script));
-    return EditFilterSettings(nullptr, "Filters & data modes for stacked profiles: demo.sld", int(entries_.size()),
-                              entries_.data(), profileMaps);
+    return EditFilterSettings(nullptr, "Filters & data modes for stacked profiles: demo.sld",
+                              int(entries_.size()), entries_.data(), profileMaps);
   }
   static std::vector<std::string> Rows(HWND dlg) {
     std::vector<std::string> rows;
@@ -78,7 +78,8 @@ class FilterDialogTest : public testing::Test {
   }
   static bool GroupEnabled(HWND dlg, bool stacked) {
     int enabled = 0, all = 0;
-    for (int id = IDC_FILTER_GROUP; id <= (stacked ? IDC_FILTER_CLIP : IDC_FILTER_TYPE); ++id, ++all)
+    for (int id = IDC_FILTER_GROUP; id <= (stacked ? IDC_FILTER_CLIP : IDC_FILTER_TYPE);
+         ++id, ++all)
       enabled += IsWindowEnabled(GetDlgItem(dlg, id)) ? 1 : 0;
     EXPECT_TRUE(enabled == 0 || enabled == all) << "the group is enabled as one";
     return enabled == all;
@@ -87,7 +88,8 @@ class FilterDialogTest : public testing::Test {
     HWND list = GetDlgItem(dlg, IDC_FILTER_LIST);
     SetFocus(list);
     SendMessage(list, LB_SETSEL, FALSE, row);
-    SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(IDC_FILTER_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(dlg, WM_COMMAND, MAKE_WM_COMMAND_WPARAM(IDC_FILTER_LIST, LBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(list));
   }
   std::vector<SldFilterEntry> entries_;
 };
@@ -103,7 +105,8 @@ TEST_F(FilterDialogTest, ShowsTheRowsCaptionAndListsAndTheGroupFollowsTheSelecti
     for (int i = 0; i < int(rows.size()); ++i)
       EXPECT_EQ(rows[size_t(i)], SldFilterRowText(entries_.data(), int(entries_.size()), i, FALSE));
     EXPECT_EQ(rows[1], "ALT (m)            1  (9 S-G)    [step ]   [clip both]");
-    EXPECT_EQ(ComboItems(dlg, IDC_FILTER_TYPE), (std::vector<std::string>{"5 S-G", "7 S-G", "9 S-G"}));
+    EXPECT_EQ(ComboItems(dlg, IDC_FILTER_TYPE),
+              (std::vector<std::string>{"5 S-G", "7 S-G", "9 S-G"}));
     EXPECT_EQ(ComboItems(dlg, IDC_FILTER_PLOT), (std::vector<std::string>{"point", "step"}));
     EXPECT_EQ(ComboItems(dlg, IDC_FILTER_CLIP),
               (std::vector<std::string>{"none", "wrap", "clip min", "clip max", "clip both"}));
@@ -139,13 +142,15 @@ TEST_F(FilterDialogTest, SetAndTheComboBoxesChangeEverySelectedRowAndKeepTheSele
   script.SetText(IDC_FILTER_PASSES, "2").Select(IDC_FILTER_LIST, 3).Call([&](HWND dlg) {
     EXPECT_EQ(Selected(dlg), (std::vector<int>{0, 1, 3}));
     std::vector<std::string> rows = Rows(dlg);
-    for (int i : {0, 1, 3}) EXPECT_NE(rows[size_t(i)].find("  2  ("), std::string::npos) << rows[size_t(i)];
+    for (int i : {0, 1, 3})
+      EXPECT_NE(rows[size_t(i)].find("  2  ("), std::string::npos) << rows[size_t(i)];
     EXPECT_NE(rows[2].find("  0  (7 S-G)"), std::string::npos) << rows[2];
   });
   script.Select(IDC_FILTER_TYPE, 2).Select(IDC_FILTER_PLOT, 1).Select(IDC_FILTER_CLIP, 1);
   script.Call([&](HWND dlg) {
     EXPECT_EQ(Selected(dlg), (std::vector<int>{0, 1, 3}));
-    EXPECT_NE(Rows(dlg)[0].find("(9 S-G)    [step ]   [wrap     ]"), std::string::npos) << Rows(dlg)[0];
+    EXPECT_NE(Rows(dlg)[0].find("(9 S-G)    [step ]   [wrap     ]"), std::string::npos)
+        << Rows(dlg)[0];
   });
   script.Press(IDOK);
   EXPECT_EQ(Run(std::move(script), FALSE), 1);
@@ -174,7 +179,9 @@ TEST_F(FilterDialogTest, TheFieldOfSeveralRowsIsEmptyAndEmptySetsNothing) {
     SetFocus(GetDlgItem(dlg, IDC_FILTER_PASSES));
   });
   script.Select(IDC_FILTER_LIST, 0).Press(IDC_FILTER_SET);
-  script.SetText(IDC_FILTER_PASSES, "many").Press(IDC_FILTER_SET).Call([&](HWND dlg) { EXPECT_EQ(Passes(dlg), ""); });
+  script.SetText(IDC_FILTER_PASSES, "many").Press(IDC_FILTER_SET).Call([&](HWND dlg) {
+    EXPECT_EQ(Passes(dlg), "");
+  });
   script.SetText(IDC_FILTER_PASSES, "  ").Press(IDOK);
   EXPECT_EQ(Run(std::move(script), FALSE), 1);
   EXPECT_EQ(entries_[0].filter.passes, 3);
@@ -184,8 +191,8 @@ TEST_F(FilterDialogTest, TheFieldOfSeveralRowsIsEmptyAndEmptySetsNothing) {
 TEST_F(FilterDialogTest, ProfileMapsHaveNoPlotOrClipMode) {
   TestDialogScript script;
   script.Call([&](HWND dlg) {
-    for (int id : {IDC_FILTER_PLOT_HEADING, IDC_FILTER_CLIP_HEADING, IDC_FILTER_PLOT_LABEL, IDC_FILTER_PLOT,
-                   IDC_FILTER_CLIP_LABEL, IDC_FILTER_CLIP})
+    for (int id : {IDC_FILTER_PLOT_HEADING, IDC_FILTER_CLIP_HEADING, IDC_FILTER_PLOT_LABEL,
+                   IDC_FILTER_PLOT, IDC_FILTER_CLIP_LABEL, IDC_FILTER_CLIP})
       EXPECT_EQ(GetDlgItem(dlg, id), nullptr) << id;
     for (const std::string& row : Rows(dlg)) EXPECT_EQ(row.find('['), std::string::npos) << row;
     EXPECT_EQ(Rows(dlg)[1], "ALT (m)            1  (9 S-G)");

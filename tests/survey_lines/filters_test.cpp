@@ -128,7 +128,11 @@ TEST(ProfileFilter, EdgeCases) {
       {"negative passes", six, -1, 0, {}},
       {"type 3", six, 1, 3, {}},
       {"type -1", six, 1, -1, {}},
-      {"a run of 6: the first two and last two take points 2 and 3", six, 1, 0, {D, p2, p2, p2, p3, p3, p3, D}},
+      {"a run of 6: the first two and last two take points 2 and 3",
+       six,
+       1,
+       0,
+       {D, p2, p2, p2, p3, p3, p3, D}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,7 +183,7 @@ TEST(ProfileFilter, CodesHaveTheDialogsWords) {
 TEST(ProfileFilter, RowsPadNamesToACommonWidthAndShowModesOnlyForStackedProfiles) {
   SldFilterEntry shortNames[] = {
       {"MAG", "nT", {2, 1, 1, 4}},
-      {"ALT", "  ", {0, 0, 0, 0}},   // blank units are not shown
+      {"ALT", "  ", {0, 0, 0, 0}},      // blank units are not shown
       {"CNT", nullptr, {-3, 7, 9, 9}},  // codes no list has: blank words
   };
   struct Case {
@@ -188,7 +192,8 @@ TEST(ProfileFilter, RowsPadNamesToACommonWidthAndShowModesOnlyForStackedProfiles
     BOOL profileMaps;
     const char* row;
   };
-  SldFilterEntry longName[] = {{"MAG", "nT", {12, 2, 0, 1}}, {"RESISTIVITY", "ohm-m", {1, 0, 0, 0}}};
+  SldFilterEntry longName[] = {{"MAG", "nT", {12, 2, 0, 1}},
+                               {"RESISTIVITY", "ohm-m", {1, 0, 0, 0}}};
   const Case cases[] = {
       {shortNames, 3, 0, FALSE, "MAG (nT)           2  (7 S-G)    [step ]   [clip both]"},
       {shortNames, 3, 1, FALSE, "ALT                0  (5 S-G)    [point]   [none     ]"},
@@ -198,7 +203,8 @@ TEST(ProfileFilter, RowsPadNamesToACommonWidthAndShowModesOnlyForStackedProfiles
       {longName, 2, 0, TRUE, "MAG (nT)            12  (9 S-G)"},
       {longName, 2, 1, FALSE, "RESISTIVITY (ohm-m)  1  (5 S-G)    [point]   [none     ]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(SldFilterRowText(c.entries, c.count, c.index, c.profileMaps), c.row);
+  for (const Case& c : cases)
+    EXPECT_EQ(SldFilterRowText(c.entries, c.count, c.index, c.profileMaps), c.row);
   EXPECT_EQ(SldFilterRowText(shortNames, 3, 3, FALSE), "");
 }
 

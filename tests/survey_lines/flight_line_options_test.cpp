@@ -58,7 +58,8 @@ TEST(FlightLineOptions, StartUpValuesFollowTheRecordsOrder) {
   FlightLineOptionsSetDefaults();
   const FlightLineOptions& o = FlightOptions();
   // The seven filters on, then 0, 0, 0, 100.0, 100.0, 0, 1, 1, 0, 0, -1.0, 1, 0.
-  for (std::int16_t s : {o.forward, o.reverse, o.odd, o.even, o.tie, o.traverse, o.other}) EXPECT_EQ(s, 1);
+  for (std::int16_t s : {o.forward, o.reverse, o.odd, o.even, o.tie, o.traverse, o.other})
+    EXPECT_EQ(s, 1);
   EXPECT_EQ(o.drawingMode, 0);
   EXPECT_EQ(o.tickLabelType, 0);
   EXPECT_EQ(o.labelsPerpendicular, 0);
@@ -89,8 +90,9 @@ TEST(FlightLineOptions, EachFilterOptionSetsItsOwnSwitch) {
       {&FlightLineOptions::traverse, &SldLineSwitches::traverse},
       {&FlightLineOptions::other, &SldLineSwitches::other},
   };
-  BOOL SldLineSwitches::*all[] = {&SldLineSwitches::forward, &SldLineSwitches::reverse, &SldLineSwitches::odd,
-                                  &SldLineSwitches::even,    &SldLineSwitches::tie,     &SldLineSwitches::traverse,
+  BOOL SldLineSwitches::*all[] = {&SldLineSwitches::forward, &SldLineSwitches::reverse,
+                                  &SldLineSwitches::odd,     &SldLineSwitches::even,
+                                  &SldLineSwitches::tie,     &SldLineSwitches::traverse,
                                   &SldLineSwitches::other};
   for (const Case& c : cases) {
     FlightLineOptions o;
@@ -135,38 +137,42 @@ TEST_F(FlightOptionsDialogTest, OpensOnTheRecordWithItsEnabling) {
   o.labelContent = kFlightLabelNumber;
   o.labelTime = 1;
   o.drawingMode = kFlightFast;
-  TestScriptDialog(IDD_FLIGHT_OPTIONS, Script().Call([](HWND dlg) {
-    EXPECT_TRUE(IsChecked(dlg, IDC_FLO_FORWARD));
-    EXPECT_FALSE(IsChecked(dlg, IDC_FLO_REVERSE));
-    EXPECT_FALSE(IsChecked(dlg, IDC_FLO_TIE));
-    EXPECT_TRUE(IsChecked(dlg, IDC_FLO_TRAVERSE));
-    EXPECT_FALSE(IsChecked(dlg, IDC_FLO_LINE_LABELS));
-    EXPECT_TRUE(IsChecked(dlg, IDC_FLO_FIXED));
-    EXPECT_TRUE(IsChecked(dlg, IDC_FLO_NUMBER));
-    EXPECT_TRUE(IsChecked(dlg, IDC_FLO_TIME));
-    EXPECT_FALSE(IsChecked(dlg, IDC_FLO_DATE));
-    EXPECT_TRUE(IsChecked(dlg, IDC_FLO_FAST));
-    EXPECT_EQ(Text(dlg, IDC_FLO_AZIMUTH), "30");
-    // Without line labels: their orientation, azimuth and name or number are greyed.
-    for (int id : {IDC_FLO_ORIENTATION_GROUP, IDC_FLO_FIXED, IDC_FLO_INDIVIDUAL, IDC_FLO_AZIMUTH,
-                   IDC_FLO_AZIMUTH_UNIT, IDC_FLO_NAME, IDC_FLO_NUMBER})
-      EXPECT_FALSE(Enabled(dlg, id)) << id;
-    for (int id : {IDC_FLO_NO_NAME, IDC_FLO_DATE, IDC_FLO_TIME, IDOK}) EXPECT_TRUE(Enabled(dlg, id)) << id;
-    EXPECT_FALSE(Enabled(dlg, IDC_FLO_TICK_INTERVALS));
-  })
-                                           .Press(IDC_FLO_LINE_LABELS)
-                                           .Press(IDC_FLO_TICKS)
-                                           .Call([](HWND dlg) {
-                                             EXPECT_TRUE(Enabled(dlg, IDC_FLO_AZIMUTH));
-                                             EXPECT_TRUE(Enabled(dlg, IDC_FLO_NAME));
-                                             EXPECT_TRUE(Enabled(dlg, IDC_FLO_TICK_INTERVALS));
-                                           })
-                                           .Press(IDC_FLO_INDIVIDUAL)
-                                           .Call([](HWND dlg) {
-                                             EXPECT_FALSE(Enabled(dlg, IDC_FLO_AZIMUTH));
-                                             EXPECT_TRUE(Enabled(dlg, IDC_FLO_NAME));
-                                           })
-                                           .Press(IDOK));
+  TestScriptDialog(
+      IDD_FLIGHT_OPTIONS,
+      Script()
+          .Call([](HWND dlg) {
+            EXPECT_TRUE(IsChecked(dlg, IDC_FLO_FORWARD));
+            EXPECT_FALSE(IsChecked(dlg, IDC_FLO_REVERSE));
+            EXPECT_FALSE(IsChecked(dlg, IDC_FLO_TIE));
+            EXPECT_TRUE(IsChecked(dlg, IDC_FLO_TRAVERSE));
+            EXPECT_FALSE(IsChecked(dlg, IDC_FLO_LINE_LABELS));
+            EXPECT_TRUE(IsChecked(dlg, IDC_FLO_FIXED));
+            EXPECT_TRUE(IsChecked(dlg, IDC_FLO_NUMBER));
+            EXPECT_TRUE(IsChecked(dlg, IDC_FLO_TIME));
+            EXPECT_FALSE(IsChecked(dlg, IDC_FLO_DATE));
+            EXPECT_TRUE(IsChecked(dlg, IDC_FLO_FAST));
+            EXPECT_EQ(Text(dlg, IDC_FLO_AZIMUTH), "30");
+            // Without line labels: their orientation, azimuth and name or number are greyed.
+            for (int id : {IDC_FLO_ORIENTATION_GROUP, IDC_FLO_FIXED, IDC_FLO_INDIVIDUAL,
+                           IDC_FLO_AZIMUTH, IDC_FLO_AZIMUTH_UNIT, IDC_FLO_NAME, IDC_FLO_NUMBER})
+              EXPECT_FALSE(Enabled(dlg, id)) << id;
+            for (int id : {IDC_FLO_NO_NAME, IDC_FLO_DATE, IDC_FLO_TIME, IDOK})
+              EXPECT_TRUE(Enabled(dlg, id)) << id;
+            EXPECT_FALSE(Enabled(dlg, IDC_FLO_TICK_INTERVALS));
+          })
+          .Press(IDC_FLO_LINE_LABELS)
+          .Press(IDC_FLO_TICKS)
+          .Call([](HWND dlg) {
+            EXPECT_TRUE(Enabled(dlg, IDC_FLO_AZIMUTH));
+            EXPECT_TRUE(Enabled(dlg, IDC_FLO_NAME));
+            EXPECT_TRUE(Enabled(dlg, IDC_FLO_TICK_INTERVALS));
+          })
+          .Press(IDC_FLO_INDIVIDUAL)
+          .Call([](HWND dlg) {
+            EXPECT_FALSE(Enabled(dlg, IDC_FLO_AZIMUTH));
+            EXPECT_TRUE(Enabled(dlg, IDC_FLO_NAME));
+          })
+          .Press(IDOK));
   FlightLineOptions before = o;
   EXPECT_EQ(EditFlightLineOptions(nullptr, &o), 1);
   EXPECT_EQ(o.lineLabels, 1);
@@ -225,7 +231,8 @@ TEST_F(FlightOptionsDialogTest, OkStoresTheBoxesAndRadios) {
   EXPECT_TRUE(o == expected);
 
   // The same changes cancelled leave the record.
-  TestScriptDialog(IDD_FLIGHT_OPTIONS, Script().Press(IDC_FLO_EVEN).Press(IDC_FLO_FAST).Press(IDCANCEL));
+  TestScriptDialog(IDD_FLIGHT_OPTIONS,
+                   Script().Press(IDC_FLO_EVEN).Press(IDC_FLO_FAST).Press(IDCANCEL));
   FlightLineOptions untouched = Loaded();
   EXPECT_EQ(EditFlightLineOptions(nullptr, &untouched), 0);
   EXPECT_TRUE(untouched == Loaded());
@@ -236,23 +243,24 @@ TEST_F(FlightOptionsDialogTest, TheAzimuthMustLieFromZeroToBelow180) {
     const char* text;
     float stored;
   };
-  const Case cases[] = {{"0", 0.0f}, {"179.999", 179.999f}, {"45.5", 45.5f}, {"180", 30.0f}, {"-1", 30.0f},
-                        {"400", 30.0f}, {"north", 30.0f}};
+  const Case cases[] = {{"0", 0.0f},   {"179.999", 179.999f}, {"45.5", 45.5f}, {"180", 30.0f},
+                        {"-1", 30.0f}, {"400", 30.0f},        {"north", 30.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     bool refused = c.stored == 30.0f;
     if (refused) TestAnswerMessageBox(IDOK, "invalid azimuth, must be [0,179.999]");
-    TestScriptDialog(IDD_FLIGHT_OPTIONS, Script()
-                                             .SetText(IDC_FLO_AZIMUTH, c.text)
-                                             .Call([refused](HWND dlg) {
-                                               // Leaving the field reads it; a bad entry gets its focus back.
-                                               SetFocus(GetDlgItem(dlg, IDC_FLO_FORWARD));
-                                               EXPECT_EQ(GetFocus() == GetDlgItem(dlg, IDC_FLO_AZIMUTH), refused);
-                                               if (refused) {
-                                                 EXPECT_EQ(Text(dlg, IDC_FLO_AZIMUTH), "30");
-                                               }
-                                             })
-                                             .Press(IDOK));
+    TestScriptDialog(IDD_FLIGHT_OPTIONS,
+                     Script()
+                         .SetText(IDC_FLO_AZIMUTH, c.text)
+                         .Call([refused](HWND dlg) {
+                           // Leaving the field reads it; a bad entry gets its focus back.
+                           SetFocus(GetDlgItem(dlg, IDC_FLO_FORWARD));
+                           EXPECT_EQ(GetFocus() == GetDlgItem(dlg, IDC_FLO_AZIMUTH), refused);
+                           if (refused) {
+                             EXPECT_EQ(Text(dlg, IDC_FLO_AZIMUTH), "30");
+                           }
+                         })
+                         .Press(IDOK));
     FlightLineOptions o = Loaded();
     EditFlightLineOptions(nullptr, &o);
     EXPECT_EQ(o.surveyAzimuth, c.stored);
@@ -290,18 +298,19 @@ TEST_F(FlightOptionsDialogTest, TickDialogOpensOnTheRecord) {
   FlightLineOptions o = Loaded();
   o.tickInterval = 25.0f;
   o.labelInterval = 250.0f;
-  TestScriptDialog(IDD_FLIGHT_TICKS, Script()
-                                         .Call([](HWND dlg) {
-                                           EXPECT_TRUE(IsChecked(dlg, IDC_FLT_TICK_MARKS));
-                                           EXPECT_TRUE(IsChecked(dlg, IDC_FLT_PARALLEL));
-                                           for (int id : {IDC_FLT_TIME, IDC_FLT_DISTANCE, IDC_FLT_PERPENDICULAR})
-                                             EXPECT_FALSE(Enabled(dlg, id)) << id;
-                                           EXPECT_EQ(Text(dlg, IDC_FLT_TICK_INTERVAL), "25");
-                                           EXPECT_EQ(Text(dlg, IDC_FLT_LABEL_INTERVAL), "250");
-                                           EXPECT_EQ(Text(dlg, IDC_FLT_TICK_UNIT), "records");
-                                           EXPECT_EQ(Text(dlg, IDC_FLT_LABEL_UNIT), "records");
-                                         })
-                                         .Press(IDOK));
+  TestScriptDialog(IDD_FLIGHT_TICKS,
+                   Script()
+                       .Call([](HWND dlg) {
+                         EXPECT_TRUE(IsChecked(dlg, IDC_FLT_TICK_MARKS));
+                         EXPECT_TRUE(IsChecked(dlg, IDC_FLT_PARALLEL));
+                         for (int id : {IDC_FLT_TIME, IDC_FLT_DISTANCE, IDC_FLT_PERPENDICULAR})
+                           EXPECT_FALSE(Enabled(dlg, id)) << id;
+                         EXPECT_EQ(Text(dlg, IDC_FLT_TICK_INTERVAL), "25");
+                         EXPECT_EQ(Text(dlg, IDC_FLT_LABEL_INTERVAL), "250");
+                         EXPECT_EQ(Text(dlg, IDC_FLT_TICK_UNIT), "records");
+                         EXPECT_EQ(Text(dlg, IDC_FLT_LABEL_UNIT), "records");
+                       })
+                       .Press(IDOK));
   EXPECT_EQ(EditFlightLineTicks(nullptr, &o), 0);
 }
 
@@ -333,11 +342,13 @@ TEST_F(FlightOptionsDialogTest, IntervalsAreMultiplesWithinFloatPrecision) {
     bool accepted;
   };
   const Case cases[] = {{"100", "100", true}, {"100", "1000", true}, {"0.1", "0.3", true},
-                        {"2.5", "7.5", true}, {"100", "250", false},  {"3", "10", false}};
+                        {"2.5", "7.5", true}, {"100", "250", false}, {"3", "10", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tick) + " " + c.label);
     Script script;
-    script.SetText(IDC_FLT_TICK_INTERVAL, c.tick).SetText(IDC_FLT_LABEL_INTERVAL, c.label).Press(IDOK);
+    script.SetText(IDC_FLT_TICK_INTERVAL, c.tick)
+        .SetText(IDC_FLT_LABEL_INTERVAL, c.label)
+        .Press(IDOK);
     if (!c.accepted) {
       TestAnswerMessageBox(IDOK, "must be a multiple");
       script.SetText(IDC_FLT_LABEL_INTERVAL, c.tick).Press(IDOK);
@@ -359,7 +370,8 @@ TEST_F(FlightOptionsDialogTest, IntervalsMustBeAboveZero) {
                                            .SetText(IDC_FLT_TICK_INTERVAL, text)
                                            .Call([](HWND dlg) {
                                              SetFocus(GetDlgItem(dlg, IDC_FLT_LABEL_INTERVAL));
-                                             EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_FLT_TICK_INTERVAL));
+                                             EXPECT_EQ(GetFocus(),
+                                                       GetDlgItem(dlg, IDC_FLT_TICK_INTERVAL));
                                              EXPECT_EQ(Text(dlg, IDC_FLT_TICK_INTERVAL), "100");
                                            })
                                            .Press(IDOK));
@@ -452,7 +464,8 @@ class ChooseLineTest : public TempTreeTest {
       std::strcpy(line.name, lines[i].name);
       SldEncodeLine(3, line, out);
     }
-    for (std::size_t i = 0; i < std::size_t(kRecords * slots) * lines.size(); ++i) out.F32(float(i));
+    for (std::size_t i = 0; i < std::size_t(kRecords * slots) * lines.size(); ++i)
+      out.F32(float(i));
     EXPECT_TRUE(out.Ok());
     std::string path = Write("survey.sld", std::string(bytes.begin(), bytes.end()));
     EXPECT_TRUE(FdlAddFile(nullptr, path.c_str(), "", FALSE, 0));
@@ -463,17 +476,21 @@ class ChooseLineTest : public TempTreeTest {
 const std::vector<TestLine> kLines = {
     {"L10", 10, {1996, 5, 2}}, {"L20", 20, {1996, 5, 2}}, {"T1", 1, {1996, 5, 3}}};
 
-TEST_F(ChooseLineTest, WithoutASurveyLayerNothingIsAsked) { EXPECT_EQ(ChooseFlightLine(nullptr), -1); }
+TEST_F(ChooseLineTest, WithoutASurveyLayerNothingIsAsked) {
+  EXPECT_EQ(ChooseFlightLine(nullptr), -1);
+}
 
 TEST_F(ChooseLineTest, TheChosenRowIsTheLinesIndex) {
-  if (!Survey(kLines, 1)) GTEST_SKIP() << "needs the survey-line-data module's encoders and line reader";
+  if (!Survey(kLines, 1))
+    GTEST_SKIP() << "needs the survey-line-data module's encoders and line reader";
   TestScriptDialog(IDD_CHOOSE_LINE, Script()
                                         .Call([](HWND dlg) {
                                           HWND combo = GetDlgItem(dlg, IDC_CHL_LINES);
                                           ASSERT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 3);
                                           EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
                                           char row[200] = "";
-                                          SendMessage(combo, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(row));
+                                          SendMessage(combo, CB_GETLBTEXT, 2,
+                                                      reinterpret_cast<LPARAM>(row));
                                           EXPECT_EQ(std::string(row).substr(0, 4), "T1  ");
                                         })
                                         .Select(IDC_CHL_LINES, 2)
@@ -484,14 +501,16 @@ TEST_F(ChooseLineTest, TheChosenRowIsTheLinesIndex) {
 }
 
 TEST_F(ChooseLineTest, ALayerOfOnlyXAndYGivesNoLine) {
-  if (!Survey(kLines, 0)) GTEST_SKIP() << "needs the survey-line-data module's encoders and line reader";
+  if (!Survey(kLines, 0))
+    GTEST_SKIP() << "needs the survey-line-data module's encoders and line reader";
   TestScriptDialog(IDD_CHOOSE_LINE, Script().Select(IDC_CHL_LINES, 1).Press(IDOK));
   EXPECT_EQ(ChooseFlightLine(nullptr), -1);
 }
 
 // A line record that does not fit the file is said, and no dialog stays open.
 TEST_F(ChooseLineTest, ALineThatCannotBeReadClosesTheDialog) {
-  if (!Survey(kLines, 1)) GTEST_SKIP() << "needs the survey-line-data module's encoders and line reader";
+  if (!Survey(kLines, 1))
+    GTEST_SKIP() << "needs the survey-line-data module's encoders and line reader";
   g_header.lines = 4;  // one more than the file holds
   TestClearAnswers();
   TestAnswerMessageBox(IDOK, "Open/read error");

@@ -56,7 +56,8 @@ std::map<std::string, std::string> StructRead(const std::string& path) {
   close(pipeFds[1]);
   std::string out;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, std::size_t(n));
   close(pipeFds[0]);
   int status = 0;
   if (spawned == 0) waitpid(pid, &status, 0);
@@ -229,7 +230,8 @@ TEST_F(SldTest, EveryGenerationIsWrittenBackByteForByte) {
     ASSERT_TRUE(SldWriteVersion(stream, d.version[0], d.version[1]));
     ASSERT_TRUE(SldWriteHeader(stream, d.version[0], d.header));
     ASSERT_TRUE(SldWriteFlag(stream, d.attributesPresent));
-    ASSERT_TRUE(SldWriteVariables(stream, d.version[0], d.variables.data(), int(d.variables.size())));
+    ASSERT_TRUE(
+        SldWriteVariables(stream, d.version[0], d.variables.data(), int(d.variables.size())));
     SldFile file;
     ASSERT_TRUE(SldFileOpen(&file, nullptr, path.c_str(), nullptr));
     ASSERT_TRUE(SldFileOpenRead(&file));
@@ -388,8 +390,8 @@ TEST_F(SldTest, MutatedFilesAreRefusedOrReadWithinTheirArrays) {
       const int changes = 1 + int(random() % 4);
       for (int k = 0; k < changes; ++k) {
         // Mostly the counts and records at the start, sometimes anywhere.
-        const std::size_t at = random() % 2 ? random() % 40 + (random() % 2 ? 1280 : 0)
-                                            : random() % bytes.size();
+        const std::size_t at =
+            random() % 2 ? random() % 40 + (random() % 2 ? 1280 : 0) : random() % bytes.size();
         bytes[at % bytes.size()] = char(random() % 4 ? random() : (random() % 2 ? 0xFF : 0));
       }
       if (random() % 8 == 0) bytes.resize(random() % bytes.size());

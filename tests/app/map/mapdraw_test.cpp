@@ -7,8 +7,8 @@
 #include <cfloat>
 #include <vector>
 
-#include "app/startup/config.h"
 #include "app/map/mapscale.h"
+#include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "library/msg.h"
 #include "platform/gdi.h"
@@ -117,8 +117,8 @@ TEST_F(MapDraw, FarPolygonEdgesStayInPlace) {
   // A ring with a hole, far larger than the view, still fills around the hole.
   rec_->Clear();
   std::vector<FloatPoint> rings = {{-1e6f, -1e6f}, {1e6f, -1e6f}, {1e6f, 1e6f}, {-1e6f, 1e6f},
-                                   {-1e6f, -1e6f}, kBreak, {40, 40}, {60, 40}, {60, 60},
-                                   {40, 60}, {40, 40}};
+                                   {-1e6f, -1e6f}, kBreak,        {40, 40},     {60, 40},
+                                   {60, 60},       {40, 60},      {40, 40}};
   SelectObject(dc_, GetStockObject(BLACK_BRUSH));
   MapDrawPolygon(dc_, std::int32_t(rings.size()), rings.data(), TRUE);
   ASSERT_EQ(rec_->Count("PolyPolygon"), 1);
@@ -146,7 +146,8 @@ TEST_F(MapDraw, PolylineIsCulledOnlyWhenItsExtentMissesTheView) {
       auto n = std::int32_t(x.size());
       MapDrawPolyline(dc_, c.negative ? -n : n, x.data(), y.data(), withBuffer ? buffer : nullptr,
                       8);
-      EXPECT_EQ(rec_->Count(withBuffer ? "Polyline" : "LineTo"), c.drawn ? (withBuffer ? 1 : n - 1) : 0)
+      EXPECT_EQ(rec_->Count(withBuffer ? "Polyline" : "LineTo"),
+                c.drawn ? (withBuffer ? 1 : n - 1) : 0)
           << c.x[0] << " " << withBuffer;
       EXPECT_FLOAT_EQ(x.back(), c.x.back() * 10);  // transformed in place either way
     }
@@ -390,8 +391,8 @@ TEST_F(MapDraw, OutputSizes) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "KMapDrawOut";
   RegisterClass(&wc);
-  HWND wnd = CreateWindow("KMapDrawOut", "", WS_POPUP, 0, 0, 378, 189, nullptr, nullptr, nullptr,
-                          nullptr);
+  HWND wnd =
+      CreateWindow("KMapDrawOut", "", WS_POPUP, 0, 0, 378, 189, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(wnd, nullptr);
   RECT rc;
   GetClientRect(wnd, &rc);

@@ -58,7 +58,7 @@ TEST(MapScaleTest, LogicalRoundingAndClamp) {
   struct Case {
     float mm, want;
   } cases[] = {
-      {0.06f, 1}, {0.04f, 0}, {-0.06f, 0}, {-0.16f, -1}, {1234.56f, 12346},
+      {0.06f, 1},       {0.04f, 0},    {-0.06f, 0},     {-0.16f, -1},   {1234.56f, 12346},
       {3276.7f, 32767}, {5000, 32767}, {-5000, -32767}, {1e30f, 32767},
   };
   for (const Case& c : cases) EXPECT_EQ(MapPaperToLogical(c.mm), c.want) << c.mm;
@@ -138,8 +138,9 @@ TEST(MapScaleTest, ViewScale) {
   struct {
     WorldRect view;
     float w, h;
-  } none[] = {{empty, 200, 200}, {{far, far, far, far}, 200, 200}, {{}, 200, 200},
-              {{0, 10, 0, 10}, 0, 100}, {{0, 10, 0, 10}, 100, -1}, {{10, 0, 0, 10}, 100, 100}};
+  } none[] = {
+      {empty, 200, 200},        {{far, far, far, far}, 200, 200}, {{}, 200, 200},
+      {{0, 10, 0, 10}, 0, 100}, {{0, 10, 0, 10}, 100, -1},        {{10, 0, 0, 10}, 100, 100}};
   for (const auto& c : none) EXPECT_EQ(MapViewScaleFor(c.view, c.w, c.h), 0);
 
   MapScale s = Scale(777, 5, 6, 7, 8);
@@ -169,9 +170,21 @@ TEST(MapScaleTest, PointTransformsWithoutScaleAreFatal) {
     const char* text;
     void (*call)();
   } cases[] = {
-      {"undefined 1", [] { float x = 1, y = 1; MapWorldToPaper(1, &x, &y); }},
-      {"undefined 2", [] { FloatPoint p{1, 1}; MapPairsToLogical(1, &p, nullptr); }},
-      {"undefined 3", [] { float x = 1, y = 1; MapPaperToWorld(1, &x, &y); }},
+      {"undefined 1",
+       [] {
+         float x = 1, y = 1;
+         MapWorldToPaper(1, &x, &y);
+       }},
+      {"undefined 2",
+       [] {
+         FloatPoint p{1, 1};
+         MapPairsToLogical(1, &p, nullptr);
+       }},
+      {"undefined 3",
+       [] {
+         float x = 1, y = 1;
+         MapPaperToWorld(1, &x, &y);
+       }},
   };
   for (const auto& c : cases) {
     TestChildResult r = TestRunInChild([&] {

@@ -17,10 +17,10 @@
 #include "layers/fdl.h"
 #include "library/rubberband.h"
 #include "platform/clipboard.h"
-#include "platform/rect.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "platform/rect.h"
 #include "platform/testing/answers.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
@@ -62,7 +62,8 @@ class MapCommandsTest : public testing::Test {
   HMENU PopupOf(UINT id) {
     HMENU bar = GetMenu(map_);
     for (int i = 0; i < GetMenuItemCount(bar); ++i)
-      if (HMENU sub = GetSubMenu(bar, i); sub && GetMenuState(sub, id, MF_BYCOMMAND) != UINT(-1)) return sub;
+      if (HMENU sub = GetSubMenu(bar, i); sub && GetMenuState(sub, id, MF_BYCOMMAND) != UINT(-1))
+        return sub;
     return nullptr;
   }
   UINT OpenedState(UINT id) {
@@ -121,41 +122,79 @@ MapFacts Facts(const std::function<void(MapFacts&)>& set) {
 
 TEST(MapEnablingTest, EveryEnablingRowFollowsWhatItReads) {
   auto listed = [](MapFacts& f) { f.listCount = 3; };
-  auto grid = [](MapFacts& f) { f.gridLayer = 2; f.gridLayerId = 11; f.gridLegendMode = 0; };
+  auto grid = [](MapFacts& f) {
+    f.gridLayer = 2;
+    f.gridLayerId = 11;
+    f.gridLegendMode = 0;
+  };
   struct Case {
     std::vector<UINT> ids;
     std::vector<MapFacts> enabled;
     std::vector<MapFacts> greyed;
   };
   const std::vector<Case> cases = {
-      {{IDM_FILE_DISPLAY_LIST}, {Facts([](MapFacts&) {}), Facts(listed)},
-       {Facts([](MapFacts& f) { f.pointEntryActive = TRUE; })}},
+      {{IDM_FILE_DISPLAY_LIST}, {Facts([](MapFacts&) {}), Facts(listed)}, {Facts([](MapFacts& f) {
+         f.pointEntryActive = TRUE;
+       })}},
       {{IDM_PRINT_MAP, IDM_ZOOM_PAN, IDM_ZOOM_BY_NUMBERS, IDM_XY_CURSOR, IDM_MEASURE_INFO},
-       {Facts(listed)}, {Facts([](MapFacts&) {})}},
+       {Facts(listed)},
+       {Facts([](MapFacts&) {})}},
       {{IDM_UNDO_ZOOM},
-       {Facts([&](MapFacts& f) { listed(f); f.views = 1; })},
+       {Facts([&](MapFacts& f) {
+         listed(f);
+         f.views = 1;
+       })},
        {Facts(listed), Facts([](MapFacts& f) { f.views = 3; })}},
       {{IDM_PREVIOUS_VIEWS},
-       {Facts([&](MapFacts& f) { listed(f); f.views = 2; })},
-       {Facts([&](MapFacts& f) { listed(f); f.views = 1; }), Facts([](MapFacts& f) { f.views = 2; })}},
+       {Facts([&](MapFacts& f) {
+         listed(f);
+         f.views = 2;
+       })},
+       {Facts([&](MapFacts& f) {
+          listed(f);
+          f.views = 1;
+        }),
+        Facts([](MapFacts& f) { f.views = 2; })}},
       {{IDM_TILE_COPIES_WIDE, IDM_TILE_COPIES_NARROW},
-       {Facts([](MapFacts& f) { f.mapWindows = 2; })}, {Facts([](MapFacts& f) { f.mapWindows = 1; })}},
+       {Facts([](MapFacts& f) { f.mapWindows = 2; })},
+       {Facts([](MapFacts& f) { f.mapWindows = 1; })}},
       {{IDM_TILE_PROFILES_WIDE, IDM_TILE_PROFILES_NARROW},
-       {Facts([](MapFacts& f) { f.profileWindows = 2; })}, {Facts([](MapFacts& f) { f.profileWindows = 1; })}},
-      {{IDM_GRID_LEGEND}, {Facts(grid)},
-       {Facts([&](MapFacts& f) { grid(f); f.gridLegendMode = -1; }),
+       {Facts([](MapFacts& f) { f.profileWindows = 2; })},
+       {Facts([](MapFacts& f) { f.profileWindows = 1; })}},
+      {{IDM_GRID_LEGEND},
+       {Facts(grid)},
+       {Facts([&](MapFacts& f) {
+          grid(f);
+          f.gridLegendMode = -1;
+        }),
         Facts([](MapFacts& f) { f.gridLegendMode = 0; })}},
       {{IDM_LEGENDS}, {Facts([](MapFacts& f) { f.themeLegends = 1; })}, {Facts([](MapFacts&) {})}},
       {{IDM_FLIGHT_LINE_OPTIONS, IDM_LINE_BY_NAME, IDM_LINE_BY_MOUSE, IDM_MERGE_GRID_LINES,
         IDM_PRINT_PROFILE_SET, IDM_CROSS_MAP_SHEETS},
-       {Facts([](MapFacts& f) { f.surveyLines = TRUE; })}, {Facts(listed)}},
+       {Facts([](MapFacts& f) { f.surveyLines = TRUE; })},
+       {Facts(listed)}},
       {{IDM_ALT_COLOURS}, {Facts([](MapFacts& f) { f.themeHasColour2 = TRUE; })}, {Facts(listed)}},
-      {{IDM_POINT_ENTRY}, {Facts(listed)},
-       {Facts([&](MapFacts& f) { listed(f); f.registrationActive = TRUE; }), Facts([](MapFacts&) {})}},
-      {{IDM_REGISTER_GRID}, {Facts(grid)},
-       {Facts([&](MapFacts& f) { grid(f); f.pointEntryActive = TRUE; }), Facts(listed)}},
-      {{IDM_GRID_VALUES}, {Facts([](MapFacts& f) { f.gridSingleBand = TRUE; f.namedPointStyle = TRUE; })},
-       {Facts([](MapFacts& f) { f.gridSingleBand = TRUE; }), Facts([](MapFacts& f) { f.namedPointStyle = TRUE; })}},
+      {{IDM_POINT_ENTRY},
+       {Facts(listed)},
+       {Facts([&](MapFacts& f) {
+          listed(f);
+          f.registrationActive = TRUE;
+        }),
+        Facts([](MapFacts&) {})}},
+      {{IDM_REGISTER_GRID},
+       {Facts(grid)},
+       {Facts([&](MapFacts& f) {
+          grid(f);
+          f.pointEntryActive = TRUE;
+        }),
+        Facts(listed)}},
+      {{IDM_GRID_VALUES},
+       {Facts([](MapFacts& f) {
+         f.gridSingleBand = TRUE;
+         f.namedPointStyle = TRUE;
+       })},
+       {Facts([](MapFacts& f) { f.gridSingleBand = TRUE; }),
+        Facts([](MapFacts& f) { f.namedPointStyle = TRUE; })}},
   };
   std::set<UINT> tested;
   for (const Case& c : cases) {
@@ -174,7 +213,10 @@ TEST(MapEnablingTest, EveryEnablingRowFollowsWhatItReads) {
   EXPECT_EQ(rows, tested) << "every row with an enabling rule has its case here";
 
   const MapCommand* legend = MapFindCommand(IDM_GRID_LEGEND);
-  EXPECT_TRUE(legend->checked(Facts([&](MapFacts& f) { grid(f); f.gridLegendShown = TRUE; })));
+  EXPECT_TRUE(legend->checked(Facts([&](MapFacts& f) {
+    grid(f);
+    f.gridLegendShown = TRUE;
+  })));
   EXPECT_FALSE(legend->checked(Facts(grid)));
 }
 
@@ -183,7 +225,10 @@ TEST_F(MapCommandsTest, OpenedPopupsReadTheFactsOnce) {
   asked = 0;
   MapSetFactsSource([] {
     ++asked;
-    return Facts([](MapFacts& f) { f.listCount = 2; f.views = 1; });
+    return Facts([](MapFacts& f) {
+      f.listCount = 2;
+      f.views = 1;
+    });
   });
   EXPECT_FALSE(OpenedState(IDM_UNDO_ZOOM) & MF_GRAYED);
   EXPECT_TRUE(OpenedState(IDM_PREVIOUS_VIEWS) & MF_GRAYED);
@@ -227,9 +272,9 @@ TEST_F(MapCommandsTest, DispatcherRunsTheRowAndThenTheRedrawAndRepeatRule) {
   struct Case {
     UINT id;
     std::vector<UINT> ran;
-    bool redraw;       // the whole client area left to paint
-    UINT posted;       // the command posted again
-    const char* box;   // the box said, or null
+    bool redraw;      // the whole client area left to paint
+    UINT posted;      // the command posted again
+    const char* box;  // the box said, or null
   } cases[] = {
       {1, {1}, false, 0, nullptr},
       {2, {2}, true, 0, nullptr},
@@ -261,7 +306,8 @@ TEST_F(MapCommandsTest, DispatcherRunsTheRowAndThenTheRedrawAndRepeatRule) {
   EXPECT_EQ(MapState().helpTopicForCommonDialogs, 9977);
   // With no command running the stand-in names the row it asks for.
   const MapCommand* asked = MapFindCommand(IDM_FILE_DISPLAY_LIST);
-  TestAnswerMessageBox(IDOK, std::string(asked->notBuilt ? asked->notBuilt : "This command") + ": not available");
+  TestAnswerMessageBox(
+      IDOK, std::string(asked->notBuilt ? asked->notBuilt : "This command") + ": not available");
   SharedStandIn(map_, 0);
 
   g_switch = FALSE;
@@ -281,7 +327,8 @@ TEST_F(MapCommandsTest, EveryCommandNotBuiltSaysSoInOneBoxThatReadsRight) {
     TestAnswerMessageBox(IDOK);
     SendMessage(map_, WM_COMMAND, c.id, 0);
     ASSERT_EQ(TestLastMessageBoxes().size(), 1u);
-    EXPECT_EQ(TestLastMessageBoxes()[0].text, std::string(c.notBuilt) + ": not available in this version.");
+    EXPECT_EQ(TestLastMessageBoxes()[0].text,
+              std::string(c.notBuilt) + ": not available in this version.");
     EXPECT_EQ(TestLastMessageBoxes()[0].caption, "Kestrov 1.75");
   }
   EXPECT_EQ(std::string(MapFindCommand(IDM_GRID_COLOURS)->notBuilt), "Grid colours and levels");
@@ -295,8 +342,8 @@ TEST_F(MapCommandsTest, SystemMenuCommandsArePostedBackAndTheRestGoOn) {
     EXPECT_EQ(posted, c.systemMenu ? c.id : 0u) << c.id;
     if (c.systemMenu) systemRows.insert(c.id);
   }
-  EXPECT_EQ(systemRows, (std::set<UINT>{IDM_LAUNCH_COPY, IDM_CALIBRATE_MONITOR, IDM_FILE_ASSOCIATION, IDM_ABOUT,
-                                        IDM_SYSTEM_INFO}));
+  EXPECT_EQ(systemRows, (std::set<UINT>{IDM_LAUNCH_COPY, IDM_CALIBRATE_MONITOR,
+                                        IDM_FILE_ASSOCIATION, IDM_ABOUT, IDM_SYSTEM_INFO}));
 }
 
 // Flight lines... edits the program's options; the map is redrawn only when they changed.
@@ -331,7 +378,8 @@ TEST_F(MapCommandsTest, CloseAllCopiesSaysAtOnceThatItCannotAct) {
   TestAnswerMessageBox(IDNO);
   EXPECT_FALSE(MapConfirmCloseAll(map_));
   EXPECT_EQ(TestLastMessageBoxes().back().caption, "Kestrov 1.75");
-  EXPECT_EQ(TestLastMessageBoxes().back().style & (MB_YESNO | MB_ICONQUESTION), UINT(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(TestLastMessageBoxes().back().style & (MB_YESNO | MB_ICONQUESTION),
+            UINT(MB_YESNO | MB_ICONQUESTION));
 }
 
 TEST_F(MapCommandsTest, TheEndOfASessionSavesWhatTheUserAgreesTo) {
@@ -374,7 +422,9 @@ TEST_F(MapCommandsTest, CopyToClipboardCopiesTheChosenAreaOfTheEmptyMap) {
   EXPECT_EQ(bm.bmHeight, band.bottom - band.top);
   // The gradient and the title of the empty map, not the band.
   for (int y : {2, bm.bmHeight / 2, bm.bmHeight - 3})
-    EXPECT_EQ(GetPixel(dc, bm.bmWidth / 3, y), picture.ColourAt(band.left + bm.bmWidth / 3, band.top + y)) << y;
+    EXPECT_EQ(GetPixel(dc, bm.bmWidth / 3, y),
+              picture.ColourAt(band.left + bm.bmWidth / 3, band.top + y))
+        << y;
   SelectObject(dc, old);
   DeleteDC(dc);
   CloseClipboard();
@@ -423,8 +473,8 @@ TEST_F(MapCommandsTest, OptionLinesOfAListReachTheMapWindow) {
 
 // A read-out window as its module will make it: a kXyClass child of the map window.
 HWND MakeReadout(HWND map) {
-  HWND readout = CreateWindow(kXyClass, "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 100, 0, 300, 20, map,
-                              reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  HWND readout = CreateWindow(kXyClass, "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 100, 0, 300, 20,
+                              map, reinterpret_cast<HMENU>(1), nullptr, nullptr);
   EXPECT_NE(readout, nullptr);
   return readout;
 }
@@ -448,11 +498,9 @@ TEST_F(MapCommandsTest, TheGridLegendTogglesOnlyWhenTheGridLayerItselfChanges) {
     Grid before, after;
     bool toggled;
   } cases[] = {
-      {{2, 7}, {3, 7}, false},  // a layer moved past the grid
-      {{3, 7}, {3, 7}, false},
-      {{2, 7}, {2, 9}, true},   // another grid in the same place
-      {{-1, -1}, {3, 9}, true},
-      {{3, 9}, {-1, -1}, true},
+      {{2, 7}, {3, 7}, false},                           // a layer moved past the grid
+      {{3, 7}, {3, 7}, false},  {{2, 7}, {2, 9}, true},  // another grid in the same place
+      {{-1, -1}, {3, 9}, true}, {{3, 9}, {-1, -1}, true},
   };
   // The path looks at the grid before the list may change and after; here every look after the
   // first sees the changed list.
@@ -483,7 +531,8 @@ TEST_F(MapCommandsTest, TheWindowsThatReadTheProgramStateGoBeforeIt) {
   static bool sawProjection;
   sawProjection = false;
   original = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
-      readout, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      readout, GWLP_WNDPROC,
+      reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         if (m == WM_DESTROY) sawProjection = Program().projection != nullptr;
         return CallWindowProc(original, w, m, wp, lp);
       })));

@@ -73,7 +73,8 @@ TEST_F(MapWindowTest, OpensWithCaptionMenuBarAndSystemMenu) {
   ASSERT_NE(bar, nullptr);
   EXPECT_GE(GetMenuItemCount(bar), 8);
   EXPECT_EQ(MenuText(IDM_FILE_DISPLAY_LIST), "&File Display List...\t^F");
-  EXPECT_EQ(GetMenuState(bar, IDM_DECOMPILE_OBJECTS, MF_BYCOMMAND), UINT(-1));  // only with "-unveil"
+  EXPECT_EQ(GetMenuState(bar, IDM_DECOMPILE_OBJECTS, MF_BYCOMMAND),
+            UINT(-1));  // only with "-unveil"
   EXPECT_TRUE(GetMenuState(bar, IDM_MERGE_GRID_LINES, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_FALSE(GetMenuState(bar, IDM_AUTO_REZOOM, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_TRUE(GetMenuState(bar, IDM_PICK_OPTIONS, MF_BYCOMMAND) & MF_GRAYED);
@@ -154,11 +155,14 @@ TEST_F(MapWindowTest, ShellFailureNamesTheTerminalsTried) {
   std::string keep = saved ? saved : "";
   setenv("TERMINAL", "foot -e", 1);
   TestAnswerMessageBox(IDOK,
-                       "No terminal program could be started (tried $TERMINAL (foot -e), x-terminal-emulator, xterm).");
+                       "No terminal program could be started (tried $TERMINAL (foot -e), "
+                       "x-terminal-emulator, xterm).");
   SendMessage(map_, WM_COMMAND, 104, 0);
   PlatformRecordLaunches(nullptr);
-  if (saved) setenv("TERMINAL", keep.c_str(), 1);
-  else unsetenv("TERMINAL");
+  if (saved)
+    setenv("TERMINAL", keep.c_str(), 1);
+  else
+    unsetenv("TERMINAL");
   ASSERT_FALSE(launches.empty());
   EXPECT_EQ(launches[0].argv, (std::vector<std::string>{"foot", "-e"}));
 }
@@ -192,7 +196,8 @@ TEST_F(MapWindowTest, PopupEnablingFollowsTheList) {
   FdlAddRefGridEntry();
   SendMessage(map_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 0);
   EXPECT_FALSE(GetMenuState(view, IDM_ZOOM_PAN, MF_BYCOMMAND) & MF_GRAYED);
-  EXPECT_TRUE(GetMenuState(view, IDM_UNDO_ZOOM, MF_BYCOMMAND) & MF_GRAYED);  // no view in the history
+  EXPECT_TRUE(GetMenuState(view, IDM_UNDO_ZOOM, MF_BYCOMMAND) &
+              MF_GRAYED);  // no view in the history
 }
 
 TEST_F(MapWindowTest, PickModeMenuText) {
@@ -216,10 +221,11 @@ TEST_F(MapWindowTest, AcceleratorTablesFollowTheFocusWindow) {
   TestScriptDialog(IDD_FILE_DISPLAY_LIST, TestDialogScript().Press(IDCANCEL));  // command 101
   EXPECT_TRUE(ProgramTranslateAccelerator(&key, mapKeys, otherKeys));  // Ctrl+F: 101 in 701
 
-  HWND profile = CreateWindow(kStpClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND profile = CreateWindow(kStpClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
+                              nullptr, nullptr);
   ASSERT_NE(profile, nullptr);
   SetFocus(profile);
-  MSG sameKey{profile, WM_KEYDOWN, 'K', 0, 0, {}};  // 601 of table 701 only
+  MSG sameKey{profile, WM_KEYDOWN, 'K', 0, 0, {}};                          // 601 of table 701 only
   EXPECT_FALSE(ProgramTranslateAccelerator(&sameKey, mapKeys, otherKeys));  // not in 702
   MSG print{profile, WM_KEYDOWN, 'P', 0, 0, {}};
   EXPECT_TRUE(ProgramTranslateAccelerator(&print, mapKeys, otherKeys));
@@ -253,13 +259,13 @@ TEST(PickModeTest, ModesFollowWhatTheListHolds) {
     int expected;
   } cases[] = {
       {0, {}, 0},
-      {0, {1, 0, 0, 0, 0, 0}, 1},            // a first survey-line layer
-      {0, {0, 1, 0, 0, 0, 0}, 3},            // shape polygons
-      {0, {0, 0, 0, 1, 0, 0}, 2},            // object points
-      {0, {0, 0, 1, 0, 0, 0}, 4},            // shape lines
-      {2, {1, 0, 0, 0, 0, 0}, 1},            // the last point layer went
-      {2, {0, 0, 0, 1, 0, 0}, 2},            // kept
-      {3, {1, 1, 0, 0, 0, 0}, 3},            // polygons over shapes alone are kept
+      {0, {1, 0, 0, 0, 0, 0}, 1},  // a first survey-line layer
+      {0, {0, 1, 0, 0, 0, 0}, 3},  // shape polygons
+      {0, {0, 0, 0, 1, 0, 0}, 2},  // object points
+      {0, {0, 0, 1, 0, 0, 0}, 4},  // shape lines
+      {2, {1, 0, 0, 0, 0, 0}, 1},  // the last point layer went
+      {2, {0, 0, 0, 1, 0, 0}, 2},  // kept
+      {3, {1, 1, 0, 0, 0, 0}, 3},  // polygons over shapes alone are kept
       {4, {0, 0, 0, 0, 0, 0}, 0},
       {1, {0, 0, 0, 0, 3, 0}, 3},
   };
@@ -304,7 +310,8 @@ TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
   Program().unveil = FALSE;
   MapState() = MapWindowState{};
   OptionsSetDefaults(&Options());
-  char arg0[] = "kestrov", unveil[] = "-unveil", title[] = "-title=Two words", pick[] = "-rmb=polygon";
+  char arg0[] = "kestrov", unveil[] = "-unveil", title[] = "-title=Two words",
+       pick[] = "-rmb=polygon";
   char* argv[] = {arg0, unveil, title, pick};
   ProgramSetArguments(4, argv);
   RegisterWindowClasses(nullptr);
@@ -321,7 +328,8 @@ TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
   TestResetWindows();
   InitProgram(nullptr, TRUE);
   // No survey-line module has landed: the file is refused.
-  TestAnswerMessageBox(IDOK, "/data/survey.sld: this kind of layer is not available in this version.");
+  TestAnswerMessageBox(IDOK,
+                       "/data/survey.sld: this kind of layer is not available in this version.");
   ASSERT_TRUE(CreateMainWindow(nullptr));
   ProgramSetArguments(1, argv);
   TestResetWindows();

@@ -48,8 +48,8 @@ struct PrintJobTest : ::testing::Test {
     wc.lpfnWndProc = TitleRecorder;
     wc.lpszClassName = "TestPrintOwner";
     RegisterClass(&wc);
-    owner = CreateWindow("TestPrintOwner", "Map", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                         nullptr, nullptr);
+    owner = CreateWindow("TestPrintOwner", "Map", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                         nullptr, nullptr, nullptr);
     ASSERT_TRUE(PrnRunDialog(owner, &pd, TRUE, TRUE));
     dc = PrnCreateDC(&pd);
     ASSERT_NE(dc, nullptr);
@@ -176,7 +176,8 @@ TEST_F(PrintJobTest, FailuresAreReportedInWords) {
 
 // Map printing runs one job per page: each page becomes a file of its own.
 TEST_F(PrintJobTest, EachJobWritesItsOwnFile) {
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kestrov_printjob_files";
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / "kestrov_printjob_files";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   PrnRelease(&pd);
@@ -191,7 +192,8 @@ TEST_F(PrintJobTest, EachJobWritesItsOwnFile) {
     EXPECT_EQ(PrintEndJob(owner, dc), 1);
   }
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"map-2.pdf", "map.pdf"}));
   EXPECT_EQ(TestPrintedPages().size(), 2u);

@@ -135,17 +135,19 @@ TEST_F(ConfigFile, PathKeepsTheFolderAndUpperCasesTheName) {
 TEST_F(ConfigFile, WrongSizeIsMovedAsideWithAWordAndDefaultsApply) {
   fs::path aside = file_.string() + ".bad";
   for (size_t size : {0u, 189u, 191u}) {
-    std::string bytes =
-        Fixture("custom.cfg").substr(0, std::min<size_t>(size, 189)) + std::string(size > 189 ? size - 189 : 0, '\0');
+    std::string bytes = Fixture("custom.cfg").substr(0, std::min<size_t>(size, 189)) +
+                        std::string(size > 189 ? size - 189 : 0, '\0');
     Store(bytes);
     TestAnswerMessageBox(IDOK, "has " + std::to_string(size) + " bytes, not 190");
     ConfigBlock block;
     EXPECT_FALSE(ConfigRead(&block));
     EXPECT_FALSE(fs::exists(file_)) << size;
     EXPECT_EQ(TestLastMessageBoxes().back().caption, "Kestrov configuration file");
-    EXPECT_NE(TestLastMessageBoxes().back().text.find("moved to '" + aside.string() + "'"), std::string::npos);
+    EXPECT_NE(TestLastMessageBoxes().back().text.find("moved to '" + aside.string() + "'"),
+              std::string::npos);
     std::ifstream kept(aside, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes) << size;  // nothing lost
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes)
+        << size;  // nothing lost
     EXPECT_EQ(Encoded(block), Fixture("defaults.cfg"));
   }
   ConfigBlock block;

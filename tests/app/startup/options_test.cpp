@@ -84,9 +84,7 @@ TEST_F(OptionTexts, EveryOptionHasItsEffect) {
       {"-fq", [] { return Program().quitWithoutAsking == TRUE; }},
       {"-debug", [&] { return o.debug == TRUE; }},
       {"-unveil", [] { return Program().unveil == TRUE; }},
-      {"-lts=1,2,3,4,5", [&] {
-         return o.profilePenWidths[0] == 1 && o.profilePenWidths[3] == 4;
-       }},
+      {"-lts=1,2,3,4,5", [&] { return o.profilePenWidths[0] == 1 && o.profilePenWidths[3] == 4; }},
       {"-ltm=3", [&] { return o.mapPenWidths[0] == 3 && o.mapPenWidths[1] == 0; }},
       {"-nz", [&] { return o.ignoreViewsFromCopies == TRUE; }},
       {"-ns", [&] { return o.ignoreSizesFromCopies == TRUE; }},
@@ -158,8 +156,8 @@ TEST_F(OptionTexts, RefusedArgumentsChangeNothingAndAreReportedWithTheirForm) {
     EXPECT_EQ(Placement().pending, 0) << c.text;
   }
   // Good values say nothing.
-  for (const char* text : {"-aws=-32768:-10:32767:700", "-ws=+80rb", "-wa=0", "-wa=100", "-lts=", "-fw=1, 2",
-                           "-ptf=100", "-textmode=none"}) {
+  for (const char* text : {"-aws=-32768:-10:32767:700", "-ws=+80rb", "-wa=0", "-wa=100",
+                           "-lts=", "-fw=1, 2", "-ptf=100", "-textmode=none"}) {
     EXPECT_EQ(Apply(text), 1) << text;
     EXPECT_EQ(OptionsTakeProblems(), "") << text;
   }
@@ -167,10 +165,11 @@ TEST_F(OptionTexts, RefusedArgumentsChangeNothingAndAreReportedWithTheirForm) {
 
 TEST_F(OptionTexts, MistakesAreReportedTogetherInOneBox) {
   for (const char* text : {"-bg=nonsense", "-foo", "-ws=abc", "--help", "-view=1:2"}) Apply(text);
-  TestAnswerMessageBox(IDOK, "These options were not understood and are ignored:\n"
-                             "\n-bg=nonsense: takes -bg=colour, a colour name, rgb(r,g,b) or cmy(c,m,y)"
-                             "\n-foo: unknown option"
-                             "\n-ws=abc: takes -ws=[-]percent[HV]");
+  TestAnswerMessageBox(IDOK,
+                       "These options were not understood and are ignored:\n"
+                       "\n-bg=nonsense: takes -bg=colour, a colour name, rgb(r,g,b) or cmy(c,m,y)"
+                       "\n-foo: unknown option"
+                       "\n-ws=abc: takes -ws=[-]percent[HV]");
   OptionsReportProblems(nullptr);
   ASSERT_EQ(TestLastMessageBoxes().size(), 1u);
   const TestMessageBoxSeen& box = TestLastMessageBoxes()[0];
@@ -179,7 +178,8 @@ TEST_F(OptionTexts, MistakesAreReportedTogetherInOneBox) {
   EXPECT_NE(box.text.find("-view=1:2: takes -view=xmin:xmax:ymin:ymax, four increasing numbers"),
             std::string::npos);
   // Unknown options bring the list of the known ones, once.
-  EXPECT_NE(box.text.find("\n\nThe options are: -qv -nref -altlang"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("\n\nThe options are: -qv -nref -altlang"), std::string::npos)
+      << box.text;
   EXPECT_NE(box.text.find(" -ws= -wa= "), std::string::npos);
   EXPECT_EQ(box.text.find("The options are"), box.text.rfind("The options are"));
   OptionsReportProblems(nullptr);  // reported once: nothing is left
@@ -197,10 +197,11 @@ TEST_F(OptionTexts, NamesMatchInAnyCaseExceptUnveil) {
   // Unknown options are reported, not opened as files.
   for (const char* unknown : {"-UNVEIL", "-xyz", "--help", "-nrefx", "-"}) {
     EXPECT_EQ(Apply(unknown), 1) << unknown;
-    EXPECT_NE(OptionsTakeProblems().find(std::string("\n") + unknown + ": unknown option"), std::string::npos)
+    EXPECT_NE(OptionsTakeProblems().find(std::string("\n") + unknown + ": unknown option"),
+              std::string::npos)
         << unknown;
   }
-  EXPECT_EQ(Program().unveil, FALSE);  // "-unveil" only as written
+  EXPECT_EQ(Program().unveil, FALSE);    // "-unveil" only as written
   EXPECT_EQ(Config().referenceGrid, 0);  // from "-NREF" above, not from "-nrefx"
   EXPECT_EQ(Apply("map.fdl"), 0);
   EXPECT_EQ(Apply("/data/-x.grx"), 0);
@@ -219,13 +220,15 @@ TEST_F(OptionTexts, FirstTitleWinsAndIsCut) {
 TEST_F(OptionTexts, ViewNeedsFourNumbersOfAnExtent) {
   EXPECT_EQ(Apply("-view=500000 510000 6000000 6010000"), 1);
   EXPECT_EQ(Options().forcedView.xmax, 510000.0f);
-  for (const char* bad : {"-view=1:2:3", "-view=1:2:3:x", "-view=4:3:2:1", "-view=1:1:2:3", "-view=1:2:3:4 5",
-                          "-view=nan:2:3:4"}) {
+  for (const char* bad : {"-view=1:2:3", "-view=1:2:3:x", "-view=4:3:2:1", "-view=1:1:2:3",
+                          "-view=1:2:3:4 5", "-view=nan:2:3:4"}) {
     OptionsSetDefaults(&Options());
     EXPECT_EQ(Apply(bad), 1);
     EXPECT_FALSE(Options().forcedViewSet) << bad;
-    EXPECT_EQ(OptionsTakeProblems().find(std::string("\n") + bad + ": takes -view=xmin:xmax:ymin:ymax, four increasing numbers"),
-              std::string("These options were not understood and are ignored:\n").size())
+    EXPECT_EQ(
+        OptionsTakeProblems().find(std::string("\n") + bad +
+                                   ": takes -view=xmin:xmax:ymin:ymax, four increasing numbers"),
+        std::string("These options were not understood and are ignored:\n").size())
         << bad;
   }
   EXPECT_TRUE(TestLastMessageBoxes().empty());  // gathered for the one report
@@ -266,7 +269,8 @@ TEST_F(OptionTexts, MenuFileAgainstTheListFolder) {
   Options().menuChanged = FALSE;
   Apply("-menu=TOOLS.MNU", list.c_str());  // the same file stays
   EXPECT_FALSE(Options().menuChanged);
-  TestAnswerMessageBox(IDOK, "can't find input menu file '" + (root / "lists" / "none.mnu").string());
+  TestAnswerMessageBox(IDOK,
+                       "can't find input menu file '" + (root / "lists" / "none.mnu").string());
   Apply("-menu=none.mnu", list.c_str());
   EXPECT_EQ(fs::path(Options().menuFile), root / "lists" / "tools.mnu");
   // On the command line a relative name means the current directory.
@@ -309,8 +313,8 @@ TEST(OptionHelpers, IntegerLists) {
     const char* text;
     SHORT expected[3];
   } cases[] = {
-      {"1,2,3,4", {1, 2, 3}},   {"5", {5, 9, 9}},         {"", {9, 9, 9}},
-      {"-4, 7", {-4, 7, 9}},    {"1,x,3", {1, 9, 9}},     {"70000,-70000", {32767, -32768, 9}},
+      {"1,2,3,4", {1, 2, 3}}, {"5", {5, 9, 9}},     {"", {9, 9, 9}},
+      {"-4, 7", {-4, 7, 9}},  {"1,x,3", {1, 9, 9}}, {"70000,-70000", {32767, -32768, 9}},
   };
   for (const Case& c : cases) {
     SHORT values[3] = {1, 1, 1};

@@ -58,15 +58,15 @@ TEST(Placement, SizeAlignmentAndShowCommand) {
     const char* size;
     Result expected;
   } cases[] = {
-      {"80", {100, 80, 800, 640, SW_SHOWMAXIMIZED}},    // maximised, restored to 80 %
-      {"-80BR", {200, 160, 800, 640, SW_SHOWNORMAL}},   // bottom right
+      {"80", {100, 80, 800, 640, SW_SHOWMAXIMIZED}},   // maximised, restored to 80 %
+      {"-80BR", {200, 160, 800, 640, SW_SHOWNORMAL}},  // bottom right
       {"-80RB", {200, 160, 800, 640, SW_SHOWNORMAL}},
       {"-50LT", {0, 0, 500, 400, SW_SHOWNORMAL}},
       {"-50lm", {0, 200, 500, 400, SW_SHOWNORMAL}},
-      {"3", {60, 48, 880, 704, SW_SHOWMAXIMIZED}},      // out of 5..100: 88 %
+      {"3", {60, 48, 880, 704, SW_SHOWMAXIMIZED}},  // out of 5..100: 88 %
       {"150", {60, 48, 880, 704, SW_SHOWMAXIMIZED}},
       {"-100", {0, 0, 1000, 800, SW_SHOWNORMAL}},
-      {"-81", {90, 72, 820, 656, SW_SHOWNORMAL}},       // margin (100 - 81) / 2 = 9
+      {"-81", {90, 72, 820, 656, SW_SHOWNORMAL}},  // margin (100 - 81) / 2 = 9
   };
   for (const Case& c : cases) Expect(Place(c.size), c.expected, c.size);
 }
@@ -90,7 +90,8 @@ TEST(Placement, ExplicitRectangle) {
   Expect(Place(nullptr, nullptr, "100:100:50:50"), {60, 48, 880, 704, SW_SHOWNORMAL}, "inverted");
   // 16-bit co-ordinates: a larger one is refused, not wrapped to a window off the screen.
   Expect(Place(nullptr, nullptr, "0:0:40000:479"), {60, 48, 880, 704, SW_SHOWNORMAL}, "too wide");
-  Expect(Place(nullptr, nullptr, "-32768:0:32767:479"), {-32768, 0, 65536, 480, SW_SHOWNORMAL}, "widest");
+  Expect(Place(nullptr, nullptr, "-32768:0:32767:479"), {-32768, 0, 65536, 480, SW_SHOWNORMAL},
+         "widest");
   WindowPlacement p;
   PlacementInit(&p);
   ASSERT_TRUE(PlacementParseRect(&p, "0:0:639:479"));

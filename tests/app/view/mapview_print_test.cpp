@@ -1,7 +1,7 @@
 // The map picture on paper: DrawMapPicture with no window onto the test printer's PDF, read
 // back by poppler (pdfinfo for the page, pdftoppm for where the grid lines fall).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kDpi = 254;          // 10 pixels a millimetre
+constexpr int kDpi = 254;                     // 10 pixels a millimetre
 constexpr double kMarginMm = 10 * 25.4 / 72;  // the PDF printer's 10-point margins
 
 struct Grey {
@@ -85,7 +85,8 @@ class MapPrintTest : public TempTreeTest {
       _exit(127);
     }
     int status = 0;
-    bool ran = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ran =
+        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     EXPECT_TRUE(ran) << args[0] << " (poppler-utils) did not run on " << args.back();
     return Read(out);
   }

@@ -176,7 +176,8 @@ class MapViewTest : public testing::Test {
     RECT outer, client;
     GetWindowRect(map_, &outer);
     GetClientRect(map_, &client);
-    int fw = (outer.right - outer.left) - client.right, fh = (outer.bottom - outer.top) - client.bottom;
+    int fw = (outer.right - outer.left) - client.right,
+        fh = (outer.bottom - outer.top) - client.bottom;
     SetWindowPos(map_, nullptr, 0, 0, w + fw, h + fh, SWP_NOMOVE | SWP_NOZORDER);
     TestPumpMessages();
     GetClientRect(map_, &client);
@@ -204,7 +205,7 @@ Fake At(WorldRect r) {
 TEST_F(MapViewTest, FullExtentFromShownHiddenAndLeftOutLayers) {
   SetClient(800, 400);
   Add("a.asx", At(Rect(0, 100, 0, 100)));
-  Add("hidden.asx", At(Rect(0, 40, 0, 40)), kFdlPrefixHidden);        // counts
+  Add("hidden.asx", At(Rect(0, 40, 0, 40)), kFdlPrefixHidden);                // counts
   Add("far.asx", At(Rect(5000, 6000, 5000, 6000)), kFdlPrefixOutsideExtent);  // does not
   UpdateMapView(map_, TRUE);
   ExpectRect(MapView().fullExtent, Rect(-52, 152, -2, 102), "800x400");
@@ -462,14 +463,14 @@ TEST_F(RefGridTest, ATinySpacingEnds) {
   MapDrawRefGrid(nullptr, dc_);
   size_t lines = Lines().size();
   EXPECT_GT(lines, 0u);
-  EXPECT_LE(lines, 2000u);  // at most 1000 an axis
+  EXPECT_LE(lines, 2000u);                          // at most 1000 an axis
   EXPECT_FLOAT_EQ(MapView().gridSpacingX, 0.001f);  // the user's spacing stays
 }
 
 TEST_F(RefGridTest, EscapeStopsTheGridAndRestoresTheDc) {
   TestResetWindows();
-  HWND owner = CreateWindow("STATIC", "Map", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                            nullptr, nullptr, nullptr);
+  HWND owner = CreateWindow("STATIC", "Map", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                            nullptr, nullptr);
   View(Rect(490000, 497300, 5000000, 5004100));
   HGDIOBJ pen = GetCurrentObject(dc_, OBJ_PEN);
   int mode = GetBkMode(dc_);
