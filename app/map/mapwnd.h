@@ -54,18 +54,19 @@ MapFacts MapGatherFacts();
 // the modules.
 void MapSetFactsSource(MapFacts (*source)());
 
+// An enabling or check-mark rule of a command, over the facts read when a menu opens.
+using MapFactsRule = BOOL (*)(const MapFacts&);
+
 // One command of the map window (menu, accelerators, system menu, or posted without an item).
 // The dispatcher, the popup enabling and the check marks of the switches all read this table.
 struct MapCommand {
   UINT id;
   void (*run)(HWND window, UINT id) = nullptr;  // null while its module is not built
-  BOOL (*enabled)
-  (const MapFacts&) = nullptr;  // the popup greys the item when FALSE; null keeps its state
-  BOOL (*checked)
-  (const MapFacts&) = nullptr;  // the popup sets the check mark from it; null keeps it
-  BOOL& (*toggle)() = nullptr;  // a switch the command flips; the check mark follows it
-  int helpTopic = 0;            // help topic of the common dialogs the command opens, or 0
-  bool systemMenu = false;      // from the system menu: WM_SYSCOMMAND posts it as WM_COMMAND
+  MapFactsRule enabled = nullptr;  // the popup greys the item when FALSE; null keeps its state
+  MapFactsRule checked = nullptr;  // the popup sets the check mark from it; null keeps it
+  BOOL& (*toggle)() = nullptr;     // a switch the command flips; the check mark follows it
+  int helpTopic = 0;               // help topic of the common dialogs the command opens, or 0
+  bool systemMenu = false;         // from the system menu: WM_SYSCOMMAND posts it as WM_COMMAND
   // What is not built behind the command: "<notBuilt>: not available in this version." is
   // said by the dispatcher when there is no handler, or by the stand-in the handler calls.
   const char* notBuilt = nullptr;
