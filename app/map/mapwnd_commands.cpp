@@ -28,6 +28,7 @@
 #include "platform/msgbox.h"
 #include "platform/user.h"
 #include "resources/map_ids.h"
+#include "survey_lines/lxf.h"
 #include "survey_lines/stp.h"
 #include "tools/point_entry.h"
 
@@ -95,6 +96,7 @@ void PostLaunchCopy(HWND window, UINT) { PostMessage(window, WM_COMMAND, IDM_LAU
 void PostClose(HWND window, UINT) { PostMessage(window, WM_CLOSE, 0, 0); }
 void RequestRedraw(HWND, UINT) { MapState().redrawRequested = TRUE; }
 void MeasuringInfo(HWND window, UINT) { ShowMeasuringInfo(window); }
+void CompileFlightLines(HWND window, UINT) { LxfCompile(window, nullptr); }
 
 void OpenShell(HWND, UINT) {
   if (!ShellOpenDosPrompt())
@@ -218,8 +220,7 @@ const MapCommand kCommands[] = {
      .notBuilt = "Printing a set of stacked profiles"},
 
     {.id = IDM_COMPILE_OBJECTS, .helpTopic = kHelpTopicObjectCompiler, .notBuilt = "The object compiler"},
-    {.id = IDM_COMPILE_FLIGHT_LINES, .helpTopic = kHelpTopicLineCompiler,
-     .notBuilt = "The flight-line text compiler"},
+    {.id = IDM_COMPILE_FLIGHT_LINES, .run = CompileFlightLines, .helpTopic = kHelpTopicLineCompiler},
     {.id = IDM_IMPORT_SHAPES, .notBuilt = "The shape-file import"},
     {.id = IDM_IMPORT_DXF, .notBuilt = "The DXF import"},
     {.id = IDM_IMPORT_DBF_POINTS, .notBuilt = "The dBase point import"},
