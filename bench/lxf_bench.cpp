@@ -1,6 +1,6 @@
-// Compiling flight-line text: a generated survey of about 110 MB (100 lines of 25,000 records,
+// Compiling flight-line text: a generated survey of about 102 MB (110 lines of 25,000 records,
 // X, Y, a field and an altitude) compiled on one core, beside std::from_chars over the same text.
-// KESTROV_LXF_BENCH_LINES sets the number of lines (1.1 MB each).
+// KESTROV_LXF_BENCH_LINES sets the number of lines (0.93 MB each).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ constexpr int kRecords = 25000;
 
 int Lines() {
   const char* lines = std::getenv("KESTROV_LXF_BENCH_LINES");
-  return lines ? std::atoi(lines) : 100;
+  return lines ? std::atoi(lines) : 110;
 }
 
 void Put(std::string* out, double value) {

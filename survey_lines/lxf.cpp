@@ -23,6 +23,7 @@ constexpr LPCSTR kLongLat = "#LongLatDegrees";
 constexpr std::size_t kTextField = 79;
 constexpr std::size_t kNameField = 19;
 constexpr std::size_t kChunk = 16384;  // values written at once
+constexpr std::size_t kLongestValue = 100;
 
 std::string Format(LPCSTR format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(LPCSTR format, ...) {
@@ -216,8 +217,8 @@ BOOL Compiler::HeaderKeyword(std::string_view keyword, const std::string& line) 
     Show(3, Format(spacing ? "Flight Line Spacing: %ld (m)" : "Sample Time: %ld (ms)", number));
   } else if (Is(keyword, "#NLine")) {
     if (!ValueLong(&number)) return FALSE;
-    if (number < 0 || number > kLxfMaxCount)
-      return Stop(Format("invalid #NLine value: must be 0 to %ld", kLxfMaxCount));
+    if (number < 1 || number > kLxfMaxCount)
+      return Stop(Format("invalid #NLine value: must be 1 to %ld", kLxfMaxCount));
     nLine_ = number;
     Show(3, Format("No. of Flight Lines: %ld", number));
   } else if (Is(keyword, "#NVariable")) {
@@ -485,7 +486,7 @@ BOOL Compiler::ReadValues(int variable, SldLine* record) {
   for (long j = 0; j < count; ++j) {
     if (!text_->NextToken(&token)) return EndOfText();
     float value;
-    if (!LxfParseFloat(token, &value)) return Near(std::string(token));
+    if (token.size() >= kLongestValue || !LxfParseFloat(token, &value)) return Near(std::string(token));
     if (!(std::fabs(value - dummy) <= FLT_EPSILON)) {
       if (transformed) value = t.offset + value * t.scale;
       if (radians) value = float(double(value) * 0.017453292519943295);

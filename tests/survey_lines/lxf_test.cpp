@@ -140,6 +140,7 @@ TEST_F(LxfTest, ASmallSurveyReadsBackFieldByField) {
       {1, kSldClassM, -99999.99f, 55000.5f, 55030, "mag", "Field", "Total field", "nT"},
       {2, kSldClassR, -1, 3, 19, "count", "Count", "Counts", "counts"},
   };
+  const std::string bytes = Read(output);
   for (int i = 0; i < 4; ++i) {
     const SldVariable& v = *SldFileGetVariable(file, i);
     SCOPED_TRACE(vars[i].ident);
@@ -148,7 +149,10 @@ TEST_F(LxfTest, ASmallSurveyReadsBackFieldByField) {
     EXPECT_EQ(v.dummy, vars[i].dummy);
     EXPECT_EQ(v.range.min, vars[i].min);
     EXPECT_EQ(v.range.max, vars[i].max);
-    EXPECT_EQ(v.number, i + 1);
+    // The number as written (opening a file without attributes applies defaults over it).
+    std::int16_t number = 0;
+    std::memcpy(&number, bytes.data() + 1282 + 634 * i + 18, 2);
+    EXPECT_EQ(number, i + 1);
     EXPECT_STREQ(v.identifier, vars[i].ident);
     EXPECT_STREQ(v.shortName, vars[i].shortName);
     EXPECT_STREQ(v.longName, vars[i].longName);
@@ -195,15 +199,17 @@ TEST_F(LxfTest, ASmallSurveyReadsBackFieldByField) {
   SldFileDelete(file, 1);
 }
 
-TEST_F(LxfTest, CrLfTextCompilesAsTheSameFile) {
+// Keyword lines are at most 300 characters; the values may run on in lines of any length.
+TEST_F(LxfTest, CrLfTextAndLongValueLinesCompileAsTheSameFile) {
   NEEDS_SLD_MODULE();
-  std::string lf = Fixture("good"), crlf = Fixture("crlf");
+  std::string text = Read(kData + "good.lxf");
+  text.replace(text.find("500000 500000 500000"), 20, "500000" + std::string(400, ' ') + "500000\t500000");
+  std::string paths[] = {Fixture("good"), Fixture("crlf"), Write("long.lxf", text)};
   Recorded r;
-  ASSERT_TRUE(LxfCompileCore(lf.c_str(), (lf + ".sld").c_str(), r.Sink(), nullptr));
-  ASSERT_TRUE(LxfCompileCore(crlf.c_str(), (crlf + ".sld").c_str(), r.Sink(), nullptr));
-  std::string a = Read(lf + ".sld"), b = Read(crlf + ".sld");
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_TRUE(a == b);
+  for (const std::string& p : paths) ASSERT_TRUE(LxfCompileCore(p.c_str(), (p + ".sld").c_str(), r.Sink(), nullptr)) << p;
+  std::string a = Read(paths[0] + ".sld");
+  EXPECT_TRUE(a == Read(paths[1] + ".sld"));
+  EXPECT_TRUE(a == Read(paths[2] + ".sld"));
 }
 
 TEST_F(LxfTest, GeographicPositionsBecomeRadians) {
@@ -245,7 +251,7 @@ const StopCase kStops[] = {
     {"invalid_azimuth", "Panic", "invalid #Azimuth", false},
     {"nvariable_1", "Panic", "invalid #NVariable value: must be at least 2 (x & y)", false},
     {"geographic_projection", "Panic", "Invalid projection: 'longlat'. If geographic, only #LongLatDegrees is permitted", false},
-    {"nline_32768", "Panic", "invalid #NLine value: must be 0 to 32767", false},
+    {"nline_32768", "Panic", "invalid #NLine value: must be 1 to 32767", false},
     {"nvariable_32768", "Panic", "invalid #NVariable value: must be at most 32767", false},
     {"missing_var_undefined", "Panic", "missing #var_Undefined", false},
     {"missing_var_ident", "Panic", "missing #var_Ident", false},
