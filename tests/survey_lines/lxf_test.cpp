@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <random>
 
+#include "app/map/mapwnd.h"
+#include "layers/fdl.h"
 #include "library/files.h"
 #include "library/projection.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "platform/testing/commdlg.h"
+#include "resources/map_ids.h"
 #include "survey_lines/lxf.h"
 #include "survey_lines/sld.h"
 #include "tests/support/temp_tree.h"
@@ -351,6 +355,29 @@ TEST_F(LxfTest, TheDialogShowsTheStopOrTheNewFilesInformation) {
   ASSERT_EQ(TestLastMessageBoxes().size(), 2u);
   EXPECT_EQ(TestLastMessageBoxes()[1].caption, output);
   EXPECT_EQ(TestLastMessageBoxes()[1].style & MB_ICONMASK, MB_ICONINFORMATION);
+}
+
+// Tools > Compile LXF and the display list's offer for an .lxf file both run the compiler.
+TEST_F(LxfTest, TheMapCommandAndTheListsOfferRunTheCompiler) {
+  std::string bad = Fixture("missing_azimuth");
+  const MapCommand* row = MapFindCommand(IDM_COMPILE_FLIGHT_LINES);
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->run, nullptr);
+  TestClearCommonDialogAnswers();
+  TestAnswerFileDialog({bad});
+  TestAnswerMessageBox(IDOK, "missing #Azimuth");
+  row->run(nullptr, IDM_COMPILE_FLIGHT_LINES);
+  ASSERT_FALSE(TestFileDialogsSeen().empty());
+  EXPECT_EQ(TestFileDialogsSeen().back().title, "Select Input .lxf File to Compile to Create .sld File");
+  EXPECT_FALSE(TestFileDialogsSeen().back().save);
+
+  TestAnswerFileDialog({});  // Cancel: nothing is compiled, nothing said
+  row->run(nullptr, IDM_COMPILE_FLIGHT_LINES);
+
+  TestAnswerMessageBox(IDYES, "Would you like to compile it to SLD?");
+  TestAnswerMessageBox(IDOK, "missing #Azimuth");
+  FdlOfferTool(nullptr, bad.c_str());
+  EXPECT_EQ(TestPendingCommonDialogAnswers(), 0);
 }
 
 // Damaged texts: never a crash, and an output only from a compilation that succeeded, of the
