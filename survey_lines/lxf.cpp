@@ -60,7 +60,7 @@ struct Transform {
 // One compilation.
 class Compiler {
  public:
-  Compiler(LPCSTR input, const LxfSink& sink) : input_(input), sink_(sink) {}
+  Compiler(LPCSTR input, LPCSTR output, const LxfSink& sink) : input_(input), output_(output), sink_(sink) {}
   BOOL Run(FILE* in, FILE* out, LxfResult* result);
 
  private:
@@ -107,10 +107,10 @@ class Compiler {
   }
 
   LPCSTR input_;
+  std::string output_;
   const LxfSink& sink_;
   std::unique_ptr<LxfText> text_;
   FILE* out_ = nullptr;
-  std::string output_ = "the output";
   BOOL cancelled_ = FALSE;
 
   SldHeader header_;
@@ -130,8 +130,6 @@ class Compiler {
   std::int32_t total_ = 0;
   std::int16_t longest_ = 0;
   std::vector<float> chunk_;
-
-  friend BOOL ::LxfCompileCore(LPCSTR, LPCSTR, const LxfSink&, LxfResult*);
 };
 
 BOOL Compiler::Keyword(BOOL keywordOnly, std::string* line) {
@@ -574,8 +572,7 @@ BOOL LxfCompileCore(LPCSTR input, LPCSTR output, const LxfSink& sink, LxfResult*
     return FALSE;
   }
   FileSetLargeBuffer(writer.stream());
-  Compiler compiler(input, sink);
-  compiler.output_ = output;
+  Compiler compiler(input, output, sink);
   BOOL ok = compiler.Run(in, writer.stream(), result);
   std::fclose(in);
   if (!ok) {
