@@ -484,7 +484,7 @@ BOOL Compiler::ReadValues(int variable, SldLine* record) {
   for (long j = 0; j < count; ++j) {
     if (!text_->NextToken(&token)) return EndOfText();
     float value;
-    if (token.size() >= kLongestValue || !LxfParseFloat(token, &value)) return Near(std::string(token));
+    if (token.size() >= kLongestValue || !LxfParseValue(token, &value)) return Near(std::string(token));
     if (!(std::fabs(value - dummy) <= FLT_EPSILON)) {
       if (transformed) value = t.offset + value * t.scale;
       if (radians) value = float(double(value) * 0.017453292519943295);

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,10 +31,6 @@ std::string_view NextField(std::string_view* text) {
 }
 
 }  // namespace
-
-bool LxfIsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 LxfText::LxfText(FILE* stream) : stream_(stream), buffer_(kBufferSize) {}
 
@@ -95,7 +92,9 @@ BOOL LxfText::NextToken(std::string_view* token) {
   }
   std::size_t i = pos_;
   for (;;) {
-    while (i < end_ && !LxfIsSpace(buffer_[i]) && i - pos_ < kLongestToken) ++i;
+    const std::size_t stop = std::min(end_, pos_ + kLongestToken);
+    const char* data = buffer_.data();
+    while (i < stop && !LxfIsSpace(data[i])) ++i;
     if (i < end_ || i - pos_ >= kLongestToken) break;
     std::size_t offset = i - pos_;
     if (!Fill()) break;
@@ -115,8 +114,9 @@ BOOL LxfParseLong(std::string_view text, long* out) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-BOOL LxfParseFloat(std::string_view text, float* out) {
-  text = Trim(text);
+BOOL LxfParseFloat(std::string_view text, float* out) { return LxfParseValue(Trim(text), out); }
+
+BOOL LxfParseValue(std::string_view text, float* out) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return FALSE;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);

@@ -51,4 +51,14 @@ BOOL LxfParseLongs(std::string_view text, long* out, int count);
 BOOL LxfParseFloats(std::string_view text, float* out, int count);
 // The keyword of a line: blanks and one pair of surrounding quotes trimmed.
 std::string_view LxfKeyword(std::string_view line);
-bool LxfIsSpace(char c);
+// Numbers of the data values: the token as it stands.
+BOOL LxfParseValue(std::string_view token, float* out);
+
+struct LxfSpaceTable {
+  bool space[256] = {};
+  constexpr LxfSpaceTable() {
+    for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) space[static_cast<unsigned char>(c)] = true;
+  }
+};
+inline constexpr LxfSpaceTable kLxfSpaces;
+inline bool LxfIsSpace(char c) { return kLxfSpaces.space[static_cast<unsigned char>(c)]; }
