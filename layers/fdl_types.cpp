@@ -11,6 +11,7 @@
 #include "library/paths.h"
 #include "library/strings.h"
 #include "platform/msgbox.h"
+#include "survey_lines/lxf.h"
 
 namespace {
 
@@ -55,10 +56,11 @@ struct Tool {
   const char* extension;
   const char* action;
   const char* what;  // said while the tool is not built
+  BOOL (*run)(HWND window, LPCSTR path) = nullptr;
 };
 constexpr Tool kTools[] = {
     {".aob", "compile it to BOB", "The object compiler"},
-    {".lxf", "compile it to SLD", "The flight-line text compiler"},
+    {".lxf", "compile it to SLD", "The flight-line text compiler", LxfCompile},
     {".dbf", "import point data from it", "The point data import"},
     {".dxf", "import it", "The DXF import"},
     {".shp", "create a theme for it", "The shape-file import"},
@@ -205,8 +207,12 @@ void FdlOfferTool(HWND window, LPCSTR path) {
     if (StrCompareNoCase(parts.extension.c_str(), tool.extension) != 0) continue;
     if (MsgBoxF(window, "File can not be displayed!", MB_YESNO | MB_ICONQUESTION,
                 "%s is not directly displayable by Kestrov.\n\nWould you like to %s?", path,
-                tool.action) == IDYES)
-      MapShowNotAvailable(window, tool.what);
+                tool.action) == IDYES) {
+      if (tool.run)
+        tool.run(window, path);
+      else
+        MapShowNotAvailable(window, tool.what);
+    }
     return;
   }
   MsgBoxF(window, path, MB_OK | MB_ICONSTOP, "Unknown Kestrov file type!");

@@ -28,6 +28,7 @@
 #include "platform/user.h"
 #include "resources/map_ids.h"
 #include "survey_lines/flight_line_options.h"
+#include "survey_lines/lxf.h"
 #include "survey_lines/stp.h"
 #include "tools/point_entry.h"
 
@@ -97,6 +98,7 @@ void PostLaunchCopy(HWND window, UINT) { PostMessage(window, WM_COMMAND, IDM_LAU
 void PostClose(HWND window, UINT) { PostMessage(window, WM_CLOSE, 0, 0); }
 void RequestRedraw(HWND, UINT) { MapState().redrawRequested = TRUE; }
 void MeasuringInfo(HWND window, UINT) { ShowMeasuringInfo(window); }
+void CompileFlightLines(HWND window, UINT) { LxfCompile(window, nullptr); }
 
 void OpenShell(HWND, UINT) {
   if (!ShellOpenDosPrompt())
@@ -240,8 +242,8 @@ const MapCommand kCommands[] = {
      .helpTopic = kHelpTopicObjectCompiler,
      .notBuilt = "The object compiler"},
     {.id = IDM_COMPILE_FLIGHT_LINES,
-     .helpTopic = kHelpTopicLineCompiler,
-     .notBuilt = "The flight-line text compiler"},
+     .run = CompileFlightLines,
+     .helpTopic = kHelpTopicLineCompiler},
     {.id = IDM_IMPORT_SHAPES, .notBuilt = "The shape-file import"},
     {.id = IDM_IMPORT_DXF, .notBuilt = "The DXF import"},
     {.id = IDM_IMPORT_DBF_POINTS, .notBuilt = "The dBase point import"},
