@@ -16,6 +16,7 @@
 #include "resources/flight_lines_ids.h"
 #include "survey_lines/flight_line_options.h"
 #include "survey_lines/sld.h"
+#include "survey_lines/sld_layer_type.h"
 
 namespace {
 
@@ -28,38 +29,9 @@ ChooseRun* RunOf(HWND dlg) {
   return reinterpret_cast<ChooseRun*>(GetWindowLongPtr(dlg, DWLP_USER));
 }
 
-// One row per line of the layer's file, as the line list shows them elsewhere, the first
-// chosen; TRUE when every line was listed.
-BOOL FillLines(HWND dlg, const FdlEntry* entry) {
-  const auto* header = static_cast<const SldHeader*>(entry->state);
-  if (!header) return FALSE;
-  FileByteSource file(entry->path.c_str());
-  if (!file.IsOpen()) {
-    FileReportOpenError(entry->path.c_str(), "SLD");
-    return FALSE;
-  }
-  HWND combo = GetDlgItem(dlg, IDC_CHL_LINES);
-  SendMessage(combo, CB_RESETCONTENT, 0, 0);
-  SldStream stream;
-  stream.source = &file;
-  DateYmd previous{1, 1, 1};
-  for (int i = 0; i < header->lines; ++i) {
-    SldLine line;
-    if (!SldReadLine(stream, entry, i == 0 ? 0 : -1, &line)) {
-      MsgError(entry->path.c_str(), "Open/read error\n%s", stream.error.c_str());
-      return FALSE;
-    }
-    std::string row = SldFormatLineRow(line, &previous);
-    SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-  }
-  SendMessage(combo, CB_SETCURSEL, 0, 0);
-  WndSetSystemFont(dlg, IDC_CHL_LINES, TRUE);
-  return TRUE;
-}
-
 BOOL InitChoose(HWND dlg, ChooseRun* run) {
   SetWindowLongPtr(dlg, DWLP_USER, reinterpret_cast<LONG_PTR>(run));
-  if (!FillLines(dlg, run->entry)) EndDialog(dlg, IDCANCEL);
+  if (!SldFillLineList(dlg, IDC_CHL_LINES, run->entry)) EndDialog(dlg, IDCANCEL);
   return TRUE;
 }
 

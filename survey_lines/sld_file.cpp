@@ -2,6 +2,7 @@
 // description, read lines and values, cache line ends, save attributes into the same file.
 #include <cstring>
 
+#include "library/bytes.h"
 #include "library/files.h"
 #include "library/msg.h"
 #include "library/projection.h"
@@ -43,7 +44,17 @@ bool SameFileAsOpened(const SldFile* file) {
   const long long size = FileGetSize(file->path);
   if (size < 0 || std::uint64_t(size) != file->openedSize || !FileGetDateTime(file->path, &now))
     return false;
-  return std::memcmp(&now, &file->openedTime, sizeof now) == 0;
+  if (std::memcmp(&now, &file->openedTime, sizeof now) != 0) return false;
+  // A recompile within the date's resolution to the same size: the counts tell.
+  FileByteSource source(file->path);
+  SldDescription d;
+  std::string reason;
+  if (!source.IsOpen() || !SldReadDescription(source, &d, &reason)) return false;
+  const SldHeader& h = *file->header;
+  return d.version[0] == file->version[0] && d.header.lines == h.lines &&
+         d.header.variables == h.variables && d.header.totalRecords == h.totalRecords &&
+         d.header.longestLine == h.longestLine && d.slotsPerRecord == file->slotsPerRecord &&
+         d.lineRecordsOffset == file->lineRecordsOffset;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/user.h"
 #include "resources/map_ids.h"
 #include "survey_lines/flight_line_options.h"
+#include "survey_lines/sld_layer_type.h"
 #include "survey_lines/stp.h"
 
 namespace {
@@ -96,6 +97,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   }
   MsgSetProgramCaption(kProgramCaption);  // the library's boxes read like the program's own
   FileAssocHousekeeping();
+  SldRegisterLayerType();  // the layer modules give the display list their rows
   p.adjustViewOnReturn = FALSE;
   p.projection = ProjNew(nullptr);
   ViewHistoryCreate(20);

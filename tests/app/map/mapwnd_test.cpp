@@ -322,15 +322,15 @@ TEST(MapWindowOptionsTest, CommandLineOptionsReachTheMapWindow) {
   EXPECT_STREQ(Program().mapTitle, "Two words");
   EXPECT_EQ(Options().rightButtonPickMode, 3);
 
-  char file[] = "/data/survey.sld";
-  char* withFile[] = {arg0, file};
+  // A survey on the command line becomes the survey layer.
+  std::string survey = std::string(KESTROV_TEST_DATA) + "/sld/good_v3.sld";
+  char* withFile[] = {arg0, survey.data()};
   ProgramSetArguments(2, withFile);
   TestResetWindows();
   InitProgram(nullptr, TRUE);
-  // No survey-line module has landed: the file is refused.
-  TestAnswerMessageBox(IDOK,
-                       "/data/survey.sld: this kind of layer is not available in this version.");
   ASSERT_TRUE(CreateMainWindow(nullptr));
+  EXPECT_EQ(FdlCountType(kFileSld), 1);
+  FdlRemoveAll();
   ProgramSetArguments(1, argv);
   TestResetWindows();
   EXPECT_EQ(TestPendingAnswers(), 0);
