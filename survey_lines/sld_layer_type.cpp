@@ -185,8 +185,7 @@ void SldGetGeoExtent(const FdlEntry* entry, WorldRect* out) {
 BOOL SldGetExtent(const FdlEntry* entry, WorldRect* out) {
   if (!entry || !VariablesOf(entry)) return FALSE;
   SldGetStoredExtent(entry, out);
-  if (IsGeographic(entry) && Program().projection)
-    ProjForwardBox(Program().projection, out, TRUE);
+  if (IsGeographic(entry) && Program().projection) ProjForwardBox(Program().projection, out, TRUE);
   return TRUE;
 }
 

@@ -1,20 +1,27 @@
 // The survey-line-data layer through the display list: loading, information, extents, saving
 // attributes only into the file loaded, a declined projection, damaged files.
-#include "survey_lines/sld_layer_type.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <utime.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <sstream>
+#include <vector>
 
 #include "app/startup/program.h"
 #include "layers/fdl.h"
+#include "library/bytes.h"
 #include "library/projection.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "survey_lines/sld_layer_type.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -25,6 +32,35 @@ std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
+
+// cs2cs's projected points of "lon lat" lines, degrees east.
+std::vector<double> Cs2cs(const std::string& folder, const std::string& input, const char* to) {
+  const std::string in = folder + "/cs2cs.in", out = folder + "/cs2cs.out";
+  std::ofstream(in) << input;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string toText = std::string("+to ") + to;
+  std::vector<std::string> args = {"cs2cs", "-f", "%.3f", "+proj=longlat", "+ellps=clrk66"};
+  std::istringstream words(toText);
+  for (std::string w; words >> w;) args.push_back(w);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int status = 0;
+  EXPECT_EQ(posix_spawnp(&pid, "cs2cs", &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<double> values;
+  std::ifstream result(out);
+  for (double v; result >> v;) values.push_back(v);
+  return values;
+}
+
+void PutFloat(std::string* bytes, std::size_t at, float v) { std::memcpy(&(*bytes)[at], &v, 4); }
 
 class SldLayerTest : public TempTreeTest {
  protected:
@@ -88,16 +124,42 @@ TEST_F(SldLayerTest, ListedThroughTheListWithTitleExtentAndInformation) {
   EXPECT_EQ(ends[0], 0.0f);
 }
 
-TEST_F(SldLayerTest, AGeographicSurveyGivesItsBoxInDegrees) {
+// A geographic survey (radians, longitude positive west) on a UTM map: its extent is the box
+// of the corners cs2cs projects (west of the central meridian no edge bulges past them).
+TEST_F(SldLayerTest, AGeographicSurveysExtentAgreesWithCs2cs) {
+  char utm[] = "proj=utm,ellps=clrk66,zone=14";
+  ASSERT_TRUE(ProjSetCurrent(Program().projection, utm));
+  Program().projection->automatic = 0;
+  ASSERT_TRUE(StartProjection(Program().projection));  // as the view does
   std::string bytes = ReadAll(kData + "good_v3.sld");
   std::memset(&bytes[8], 0, kSldProjectionSize);
   std::memcpy(&bytes[8], "geographic", 10);
+  const double r = 1 / 57.29577951308232;
+  const std::size_t x = 1282 + 8, y = x + 634;
+  PutFloat(&bytes, x, float(99.5 * r));
+  PutFloat(&bytes, x + 4, float(100.5 * r));
+  PutFloat(&bytes, y, float(40 * r));
+  PutFloat(&bytes, y + 4, float(41 * r));
   std::string path = Write("geo.sld", bytes);
   ASSERT_TRUE(FdlAddFile(nullptr, path.c_str(), "", FALSE, 0));
+  WorldRect extent;
+  ASSERT_TRUE(FdlGetExtent(Survey(), &extent));
+  std::vector<double> v = Cs2cs(root_.string(), "-100.5 40\n-99.5 40\n-100.5 41\n-99.5 41\n",
+                                "+proj=utm +ellps=clrk66 +zone=14");
+  ASSERT_EQ(v.size(), 12u);
+  double xmin = 1e30, xmax = -1e30, ymin = 1e30, ymax = -1e30;
+  for (int i = 0; i < 4; ++i) {
+    xmin = std::min(xmin, v[3 * i]), xmax = std::max(xmax, v[3 * i]);
+    ymin = std::min(ymin, v[3 * i + 1]), ymax = std::max(ymax, v[3 * i + 1]);
+  }
+  EXPECT_NEAR(extent.xmin, xmin, 1.0);
+  EXPECT_NEAR(extent.xmax, xmax, 1.0);
+  EXPECT_NEAR(extent.ymin, ymin, 1.0);
+  EXPECT_NEAR(extent.ymax, ymax, 1.0);
   WorldRect box;
   ASSERT_EQ(FdlIsGeographic(Survey(), &box), 1);
-  EXPECT_FLOAT_EQ(box.xmin, float(500000.0 * 57.29577951308232));
-  EXPECT_FLOAT_EQ(box.ymax, float(6000103.0 * 57.29577951308232));
+  EXPECT_NEAR(box.xmin, 99.5, 1e-4);
+  EXPECT_NEAR(box.ymax, 41, 1e-4);
 }
 
 TEST_F(SldLayerTest, AttributesAreSavedOnlyIntoTheFileLoaded) {
@@ -173,10 +235,10 @@ TEST_F(SldLayerTest, ADeclinedProjectionLeavesNoLayerAndSaysNothingMore) {
 }
 
 TEST_F(SldLayerTest, DamagedFilesAreRefusedNamingTheFile) {
-  for (const char* name : {"cut_header_lines.sld", "negative_lines.sld", "rate2_x.sld",
-                           "line_over_longest.sld", "block_beyond_file.sld",
-                           "unterminated_title.sld", "version_7.sld", "short_v1.sld",
-                           "short_v2.sld"}) {
+  for (const char* name :
+       {"cut_header_lines.sld", "negative_lines.sld", "rate2_x.sld", "line_over_longest.sld",
+        "block_beyond_file.sld", "unterminated_title.sld", "version_7.sld", "short_v1.sld",
+        "short_v2.sld"}) {
     SCOPED_TRACE(name);
     std::string path = Copy(name);
     TestAnswerMessageBox(IDOK, "Open/read error");
@@ -187,6 +249,43 @@ TEST_F(SldLayerTest, DamagedFilesAreRefusedNamingTheFile) {
     EXPECT_EQ(boxes[boxes.size() - 2].caption, path);
     EXPECT_EQ(FdlFindType(kFileSld), -1);
   }
+}
+
+// Bytes changed at random: every load is refused, leaving no layer, or gives a
+// layer whose every line reads within its cache and arrays.
+TEST_F(SldLayerTest, MutatedFilesAreRefusedOrLoadWithinTheirArrays) {
+  TestSetFailureHandler([&](const std::string&) {});
+  std::mt19937 random(20261228);
+  int loaded = 0, refused = 0;
+  for (int major : {1, 3}) {
+    const std::string good = ReadAll(kData + "good_v" + std::to_string(major) + ".sld");
+    for (int round = 0; round < 400; ++round) {
+      std::string bytes = good;
+      for (int k = 1 + int(random() % 4); k > 0; --k) {
+        const std::size_t at =
+            random() % 2 ? random() % 40 + (random() % 2 ? 1280 : 0) : random() % bytes.size();
+        bytes[at % bytes.size()] = char(random() % 4 ? random() : (random() % 2 ? 0xFF : 0));
+      }
+      if (random() % 8 == 0) bytes.resize(random() % bytes.size());
+      std::string path = Write("m.sld", bytes);
+      TestClearAnswers();
+      if (!FdlAddFile(nullptr, path.c_str(), "", FALSE, 0)) {
+        ++refused;
+        EXPECT_EQ(FdlFindType(kFileSld), -1);
+        continue;
+      }
+      ++loaded;
+      FileByteSource file(path.c_str());
+      SldStream stream;
+      stream.source = &file;
+      SldReadLineEnds(stream, Survey(), FALSE);
+      FdlRemoveAll();
+    }
+  }
+  TestSetFailureHandler(nullptr);
+  TestClearAnswers();
+  EXPECT_GT(loaded, 50);
+  EXPECT_GT(refused, 50);
 }
 
 }  // namespace
