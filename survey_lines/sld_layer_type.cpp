@@ -239,6 +239,8 @@ BOOL SldFillLineList(HWND dialog, int controlId, const FdlEntry* entry) {
   return ok;
 }
 
+float SldSurveyAzimuth() { return g_surveyAzimuth; }
+
 void SldRegisterLayerType() {
   FdlLayerType row;
   row.type = kFileSld;

@@ -36,6 +36,9 @@ void SldDefaultProfileScale(float* scale, float* level, const FloatRange& range)
 // The symbol styles of a layer, one per variable record, and the entry's range modes.
 PointStyle* SldNewSymbolStyles(FdlEntry* entry, int count, const SldVariable* table);
 
+// The survey's azimuth in degrees, as the layer loaded last holds it (fixed-orientation labels).
+float SldSurveyAzimuth();
+
 // One row per line into the dialog's combo box, the first selected, in the fixed font; TRUE
 // when every line was listed.
 BOOL SldFillLineList(HWND dialog, int controlId, const FdlEntry* entry);

@@ -96,6 +96,7 @@ TEST_F(SldLayerTest, ListedThroughTheListWithTitleExtentAndInformation) {
   EXPECT_EQ(e->symbolBelowMin, -1);
   EXPECT_EQ(e->symbolAboveMax, -1);
   EXPECT_STREQ(FdlGetTitle(e), "Kestrov test survey");
+  EXPECT_EQ(SldSurveyAzimuth(), 0.0f);
   WorldRect extent;
   ASSERT_TRUE(FdlGetExtent(e, &extent));
   EXPECT_EQ(extent.xmin, 500000.0f);
