@@ -59,7 +59,9 @@ struct Shape {
 };
 
 // One device pixel in logical units, at least 1.
-long Step(const RECT& b, int pixels) { return std::max(1L, long(b.right - b.left) / (kW + 24)) * pixels; }
+long Step(const RECT& b, int pixels) {
+  return std::max(1L, long(b.right - b.left) / (kW + 24)) * pixels;
+}
 
 const std::vector<Shape>& Shapes() {
   static const std::vector<Shape> all = {
@@ -87,7 +89,8 @@ const std::vector<Shape>& Shapes() {
          for (int run = 0; run < 12; ++run) {
            int n = Uniform(rng, 1, 40);
            for (int i = 0; i < n; ++i)
-             v.push_back({int(x + Uniform(rng, 0, step / 3)), Uniform(rng, mid - span, mid + span)});
+             v.push_back(
+                 {int(x + Uniform(rng, 0, step / 3)), Uniform(rng, mid - span, mid + span)});
            x += Uniform(rng, 0, 3) * step;
          }
          return v;
