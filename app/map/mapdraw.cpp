@@ -251,6 +251,61 @@ void MapLineToPoint(HDC dc, float x, float y, SHORT draw) {
     MoveToEx(dc, int(x), int(y), nullptr);
 }
 
+namespace {
+
+// A solid one-pixel pen copied onto a display's pixels: lines between integer device points,
+// each without its last pixel, drawn the same whatever their order.
+bool ThinCopyPen(HDC dc) {
+  if (GetROP2(dc) != R2_COPYPEN || GetDeviceCaps(dc, TECHNOLOGY) != DT_RASDISPLAY) return false;
+  LOGPEN pen{};
+  HGDIOBJ obj = GetCurrentObject(dc, OBJ_PEN);
+  if (!obj || GetObjectType(obj) != OBJ_PEN || !GetObject(obj, sizeof pen, &pen)) return false;
+  if (pen.lopnStyle != UINT(PS_SOLID)) return false;
+  if (pen.lopnWidth.x <= 0) return true;
+  POINT ends[2] = {{0, 0}, {pen.lopnWidth.x, 0}};
+  LPtoDP(dc, ends, 2);
+  return std::abs(ends[1].x - ends[0].x) <= 1 && std::abs(ends[1].y - ends[0].y) <= 1;
+}
+
+}  // namespace
+
+std::int32_t MapReducePolyline(HDC dc, POINT* points, std::int32_t n) {
+  if (!points || n < 3 || !ThinCopyPen(dc)) return n;
+  thread_local std::vector<POINT> dev;
+  dev.assign(points, points + n);
+  if (!LPtoDP(dc, dev.data(), int(n))) return n;
+  std::int32_t out = 0;
+  POINT last{};  // device point of the last kept one
+  auto keep = [&](std::int32_t i) {
+    if (out > 0 && dev[std::size_t(i)].x == last.x && dev[std::size_t(i)].y == last.y) return;
+    last = dev[std::size_t(i)];
+    points[out++] = points[i];
+  };
+  std::int32_t start = 0;
+  while (start < n) {
+    const int column = dev[std::size_t(start)].x;
+    std::int32_t end = start + 1, low = start, high = start;
+    for (; end < n && dev[std::size_t(end)].x == column; ++end) {
+      if (dev[std::size_t(end)].y < dev[std::size_t(low)].y) low = end;
+      if (dev[std::size_t(end)].y > dev[std::size_t(high)].y) high = end;
+    }
+    const int lastY = dev[std::size_t(end - 1)].y;
+    // The line's own last pixel is left out, so a final run ending on an extreme it has
+    // passed before would lose that pixel: such a run keeps all its points.
+    if (end == n && end - start > 2 &&
+        (lastY == dev[std::size_t(low)].y || lastY == dev[std::size_t(high)].y)) {
+      for (std::int32_t i = start; i < end; ++i) keep(i);
+    } else {
+      keep(start);
+      keep(std::min(low, high));
+      keep(std::max(low, high));
+      keep(end - 1);
+    }
+    start = end;
+  }
+  return out;
+}
+
 void MapDrawPolyline(HDC dc, std::int32_t n, float* x, float* y, POINT* buffer,
                      std::int32_t bufferSize) {
   bool always = n < 0;
@@ -267,7 +322,7 @@ void MapDrawPolyline(HDC dc, std::int32_t n, float* x, float* y, POINT* buffer,
         if (buffer && bufferSize >= count) {
           for (std::int32_t i = 0; i < count; ++i)
             buffer[i] = WorldToLogicalPoint(run[i].x, run[i].y);
-          Polyline(dc, buffer, int(count));
+          Polyline(dc, buffer, int(MapReducePolyline(dc, buffer, count)));
           return;
         }
         POINT first = WorldToLogicalPoint(run[0].x, run[0].y);
@@ -284,7 +339,7 @@ void MapDrawPolyline(HDC dc, std::int32_t n, float* x, float* y, POINT* buffer,
   if (!inside && !always && !MapRectInClip(extent)) return;
   if (buffer && bufferSize >= n) {
     for (std::int32_t i = 0; i < n; ++i) buffer[i] = ToPoint(x[i], y[i]);
-    Polyline(dc, buffer, int(n));
+    Polyline(dc, buffer, int(MapReducePolyline(dc, buffer, n)));
     return;
   }
   MoveToEx(dc, int(x[0]), int(y[0]), nullptr);

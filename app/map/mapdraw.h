@@ -28,6 +28,11 @@ void MapLineToPoint(HDC dc, float x, float y, SHORT draw);
 // buffer of room for at least |n| points one Polyline is drawn, else MoveToEx and LineTo.
 void MapDrawPolyline(HDC dc, std::int32_t n, float* x, float* y, POINT* buffer,
                      std::int32_t bufferSize);
+// Cuts logical points about to be drawn as one Polyline to those that change its pixels, in
+// place, and returns how many are left: points on one device pixel after the first go, and a
+// run in one device column keeps its first, lowest, highest and last point. Only for a solid
+// pen of one device pixel drawn with R2_COPYPEN on a raster display DC; otherwise n.
+std::int32_t MapReducePolyline(HDC dc, POINT* points, std::int32_t n);
 // The runs of at least two points whose values are not the dummy value.
 void MapDrawPolylineGaps(HDC dc, std::int32_t n, float* x, float* y, float dummy,
                          const float* values, POINT* buffer, std::int32_t bufferSize);

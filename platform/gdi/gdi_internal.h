@@ -146,6 +146,8 @@ bool DcIsMono(Dc* d);
 int DcWidth(Dc* d);  // device size of the surface
 int DcHeight(Dc* d);
 
+// Whether a call on the DC is recorded or reported at all, so its description can be skipped.
+inline bool GdiListening(const Dc* d) { return d->kind == DcKind::Meta || d->sink; }
 // Recording: true when the call must only be recorded (a metafile DC). Calls `play` later.
 bool GdiRecord(Dc* d, GdiCall call, std::function<void(HDC)> play);
 // Sink notification after drawing (not for metafile DCs, whose sink GdiRecord feeds).

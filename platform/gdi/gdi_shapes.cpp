@@ -247,29 +247,36 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Polyline(HDC dc, const POINT* pts, int n) {
   Dc* d = DcFind(dc);
   if (!d || !pts || n < 2) return FALSE;
-  GdiCall c = Call("Polyline", {n}, Points(pts, n));
-  if (GdiRecord(d, c, [v = c.points](HDC h) { Polyline(h, v.data(), int(v.size())); })) return TRUE;
+  std::optional<GdiCall> c;
+  if (GdiListening(d)) {
+    c = Call("Polyline", {n}, Points(pts, n));
+    if (GdiRecord(d, *c, [v = c->points](HDC h) { Polyline(h, v.data(), int(v.size())); }))
+      return TRUE;
+  }
   std::vector<QPoint> dev;
   dev.reserve(std::size_t(n));
   for (int i = 0; i < n; ++i) dev.push_back(Dev(d, pts[i].x, pts[i].y));
   Stroke(d, dev, false);
-  GdiNotify(d, c);
+  if (c) GdiNotify(d, *c);
   return TRUE;
 }
 
 BOOL PolylineTo(HDC dc, const POINT* pts, DWORD n) {
   Dc* d = DcFind(dc);
   if (!d || !pts || n < 1) return FALSE;
-  GdiCall c = Call("PolylineTo", {long(n)}, Points(pts, int(n)));
-  if (GdiRecord(d, c, [v = c.points](HDC h) { PolylineTo(h, v.data(), DWORD(v.size())); })) {
-    d->st.cur = pts[n - 1];
-    return TRUE;
+  std::optional<GdiCall> c;
+  if (GdiListening(d)) {
+    c = Call("PolylineTo", {long(n)}, Points(pts, int(n)));
+    if (GdiRecord(d, *c, [v = c->points](HDC h) { PolylineTo(h, v.data(), DWORD(v.size())); })) {
+      d->st.cur = pts[n - 1];
+      return TRUE;
+    }
   }
   std::vector<QPoint> dev{Dev(d, d->st.cur.x, d->st.cur.y)};
   for (DWORD i = 0; i < n; ++i) dev.push_back(Dev(d, pts[i].x, pts[i].y));
   Stroke(d, dev, false);
   d->st.cur = pts[n - 1];
-  GdiNotify(d, c);
+  if (c) GdiNotify(d, *c);
   return TRUE;
 }
 
@@ -281,13 +288,17 @@ BOOL PolyPolygon(HDC dc, const POINT* pts, const INT* counts, int polygons) {
     if (counts[i] < 2) return FALSE;
     total += counts[i];
   }
-  std::vector<long> args{polygons};
-  args.insert(args.end(), counts, counts + polygons);
-  GdiCall c = Call("PolyPolygon", args, Points(pts, int(total)));
-  std::vector<INT> cv(counts, counts + polygons);
-  if (GdiRecord(d, c,
-                [v = c.points, cv](HDC h) { PolyPolygon(h, v.data(), cv.data(), int(cv.size())); }))
-    return TRUE;
+  std::optional<GdiCall> c;
+  if (GdiListening(d)) {
+    std::vector<long> args{polygons};
+    args.insert(args.end(), counts, counts + polygons);
+    c = Call("PolyPolygon", args, Points(pts, int(total)));
+    std::vector<INT> cv(counts, counts + polygons);
+    if (GdiRecord(d, *c, [v = c->points, cv](HDC h) {
+          PolyPolygon(h, v.data(), cv.data(), int(cv.size()));
+        }))
+      return TRUE;
+  }
   QPainterPath path;
   path.setFillRule(d->st.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   std::vector<std::vector<QPoint>> rings;
@@ -305,13 +316,14 @@ BOOL PolyPolygon(HDC dc, const POINT* pts, const INT* counts, int polygons) {
   }
   PaintPath(d, path, path, true, false);
   for (auto& ring : rings) Stroke(d, ring, true);
-  GdiNotify(d, c);
+  if (c) GdiNotify(d, *c);
   return TRUE;
 }
 
 BOOL Polygon(HDC dc, const POINT* pts, int n) {
   Dc* d = DcFind(dc);
   if (!d || !pts || n < 2) return FALSE;
+  if (!GdiListening(d)) return PolyPolygon(dc, pts, &n, 1);
   GdiCall c = Call("Polygon", {n}, Points(pts, n));
   if (GdiRecord(d, c, [v = c.points](HDC h) { Polygon(h, v.data(), int(v.size())); })) return TRUE;
   auto sink = std::move(d->sink);  // one call is reported, not the PolyPolygon it becomes
