@@ -1,8 +1,10 @@
-// The survey-line-data layer drawn into the map picture: flight lines.
+// The survey-line-data layer drawn into the map picture: flight lines with their ticks and
+// fiducial labels, and the line labels.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
@@ -11,10 +13,14 @@
 #include "app/startup/program.h"
 #include "layers/fdl.h"
 #include "library/bytes.h"
+#include "library/datetime.h"
 #include "library/files.h"
 #include "library/msg.h"
 #include "library/projection.h"
+#include "library/rottext.h"
+#include "library/wndutil.h"
 #include "platform/gdi.h"
+#include "platform/user.h"
 #include "resources/strings_ids.h"
 #include "survey_lines/flight_line_options.h"
 #include "survey_lines/sld.h"
@@ -38,6 +44,8 @@ struct DrawContext {
   float* x = nullptr;
   float* y = nullptr;
   float* values = nullptr;
+  float* tickX = nullptr;  // the positions in logical units, for the ticks
+  float* tickY = nullptr;
   POINT* buffer = nullptr;
   std::int32_t bufferSize = 0;
   int tickSize = 0;  // T, logical units
@@ -79,6 +87,40 @@ void CacheEnds(DrawContext& c, int j, const SldLine& line) {
   SldSetLineEnds(c.entry, j, xs, ys, 2);
 }
 
+bool Multiple(double f, double interval) {
+  return std::fabs(std::fmod(f, interval)) <= FLT_EPSILON;
+}
+
+// Ticks across the line at the defined positions (logical units): the first, the last and
+// every tick interval; long and labelled with the fiducial at every label interval and at the
+// last record.
+void DrawTicks(DrawContext& c, const SldLine& line, const FlightLineOptions& o) {
+  const float angle = 90.0f - float(line.azimuth);
+  const bool labels = o.labelInterval != 0;
+  if (labels) TextSelectFont(c.dc, 300, c.tickSize / 3, angle);
+  POINT v[2] = {{LONG(c.tickSize * 0.2), 0}, {0, 0}};
+  v[1].x = MulDiv(int(v[0].x), 2, 3);
+  GeoRotatePoints(2, v, POINT{0, 0}, angle + 90.0f);
+  const std::int32_t n = line.records;
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (c.values[i] != 0) continue;  // no position
+    const double f = double(line.startRecord) + i;
+    const bool last = i == n - 1;
+    if (!(i == 0 || last || (o.tickInterval > 0 && Multiple(f, o.tickInterval)))) continue;
+    const bool labelled = labels && (last || Multiple(f, o.labelInterval));
+    const POINT& d = v[labelled ? 0 : 1];
+    const int x = int(std::lround(c.tickX[i])), y = int(std::lround(c.tickY[i]));
+    MoveToEx(c.dc, x - d.x, y - d.y, nullptr);
+    LineTo(c.dc, x + d.x, y + d.y);
+    if (labelled) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%ld", long(f));
+      TextDrawAnchored(c.dc, x + d.x, y + d.y, text, 1);
+    }
+  }
+  if (labels) TextReleaseFont(c.dc);
+}
+
 void DrawFlightLine(DrawContext& c, int j, bool fast) {
   SldLine line;
   if (!ReadShownLine(c, j, &line)) return;
@@ -94,7 +136,58 @@ void DrawFlightLine(DrawContext& c, int j, bool fast) {
     MapDrawPolyline(c.dc, -2, xs, ys, c.buffer, c.bufferSize);
     return;
   }
+  const FlightLineOptions& o = FlightOptions();
+  const bool ticks = o.drawingMode == kFlightTicks;
+  if (ticks) {
+    std::copy(c.x, c.x + line.records, c.tickX);
+    std::copy(c.y, c.y + line.records, c.tickY);
+    MapWorldToLogical(line.records, c.tickX, c.tickY);
+  }
   MapDrawPolylineGaps(c.dc, line.records, c.x, c.y, 1.0f, c.values, c.buffer, c.bufferSize);
+  if (ticks) DrawTicks(c, line, o);
+}
+
+std::string LabelText(const SldLine& line, const FlightLineOptions& o) {
+  std::string text;
+  if (o.labelContent == kFlightLabelName) text = line.name;
+  if (o.labelContent == kFlightLabelNumber) text = std::to_string(long(line.number));
+  if (o.labelDate || o.labelTime) {
+    text += " (";
+    if (o.labelDate) text += TimeFormatDate(line.start.date);
+    if (o.labelTime) {
+      if (o.labelDate) text += " ";
+      text += TimeFormatTime(line.start.time);
+    }
+    text += ")";
+  }
+  return text;
+}
+
+// A label at the first defined position of every line shown; 1 when interrupted.
+int DrawLineLabels(DrawContext& c, HWND window) {
+  const FlightLineOptions& o = FlightOptions();
+  const bool fixed = o.fixedLabelOrientation != 0;
+  if (fixed) TextSelectFont(c.dc, 300, c.tickSize, 90.0f - SldSurveyAzimuth());
+  int interrupted = 0;
+  for (int j = 0; j < c.header->lines; ++j) {
+    if ((interrupted = CheckDrawInterrupt(window)) != 0) break;
+    LineStatus(j, c.header->lines);
+    SldLine line;
+    // A bad line is skipped, as the flight lines skip it.
+    if (!ReadShownLine(c, j, &line) || !ReadPositions(c, line)) continue;
+    std::int32_t first = 0;
+    while (first < line.records && c.values[first] != 0) ++first;
+    if (first == line.records) continue;
+    const SHORT anchor = line.direction == 1 ? 5 : 3;
+    const std::string text = LabelText(line, o);
+    if (fixed)
+      ViewDrawMapText(c.dc, c.x[first], c.y[first], text.c_str(), anchor);
+    else
+      ViewDrawRotatedMapText(c.dc, c.x[first], c.y[first], text.c_str(), SHORT(c.tickSize), 300,
+                             90.0f - float(line.azimuth), anchor);
+  }
+  if (fixed) TextReleaseFont(c.dc);
+  return interrupted;
 }
 
 int TickSize(const SldHeader& header) {
@@ -127,7 +220,11 @@ int SldDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
   int largestRate = 1;
   for (int i = 0; i < header->variables + 2; ++i)
     largestRate = std::max(largestRate, int(vars[i].sampleRate));
-  if (!SldAllocArrays(*header, largestRate, &c.x, &c.y, &c.values)) return 0;
+  if (!SldAllocArrays(*header, largestRate, &c.x, &c.y, &c.values) ||
+      !SldAllocArrays(*header, 1, &c.tickX, &c.tickY, nullptr)) {
+    MemFree(c.x), MemFree(c.y), MemFree(c.values);
+    return 0;
+  }
   c.bufferSize = std::max<std::int32_t>(1, std::int32_t(largestRate) * header->longestLine);
   c.buffer = static_cast<POINT*>(MemCalloc(c.bufferSize, sizeof(POINT)));
   c.tickSize = TickSize(*header);
@@ -151,11 +248,18 @@ int SldDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
     DeleteObject(pen);
   }
 
+  if (!interrupted && options.lineLabels) {
+    PrintSetStatusText(kStatusStage, StrLoadResource(IDS_FLIGHT_LINE_LABELS));
+    interrupted = DrawLineLabels(c, window);
+  }
+
   SetBkMode(dc, oldMode);
   SetTextColor(dc, oldText);
   MemFree(c.buffer);
   MemFree(c.x);
   MemFree(c.y);
   MemFree(c.values);
+  MemFree(c.tickX);
+  MemFree(c.tickY);
   return interrupted;
 }

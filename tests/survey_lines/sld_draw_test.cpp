@@ -1,5 +1,6 @@
 // The survey layer drawn on a recorded memory DC: flight lines broken at gaps, culled and
-// chosen by the options, fast mode from the line-end cache, ESC between lines.
+// chosen by the options, fast mode from the line-end cache, ESC between lines, ticks and their
+// fiducial labels, line labels.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -81,7 +82,8 @@ std::string SurveyText(const std::vector<TestLine>& lines) {
       << l.name << "\n#line_Npt\n"
       << l.x.size() << "\n#line_GridLine\n"
       << l.number << "\n#line_Type\n"
-      << l.type << "\n#line_TimeStart\n2024 5 17 14 0 0\n#End\n"
+      << l.type << "\n#line_StartRecord\n"
+      << l.start << "\n#line_TimeStart\n2024 5 17 14 0 0\n#End\n"
       << Join(l.x) << Join(l.y) << Join(l.field);
   }
   return t.str();
@@ -144,6 +146,13 @@ class SldDrawTest : public TempTreeTest {
     r.xmin = x0, r.xmax = x1, r.ymin = y0, r.ymax = y1;
     return r;
   }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const GdiCall& c : rec_->Named("TextOut")) t.push_back(c.text);
+    return t;
+  }
+  // Ticks are drawn as MoveToEx and LineTo, the lines as Polyline.
+  int Ticks() const { return rec_->Count("LineTo"); }
   // The point lists of the polylines drawn (MoveToEx/LineTo runs count as one).
   std::vector<std::vector<POINT>> Polylines() const {
     std::vector<std::vector<POINT>> out;
@@ -229,7 +238,7 @@ TEST_F(SldDrawTest, FastModeDrawsTheCachedEndsAndReadsOnce) {
   ASSERT_EQ(lines[0].size(), 2u);
   EXPECT_EQ(lines[0][0].y, 100);
   EXPECT_EQ(lines[0][1].y, 400);
-  EXPECT_TRUE(rec_->Named("TextOut").empty());
+  EXPECT_EQ(rec_->Named("TextOut").size(), 1u);  // the line label; no ticks
 
   // Every easting of the file moved by 2 km.
   SldLine line;
@@ -269,8 +278,8 @@ TEST_F(SldDrawTest, FastModeDrawsTheCachedEndsAndReadsOnce) {
 TEST_F(SldDrawTest, EscapeAfterTheSecondLineEndsTheLayer) {
   FdlEntry* e = Load({NorthLine(1, 501000, 3), NorthLine(2, 502000, 3), NorthLine(3, 503000, 3),
                       NorthLine(4, 504000, 3)});
-  HWND window = CreateWindow("STATIC", "map", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                             nullptr);
+  HWND window =
+      CreateWindow("STATIC", "map", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   int drawn = 0;
   GdiSetCallSink(dc_, [&](const GdiCall& c) {
@@ -281,6 +290,59 @@ TEST_F(SldDrawTest, EscapeAfterTheSecondLineEndsTheLayer) {
   GdiSetCallSink(dc_, {});
   EXPECT_EQ(drawn, 2);
   DestroyWindow(window);
+}
+
+struct TickCase {
+  int records;
+  int start;
+  float tickInterval, labelInterval;
+  int ticks;
+  std::vector<std::string> labels;
+};
+
+TEST_F(SldDrawTest, TicksAndFiducialLabels) {
+  const TickCase cases[] = {
+      {1, 7, 100, 100, 1, {"7"}},             // one record: one tick, first and last
+      {5, 98, 2, 4, 3, {"100", "102"}},       // 98 first (short), 100, 102 last
+      {5, 98, 2, 0, 3, {}},                   // no labels, no font
+      {12, 1, 5, 10, 4, {"10", "12"}},        // 1, 5, 10, 12
+      {4, 100, 100, 100, 2, {"100", "103"}},  // the first labelled on the interval
+  };
+  FlightOptions().lineLabels = 0;
+  FlightOptions().drawingMode = kFlightTicks;
+  for (const TickCase& t : cases) {
+    SCOPED_TRACE(std::to_string(t.records) + " from " + std::to_string(t.start));
+    FdlRemoveAll();
+    FdlEntry* e = Load({NorthLine(1, 501000, t.records, t.start)});
+    FlightOptions().tickInterval = t.tickInterval;
+    FlightOptions().labelInterval = t.labelInterval;
+    View(Rect(500000, 510000, 5999000, 6020000));
+    EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+    EXPECT_EQ(Ticks(), t.ticks);
+    EXPECT_EQ(Texts(), t.labels);
+    EXPECT_EQ(rec_->Count("SelectObject.Font") > 0, !t.labels.empty());
+  }
+}
+
+TEST_F(SldDrawTest, TicksAndLabelsOnlyAtDefinedPositions) {
+  TestLine l = NorthLine(7, 501000, 4, 1);
+  l.x[0] = kU;  // the first record has no position
+  FdlEntry* e = Load({l});
+  FlightOptions().drawingMode = kFlightTicks;
+  FlightOptions().tickInterval = 1;
+  FlightOptions().labelInterval = 0;
+  FlightOptions().labelContent = kFlightLabelNumber;
+  FlightOptions().labelDate = 1;
+  View(Rect(500000, 510000, 5999000, 6009000));
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  EXPECT_EQ(Ticks(), 3);
+  for (const GdiCall& c : rec_->Named("MoveToEx")) EXPECT_GT(c.args[0], 50);
+  std::vector<GdiCall> texts = rec_->Named("TextOut");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "7 (2024.05.17)");
+  // Beside the second record (1 km east, 2 km north of the view's corner), not the dummy's.
+  EXPECT_NEAR(texts[0].args[0], 100, 100);
+  EXPECT_NEAR(texts[0].args[1], 200, 100);
 }
 
 }  // namespace
