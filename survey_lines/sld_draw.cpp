@@ -1,10 +1,11 @@
 // The survey-line-data layer drawn into the map picture: flight lines with their ticks and
-// fiducial labels, and the line labels.
+// fiducial labels, the profile maps and the line labels.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
@@ -18,10 +19,12 @@
 #include "library/msg.h"
 #include "library/projection.h"
 #include "library/rottext.h"
+#include "library/stats.h"
 #include "library/wndutil.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "resources/strings_ids.h"
+#include "survey_lines/filters.h"
 #include "survey_lines/flight_line_options.h"
 #include "survey_lines/sld.h"
 #include "survey_lines/sld_layer_type.h"
@@ -147,6 +150,70 @@ void DrawFlightLine(DrawContext& c, int j, bool fast) {
   if (ticks) DrawTicks(c, line, o);
 }
 
+constexpr float kLevelToMean = -12345.0f;
+
+bool AllDummy(std::int32_t n, const float* values, float dummy) {
+  for (std::int32_t i = 0; i < n; ++i)
+    if (!IsDummy(values[i], dummy)) return false;
+  return true;
+}
+
+void LevelValues(std::int32_t n, float* values, float dummy, float level) {
+  if (level == kLevelToMean) {
+    double sum = 0;
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+      if (!IsDummy(values[i], dummy)) sum += values[i], ++count;
+    level = count ? float(-sum / count) : 0.0f;
+  }
+  if (level == 0) return;
+  for (std::int32_t i = 0; i < n; ++i)
+    if (!IsDummy(values[i], dummy)) values[i] += level;
+}
+
+// A value equal to the profile scale lies one line spacing to the left of the line's
+// direction. A variable of one value has scale 0: its offsets are 0.
+void ProfileOffsets(std::int32_t n, float* x, float* y, const float* values, float dummy,
+                    float azimuth, float spacing, float scale) {
+  const double b = (180.0 - azimuth) * M_PI / 180.0;
+  const double factor = scale != 0 ? spacing / scale : 0.0;
+  const double cb = std::cos(b), sb = std::sin(b);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (IsDummy(values[i], dummy)) continue;
+    const double t = factor * values[i];
+    x[i] = float(x[i] + t * cb);
+    y[i] = float(y[i] + t * sb);
+  }
+}
+
+// The values of variable k on line j as a curve beside it, broken at undefined values and
+// positions.
+void DrawProfileMap(DrawContext& c, int k, int j) {
+  SldLine line;
+  if (!ReadShownLine(c, j, &line)) return;
+  const SldVariable& v = c.vars[k];
+  const std::int32_t n = line.records, m = v.sampleRate, count = n * m;
+  // Positions are interpolated as stored, so that undefined ones are still known.
+  if (!SldReadLineXY(c.stream, FALSE, line, c.tickX, c.tickY)) return;
+  const float dx = c.vars[0].dummy, dy = c.vars[1].dummy;
+  for (auto [in, out, dummy] : {std::tuple{c.tickX, c.x, dx}, std::tuple{c.tickY, c.y, dy}}) {
+    const float* up = UpsampleSeries(n, in, dummy, m, out);
+    if (up != out) std::copy(up, up + count, out);
+  }
+  if (!SldSeekLineValue(c.stream, line, v.firstSlot, 0) || !SldReadFloats(c.stream, c.values, n, m))
+    return;
+  for (std::int32_t i = 0; i < count; ++i)
+    if (IsDummy(c.x[i], dx) || IsDummy(c.y[i], dy)) c.values[i] = v.dummy;
+  if (AllDummy(count, c.values, v.dummy)) return;
+  if (c.geographic) ProjTransformXY(Program().projection, kProjForwardRadians, count, c.x, c.y);
+  LevelValues(count, c.values, v.dummy, v.profileLevel);
+  if (v.profileFilter.passes > 0)
+    SldFilterValues(count, c.values, v.dummy, v.profileFilter.passes, v.profileFilter.type);
+  ProfileOffsets(count, c.x, c.y, c.values, v.dummy, float(line.azimuth),
+                 float(c.header->lineSpacing), v.profileScale);
+  MapDrawPolylineGaps(c.dc, count, c.x, c.y, v.dummy, c.values, c.buffer, c.bufferSize);
+}
+
 std::string LabelText(const SldLine& line, const FlightLineOptions& o) {
   std::string text;
   if (o.labelContent == kFlightLabelName) text = line.name;
@@ -242,6 +309,22 @@ int SldDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
     for (int j = 0; j < header->lines && !interrupted; ++j) {
       LineStatus(j, header->lines);
       DrawFlightLine(c, j, fast);
+      interrupted = CheckDrawInterrupt(window);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+
+  for (int k = 2; k < header->variables + 2 && !interrupted; ++k) {
+    if (!vars[k].drawn) continue;
+    char stage[160];
+    std::snprintf(stage, sizeof stage, StrLoadResource(IDS_PROFILE_MAP_FOR), vars[k].shortName);
+    PrintSetStatusText(kStatusStage, stage);
+    HPEN pen = CreateRecordPen(vars[k].profilePens[0], Options().mapPenWidths[1]);
+    HGDIOBJ old = SelectObject(dc, pen);
+    for (int j = 0; j < header->lines && !interrupted; ++j) {
+      LineStatus(j, header->lines);
+      DrawProfileMap(c, k, j);
       interrupted = CheckDrawInterrupt(window);
     }
     SelectObject(dc, old);

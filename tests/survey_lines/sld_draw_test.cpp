@@ -1,11 +1,13 @@
 // The survey layer drawn on a recorded memory DC: flight lines broken at gaps, culled and
 // chosen by the options, fast mode from the line-end cache, ESC between lines, ticks and their
-// fiducial labels, line labels.
+// fiducial labels, line labels, profile maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -41,6 +43,7 @@ struct TestLine {
   int start = 1;
   std::vector<std::string> x, y;
   std::vector<std::string> field;
+  std::vector<std::string> counts;  // four a record
 };
 
 TestLine NorthLine(int number, double x0, int n, int start = 1) {
@@ -56,6 +59,7 @@ TestLine NorthLine(int number, double x0, int n, int start = 1) {
     l.x.push_back(xs.str());
     l.y.push_back(ys.str());
     l.field.push_back(fs.str());
+    for (int k = 0; k < 4; ++k) l.counts.push_back(std::to_string(4 * i + k));
   }
   return l;
 }
@@ -72,11 +76,11 @@ std::string SurveyText(const std::vector<TestLine>& lines) {
        "#Comment\nnone\n#DateCreated\n2024 5 17 13 45 30\n#Azimuth\n0\n#LineSpacing\n1000\n"
        "#SampleTime\n100\n#NLine\n"
     << lines.size()
-    << "\n#NVariable\n3\n#Projection\nproj=utm ellps=clrk66 zone=14\n#End\n"
-       "#var_DataClass\nX\nY\nM\n#var_Undefined\n-99999.99\n-99999.99\n-99999.99\n"
-       "#var_Ident\nx\ny\nmag\n#var_ShortName\nEasting\nNorthing\nField\n"
-       "#var_LongName\nEasting\nNorthing\nField\n#var_Units\nm\nm\nnT\n"
-       "#var_SampleRate\n1\n1\n1\n#var_Transform\n1 0\n1 0\n1 0\n#End\n";
+    << "\n#NVariable\n4\n#Projection\nproj=utm ellps=clrk66 zone=14\n#End\n"
+       "#var_DataClass\nX\nY\nM\nR\n#var_Undefined\n-99999.99\n-99999.99\n-99999.99\n-1\n"
+       "#var_Ident\nx\ny\nmag\ncount\n#var_ShortName\nEasting\nNorthing\nField\nCount\n"
+       "#var_LongName\nEasting\nNorthing\nField\nCount\n#var_Units\nm\nm\nnT\nc\n"
+       "#var_SampleRate\n1\n1\n1\n4\n#var_Transform\n1 0\n1 0\n1 0\n1 0\n#End\n";
   for (const TestLine& l : lines) {
     t << "#line_Name\n"
       << l.name << "\n#line_Npt\n"
@@ -84,7 +88,7 @@ std::string SurveyText(const std::vector<TestLine>& lines) {
       << l.number << "\n#line_Type\n"
       << l.type << "\n#line_StartRecord\n"
       << l.start << "\n#line_TimeStart\n2024 5 17 14 0 0\n#End\n"
-      << Join(l.x) << Join(l.y) << Join(l.field);
+      << Join(l.x) << Join(l.y) << Join(l.field) << Join(l.counts);
   }
   return t.str();
 }
@@ -343,6 +347,90 @@ TEST_F(SldDrawTest, TicksAndLabelsOnlyAtDefinedPositions) {
   // Beside the second record (1 km east, 2 km north of the view's corner), not the dummy's.
   EXPECT_NEAR(texts[0].args[0], 100, 100);
   EXPECT_NEAR(texts[0].args[1], 200, 100);
+}
+
+class SldProfileTest : public SldDrawTest {
+ protected:
+  // Only the profile maps of the variables given, level 0 and scale 1000 (a value of v is
+  // drawn v metres beside the line), in their own pens.
+  SldVariable* Profiles(FdlEntry* e, std::initializer_list<int> drawn) {
+    auto* vars = static_cast<SldVariable*>(e->firstTable);
+    vars[0].drawn = 0;
+    FlightOptions().lineLabels = 0;
+    for (int k : drawn) {
+      vars[k].drawn = 1;
+      vars[k].profileLevel = 0;
+      vars[k].profileScale = 1000;
+      vars[k].profilePens[0].colour = RGB(0, 0, 10 * k);
+    }
+    View(Rect(500000, 510000, 5999000, 6020000));
+    return vars;
+  }
+};
+
+TEST_F(SldProfileTest, PositiveValuesLeftOfTheLineAndGaps) {
+  TestLine l = NorthLine(1, 501000, 5);
+  l.field = {"0", "500", "-500", kU, "0"};
+  l.x[4] = kU;  // no position: no point
+  TestLine south = NorthLine(2, 505000, 3);
+  std::reverse(south.y.begin(), south.y.end());  // flown south
+  south.field = {"500", "500", "500"};
+  FdlEntry* e = Load({l, south});
+  Options().mapPenWidths[1] = 2;
+  Profiles(e, {2});
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  Options().mapPenWidths[1] = 0;
+  std::vector<std::vector<POINT>> lines = Polylines();
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].size(), 3u);  // records 0-2: a gap at 3, no position at 4
+  EXPECT_EQ(lines[0][0].x, 100);
+  EXPECT_EQ(lines[0][1].x, 50);  // 500 m west of a line of azimuth 0
+  EXPECT_EQ(lines[0][2].x, 150);
+  ASSERT_EQ(lines[1].size(), 3u);
+  EXPECT_EQ(lines[1][0].x, 450);  // the line's azimuth sets the side, not its direction
+  std::vector<GdiCall> pens = rec_->Named("SelectObject.Pen");
+  ASSERT_FALSE(pens.empty());
+  EXPECT_EQ(pens[0].args[1], 2);
+  EXPECT_EQ(pens[0].args[2], long(RGB(0, 0, 20)));
+}
+
+TEST_F(SldProfileTest, FortyPointsAtRateFourAndOnePenPerMap) {
+  FdlEntry* e = Load({NorthLine(1, 501000, 10)});
+  SldVariable* vars = Profiles(e, {2, 3});
+  vars[2].profileScale = vars[3].profileScale = 1e9f;  // offsets below a unit
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  std::vector<std::vector<POINT>> lines = Polylines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 10u);
+  ASSERT_EQ(lines[1].size(), 40u);
+  // Records 0 to 9 in quarters (1 km is 100 units), the last interval extrapolated.
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(lines[1][i].y, 100 + 25 * i) << i;
+  std::vector<long> colours;
+  for (const GdiCall& c : rec_->Named("SelectObject.Pen")) colours.push_back(c.args[2]);
+  EXPECT_NE(std::find(colours.begin(), colours.end(), long(RGB(0, 0, 20))), colours.end());
+  EXPECT_NE(std::find(colours.begin(), colours.end(), long(RGB(0, 0, 30))), colours.end());
+}
+
+TEST_F(SldProfileTest, OneValuedLevelledToTheMeanAndAllUndefined) {
+  TestLine flat = NorthLine(1, 501000, 3);
+  flat.field = {"7", "7", "7"};
+  TestLine none = NorthLine(2, 503000, 3);
+  none.field = {kU, kU, kU};
+  FdlEntry* e = Load({flat, none});
+  SldVariable* vars = Profiles(e, {2});
+  vars[2].profileScale = 0;  // a variable of one value: offsets 0, not infinite
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  std::vector<std::vector<POINT>> lines = Polylines();
+  ASSERT_EQ(lines.size(), 1u);  // nothing for the undefined line
+  for (const POINT& p : lines[0]) EXPECT_EQ(p.x, 100);
+
+  vars[2].profileScale = 1000;  // levelled to the mean: 7 - 7 = 0 metres
+  vars[2].profileLevel = -12345.0f;
+  rec_->Clear();
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  lines = Polylines();
+  ASSERT_EQ(lines.size(), 1u);
+  for (const POINT& p : lines[0]) EXPECT_EQ(p.x, 100);
 }
 
 }  // namespace
