@@ -252,6 +252,6 @@ void SldRegisterLayerType() {
   row.extent = SldGetExtent;
   row.geographic = SldGetGeographic;
   row.projectionChanged = SldClearLineEnds;
-  // Drawing comes with the flight lines' drawing; survey layers are counted for picking by type.
+  row.draw = SldDrawLayer;
   FdlRegisterLayerType(row);
 }

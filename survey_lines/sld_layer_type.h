@@ -15,6 +15,9 @@ BOOL SldLoadLayer(HWND window, FdlEntry* entry, LPCSTR optionText, BOOL infoOnly
 // Offers to save the entry's changed attributes into its own file, then frees it.
 void SldUnloadLayer(HWND window, FdlEntry* entry);
 void SldFreeLayer(FdlEntry* entry);
+// The draw hook: flight lines, ticks, profile maps and line labels of the lines the options
+// select; 1 when ESC or the print's Cancel stopped it.
+int SldDrawLayer(HDC dc, HWND window, FdlEntry* entry);
 void SldShowInfo(HWND window, FdlEntry* entry, BOOL quickView);
 LPCSTR SldGetTitle(const FdlEntry* entry);
 // X and Y data ranges as stored (radians for a geographic file).
