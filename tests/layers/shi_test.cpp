@@ -17,34 +17,16 @@
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 #include "tests/support/fake_layers.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
 // Runs a program from its argument vector; its standard output.
-std::string RunTool(std::vector<std::string> args) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return "";
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    close(pipeFds[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  std::string out;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0];
-  return out;
+std::string RunTool(const std::vector<std::string>& args) {
+  ToolRun run = RunOutsideTool(args);
+  EXPECT_TRUE(run.ok) << args[0];
+  return run.out;
 }
 
 ShiHeader Header(const char* name, std::int32_t size, DateTime when, std::int32_t count = 0) {

@@ -16,6 +16,7 @@
 #include "library/dbf.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "tests/support/run_tool.h"
 
 namespace fs = std::filesystem;
 
@@ -31,32 +32,7 @@ bool HaveTool(const char* tool) {
   return false;
 }
 
-// What the tool writes to standard output, run from an argument vector.
-std::string RunTool(const std::vector<std::string>& args) {
-  int pipes[2];
-  if (pipe(pipes) != 0) return "";
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(pipes[1], 1);
-    close(pipes[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipes[1]);
-  std::string out;
-  std::array<char, 512> buffer;
-  for (ssize_t n; (n = read(pipes[0], buffer.data(), buffer.size())) > 0;)
-    out.append(buffer.data(), size_t(n));
-  close(pipes[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return out;
-}
-
-std::string DbfDump(const std::string& path) { return RunTool({"dbfdump", path}); }
+std::string DbfDump(const std::string& path) { return RunOutsideTool({"dbfdump", path}).out; }
 
 class DbfWrite : public ::testing::Test {
  protected:
@@ -148,7 +124,7 @@ TEST_F(DbfWrite, NewTableReadByShapelibAndGdal) {
   EXPECT_EQ(table_.header[2] >= 1 && table_.header[2] <= 12, true);
   DbfClose(&table_);
   if (HaveTool("ogrinfo")) {
-    std::string info = RunTool({"ogrinfo", "-ro", "-al", "-q", path});
+    std::string info = RunOutsideTool({"ogrinfo", "-ro", "-al", "-q", path}).out;
     for (const char* expected : {"Key (String) = zone", "Item (String) = Title wi",
                                  "Value (Integer64) = -5234567", "Item (String) = (null)"})
       EXPECT_NE(info.find(expected), std::string::npos) << expected << "\n" << info;

@@ -1,9 +1,7 @@
 // Printed PDF files read back with poppler: pages as drawing operations (text pdftotext
 // finds, no page images), the paper chosen, raster operations and bitmaps as images, and one
 // file for each document.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDialogButtonBox>
@@ -25,6 +23,7 @@
 #include "platform/print.h"
 #include "platform/print/print_internal.h"
 #include "platform/testing/print.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -66,24 +65,9 @@ class PdfPrintTest : public TempTreeTest {
 
   // What a tool writes on its standard output; a tool that fails fails the test.
   std::string Tool(const std::vector<std::string>& args) {
-    std::string out = Path("tool.out");
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) dup2(fd, 1);
-      std::vector<char*> argv;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    bool ran =
-        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    EXPECT_TRUE(ran) << args[0] << " (poppler-utils) did not run on " << args.back();
-    std::string text = Read(out);
-    std::filesystem::remove(out);
-    return text;
+    ToolRun run = RunOutsideTool(args);
+    EXPECT_TRUE(run.ok) << args[0] << " (poppler-utils) did not run on " << args.back();
+    return run.out;
   }
   std::string Text(const std::string& pdf, int page) {
     return Tool({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"});

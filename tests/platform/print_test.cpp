@@ -1,10 +1,8 @@
 // Printing: the print dialog's blocks, printer DCs and jobs, the abort procedure and PDF output.
 #include "platform/print.h"
 
-#include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -17,6 +15,7 @@
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
 #include "platform/testing/print.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
@@ -27,24 +26,6 @@ std::string DevText(HGLOBAL names, int which) {
   std::string s = p + off[which];
   GlobalUnlock(names);
   return s;
-}
-
-// Runs a tool from an argument vector; its standard output goes to `out`. False when it could
-// not run or failed.
-bool RunTool(const std::vector<std::string>& args, const std::string& out) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 1);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -220,9 +201,9 @@ TEST_F(PrintTest, DocumentOutputWritesAPdfFile) {
 
   // poppler, where installed, reads the file back: two pages that hold the printable area,
   // and the square drawn at its size (at 10 dpi, 20 x 20 dark pixels).
-  std::string info = ::testing::TempDir() + "kestrov_print_test.txt";
-  if (RunTool({"pdfinfo", path}, info)) {
-    std::string text = ReadAll(info);
+  ToolRun info = RunOutsideTool({"pdfinfo", path});
+  if (info.ok) {
+    const std::string& text = info.out;
     int pages = 0;
     size_t pagesAt = text.find("Pages:");
     ASSERT_NE(pagesAt, std::string::npos);
@@ -234,9 +215,9 @@ TEST_F(PrintTest, DocumentOutputWritesAPdfFile) {
     ASSERT_EQ(std::sscanf(text.c_str() + at, "Page size: %lf x %lf", &w, &h), 2);
     EXPECT_GE(w + 0.5, GetDeviceCaps(dc, HORZRES) * 72.0 / 300);
     EXPECT_GE(h + 0.5, GetDeviceCaps(dc, VERTRES) * 72.0 / 300);
-    std::string pgm = ::testing::TempDir() + "kestrov_print_test.pgm";
-    ASSERT_TRUE(RunTool({"pdftoppm", "-gray", "-r", "10", "-f", "1", "-l", "1", path}, pgm));
-    std::string image = ReadAll(pgm);
+    ToolRun pgm = RunOutsideTool({"pdftoppm", "-gray", "-r", "10", "-f", "1", "-l", "1", path});
+    ASSERT_TRUE(pgm.ok);
+    const std::string& image = pgm.out;
     int pw = 0, ph = 0, maxval = 0, consumed = 0;
     ASSERT_EQ(std::sscanf(image.c_str(), "P5 %d %d %d%n", &pw, &ph, &maxval, &consumed), 3);
     ASSERT_EQ(image.size(), size_t(consumed + 1 + pw * ph));
@@ -244,8 +225,6 @@ TEST_F(PrintTest, DocumentOutputWritesAPdfFile) {
     for (size_t i = consumed + 1; i < image.size(); ++i)
       dark += static_cast<unsigned char>(image[i]) < 128;
     EXPECT_NEAR(dark, 400, 45);
-    std::remove(pgm.c_str());
-    std::remove(info.c_str());
   }
   std::remove(path.c_str());
 }

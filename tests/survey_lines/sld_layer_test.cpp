@@ -22,6 +22,7 @@
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 #include "survey_lines/sld_layer_type.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -35,27 +36,15 @@ std::string ReadAll(const std::string& path) {
 
 // cs2cs's projected points of "lon lat" lines, degrees east.
 std::vector<double> Cs2cs(const std::string& folder, const std::string& input, const char* to) {
-  const std::string in = folder + "/cs2cs.in", out = folder + "/cs2cs.out";
+  const std::string in = folder + "/cs2cs.in";
   std::ofstream(in) << input;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string toText = std::string("+to ") + to;
   std::vector<std::string> args = {"cs2cs", "-f", "%.3f", "+proj=longlat", "+ellps=clrk66"};
-  std::istringstream words(toText);
+  std::istringstream words(std::string("+to ") + to);
   for (std::string w; words >> w;) args.push_back(w);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int status = 0;
-  EXPECT_EQ(posix_spawnp(&pid, "cs2cs", &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ToolRun run = RunOutsideTool(args, in);
+  EXPECT_TRUE(run.ok);
   std::vector<double> values;
-  std::ifstream result(out);
+  std::istringstream result(run.out);
   for (double v; result >> v;) values.push_back(v);
   return values;
 }

@@ -27,6 +27,7 @@
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 #include "tests/support/control_parent.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_tree.h"
 
 extern char** environ;
@@ -42,27 +43,9 @@ std::string ReadAll(const std::string& path) {
 
 // The independent reader's "name=value" lines of a file.
 std::map<std::string, std::string> StructRead(const std::string& path) {
-  int pipeFds[2];
-  EXPECT_EQ(pipe(pipeFds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::string script = kData + "sld_struct.py";
-  const char* argv[] = {"python3", script.c_str(), "read", path.c_str(), nullptr};
-  pid_t pid;
-  int spawned = posix_spawnp(&pid, "python3", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    out.append(buffer, std::size_t(n));
-  close(pipeFds[0]);
-  int status = 0;
-  if (spawned == 0) waitpid(pid, &status, 0);
-  EXPECT_EQ(spawned, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  ToolRun run = RunOutsideTool({"python3", kData + "sld_struct.py", "read", path});
+  EXPECT_TRUE(run.ok) << run.out;
+  const std::string& out = run.out;
   std::map<std::string, std::string> fields;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {

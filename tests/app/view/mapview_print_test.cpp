@@ -1,8 +1,6 @@
 // The map picture on paper: DrawMapPicture with no window onto the test printer's PDF, read
 // back by poppler (pdfinfo for the page, pdftoppm for where the grid lines fall).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -19,6 +17,7 @@
 #include "platform/gdi.h"
 #include "platform/print.h"
 #include "platform/testing/print.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -73,22 +72,9 @@ class MapPrintTest : public TempTreeTest {
   }
   std::string Path(const std::string& name) const { return (root_ / name).string(); }
   std::string Tool(const std::vector<std::string>& args) {
-    std::string out = Path("tool.out");
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) dup2(fd, 1);
-      std::vector<char*> argv;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    bool ran =
-        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    EXPECT_TRUE(ran) << args[0] << " (poppler-utils) did not run on " << args.back();
-    return Read(out);
+    ToolRun run = RunOutsideTool(args);
+    EXPECT_TRUE(run.ok) << args[0] << " (poppler-utils) did not run on " << args.back();
+    return run.out;
   }
   // A 10 km square view printed on A4; the scale, in metres a millimetre, comes back.
   double Print(const std::string& pdf, BOOL plotBackground) {
