@@ -24,6 +24,7 @@
 #include "platform/user.h"
 #include "resources/fdl_ids.h"
 #include "resources/map_ids.h"
+#include "tests/support/map_window.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -535,14 +536,8 @@ TEST_F(FdlDialogTest, LinesAreOwnerDrawnWithCheckCellsAndTheStripIsPainted) {
 // goes, not when moving layers changes its index.
 TEST_F(FdlDialogTest, TheMapTogglesTheGridLegendWhenTheGridLayerChangesNotItsIndex) {
   TestResetWindows();
-  static bool registered = false;
-  if (!registered) {
-    ASSERT_TRUE(RegisterWindowClasses(nullptr));
-  }
-  registered = true;
-  InitProgram(nullptr, TRUE);
-  ASSERT_TRUE(CreateMainWindow(nullptr));
-  HWND map = Program().mapWindow;
+  HWND map = TestMakeMapWindow();
+  ASSERT_NE(map, nullptr);
   TestPumpMessages();
   Add("a.grx");
   Add("b.asx");

@@ -28,6 +28,7 @@
 #include "resources/flight_lines_ids.h"
 #include "resources/map_ids.h"
 #include "survey_lines/flight_line_options.h"
+#include "tests/support/map_window.h"
 
 namespace {
 
@@ -41,14 +42,8 @@ class MapCommandsTest : public testing::Test {
     Program().unveil = FALSE;
     MapState() = MapWindowState{};
     OptionsSetDefaults(&Options());
-    static bool registered = false;
-    if (!registered) {
-      ASSERT_TRUE(RegisterWindowClasses(nullptr));
-    }
-    registered = true;
-    InitProgram(nullptr, TRUE);
-    ASSERT_TRUE(CreateMainWindow(nullptr));
-    map_ = Program().mapWindow;
+    map_ = TestMakeMapWindow();
+    ASSERT_NE(map_, nullptr);
     TestPumpMessages();
   }
   void TearDown() override {

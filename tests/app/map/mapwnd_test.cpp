@@ -25,6 +25,7 @@
 #include "platform/user.h"
 #include "resources/fdl_ids.h"
 #include "resources/map_ids.h"
+#include "tests/support/map_window.h"
 
 namespace {
 
@@ -38,14 +39,8 @@ class MapWindowTest : public testing::Test {
     Program().unveil = FALSE;
     MapState() = MapWindowState{};
     OptionsSetDefaults(&Options());
-    static bool registered = false;
-    if (!registered) {
-      ASSERT_TRUE(RegisterWindowClasses(nullptr));
-    }
-    registered = true;
-    InitProgram(nullptr, TRUE);
-    ASSERT_TRUE(CreateMainWindow(nullptr));
-    map_ = Program().mapWindow;
+    map_ = TestMakeMapWindow();
+    ASSERT_NE(map_, nullptr);
     TestPumpMessages();
   }
   void TearDown() override {

@@ -24,6 +24,7 @@
 #include "platform/testing/driver.h"
 #include "platform/testing/recorder.h"
 #include "platform/user.h"
+#include "tests/support/map_window.h"
 
 namespace {
 
@@ -134,14 +135,8 @@ class MapViewTest : public testing::Test {
     TestClearAnswers();
     FdlRemoveAll();
     MapState() = MapWindowState{};
-    static bool registered = false;
-    if (!registered) {
-      ASSERT_TRUE(RegisterWindowClasses(nullptr));
-    }
-    registered = true;
-    InitProgram(nullptr, TRUE);
-    ASSERT_TRUE(CreateMainWindow(nullptr));
-    map_ = Program().mapWindow;
+    map_ = TestMakeMapWindow();
+    ASSERT_NE(map_, nullptr);
     if (!FdlRegisterLayerType(FakeRow(kFileAsx)) || !FdlRegisterLayerType(FakeRow(kFileSld)))
       GTEST_SKIP() << "the display list does not take layer types yet";
     Fakes().clear();
