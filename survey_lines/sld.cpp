@@ -55,15 +55,15 @@ void ReadRect(ByteReader& in, WorldRect* rect) {
   rect->ymax = in.F32();
 }
 
-void ReadFilter(ByteReader& in, SldFilter* f) {
+void ReadFilter(ByteReader& in, SldFilterRecord* f) {
   f->passes = in.I16();
-  f->type = in.I16();
+  f->filterType = in.I16();
   f->plotMode = in.I16();
   f->clipMode = in.I16();
 }
 
-void WriteFilter(ByteWriter& out, const SldFilter& f) {
-  out.I16(f.passes).I16(f.type).I16(f.plotMode).I16(f.clipMode);
+void WriteFilter(ByteWriter& out, const SldFilterRecord& f) {
+  out.I16(f.passes).I16(f.filterType).I16(f.plotMode).I16(f.clipMode);
 }
 
 // The texts after the header's counts, the same in every layout.

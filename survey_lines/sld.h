@@ -17,6 +17,7 @@
 #include "library/geometry.h"
 #include "library/penbrush.h"
 #include "platform/types.h"
+#include "survey_lines/filters.h"
 
 class ByteSource;
 class ByteReader;
@@ -73,14 +74,6 @@ struct SldHeader {
   std::uint8_t reserved[100] = {};
 };
 
-// A profile filter: passes, filter type, plot mode (0 point, 1 step), clip mode.
-struct SldFilter {
-  std::int16_t passes = 0;
-  std::int16_t type = 0;
-  std::int16_t plotMode = 0;
-  std::int16_t clipMode = 0;
-};
-
 // One variable record: index 0 is X, 1 is Y, then the measured variables.
 struct SldVariable {
   std::int16_t sampleRate = 1;  // values per record
@@ -97,8 +90,8 @@ struct SldVariable {
   float stackMin = 0;
   float stackMax = 0;
   PenRecord stackPens[3];
-  SldFilter profileFilter;
-  SldFilter stackFilter;
+  SldFilterRecord profileFilter;
+  SldFilterRecord stackFilter;
   char text1[kSldTextSize] = {};  // only from version-1 files
   char identifier[kSldTextSize] = {};
   char shortName[kSldTextSize] = {};

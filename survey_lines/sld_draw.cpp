@@ -208,7 +208,7 @@ void DrawProfileMap(DrawContext& c, int k, int j) {
   if (c.geographic) ProjTransformXY(Program().projection, kProjForwardRadians, count, c.x, c.y);
   LevelValues(count, c.values, v.dummy, v.profileLevel);
   if (v.profileFilter.passes > 0)
-    SldFilterValues(count, c.values, v.dummy, v.profileFilter.passes, v.profileFilter.type);
+    SldFilterValues(count, c.values, v.dummy, v.profileFilter.passes, v.profileFilter.filterType);
   ProfileOffsets(count, c.x, c.y, c.values, v.dummy, float(line.azimuth),
                  float(c.header->lineSpacing), v.profileScale);
   MapDrawPolylineGaps(c.dc, count, c.x, c.y, v.dummy, c.values, c.buffer, c.bufferSize);
