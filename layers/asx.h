@@ -8,10 +8,10 @@
 
 // The arrow drawn on each arc of a shape layer.
 struct ArrowSpec {
-  std::int16_t position = 0;  // 1 at the end, 2 in the middle, otherwise none
-  std::int16_t reversed = 0;  // the arc's direction taken backwards
-  float headHalfAngle = 0;    // degrees
-  float backAngle = 0;        // degrees
+  std::int16_t position = 0;    // 1 at the end, 2 in the middle, otherwise none
+  std::int16_t reversed = 0;    // the arc's direction taken backwards
+  float headHalfAngle = 0;      // degrees
+  float backAngle = 0;          // degrees
   std::int32_t penColour = 0;   // kClrDeferred: the record's line colour
   std::int32_t fillColour = 0;  // likewise
   float headLength = 0;         // mm on paper; negative: ground metres
