@@ -9,7 +9,7 @@ namespace demo {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEast0 = 546000, kNorth0 = 5478000;  // south-west corner, UTM zone 15
-constexpr int kUtmZone = 15;                           // on Clarke 1866
+constexpr int kUtmZone = 15;                          // on Clarke 1866
 constexpr int kTraverses = 32;
 constexpr double kSpacing = 250, kLength = 8000;  // traverses 250 m apart, 8 km long
 
