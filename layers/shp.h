@@ -58,7 +58,11 @@ struct ShapeReader {
   std::int32_t maxPartCount = 0;
   std::int32_t partCapacity = 0;
   std::vector<std::int32_t> parts;
-  std::vector<std::uint8_t> raw;  // the record's bytes as stored
+  std::vector<std::uint8_t> raw;  // a record's bytes as stored, when larger than the window
+  // The bytes around the read position, so that small records cost no read of their own.
+  std::vector<std::uint8_t> window;
+  std::uint64_t windowStart = 0;
+  std::size_t windowSize = 0;
   std::string error;
 };
 
