@@ -26,6 +26,7 @@ void ResetRecord(ShapeReader* r) {
   r->recordDamaged = FALSE;
   r->headerRead = FALSE;
   r->partsJoined = FALSE;
+  r->pointsRead = FALSE;
   r->pointCount = 0;
   r->partCount = 0;
 }

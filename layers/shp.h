@@ -50,6 +50,7 @@ struct ShapeReader {
   BOOL recordDamaged = FALSE;  // read as an empty record; ShpGetError says why
   BOOL headerRead = FALSE;     // the current record's data are still to be read or skipped
   BOOL partsJoined = FALSE;
+  BOOL pointsRead = FALSE;  // the current record's parts and points are in the buffers
   std::int32_t pointCount = 0;
   std::int32_t maxPointCount = 0;
   std::int32_t pointCapacity = 0;

@@ -155,11 +155,13 @@ BOOL ShpReadRecordData(ShapeReader* r, BOOL read) {
   std::int32_t bad = 0;
   if (!ConvertPoints(r, bytes + partBytes, r->recordPoints, &bad))
     return Empty(r, "point " + std::to_string(bad) + " is out of range");
+  r->pointsRead = TRUE;
   return TRUE;
 }
 
 FloatPoint* ShpJoinParts(ShapeReader* r) {
-  if (r->partsJoined || r->partCount <= 1 || r->pointCount == 0) return r->points.data();
+  // Only parts read for this record are joined: skipped data leave stale indices behind.
+  if (!r->pointsRead || r->partsJoined || r->partCount <= 1) return r->points.data();
   FloatPoint* p = r->points.data();
   const std::int32_t n = r->pointCount;
   // From the last part backwards, so that each part moves into room nobody still needs.

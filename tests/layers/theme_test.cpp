@@ -48,11 +48,13 @@ TEST_F(ThemeTest, EveryFaultIsRefusedInABoxCaptionedWithTheTable) {
       {"blank_colour_table", "Theme 'T' has a blank 'ColourTable' entry"},
       {"bad_type", "Invalid theme Type, must be Line, Fill or Pattern"},
       {"duplicate_colour_table", "duplicate 'ColourTable'"},
-      {"colour_number_without_table", "Colour number (3) (row 4) in theme requires 'ColourTable' entry"},
+      {"colour_number_without_table",
+       "Colour number (3) (row 4) in theme requires 'ColourTable' entry"},
       {"colour_reference_past_table", "Invalid colour reference '3' in row 5"},
       {"blank_pattern", "Invalid pattern 'a' for 'PatternTable'"},
       {"bad_pattern_name",
-       "Invalid pattern name '#Q', must be one of #-, #|, #\\, #/, #+, #X\nor a an external pattern name"},
+       "Invalid pattern name '#Q', must be one of #-, #|, #\\, #/, #+, #X\nor a an external "
+       "pattern name"},
       {"missing_pattern_table", "Cannot find PatternTable 'absent.pat'"},
       {"missing_style_column", nullptr},
   };
@@ -131,10 +133,8 @@ TEST_F(ThemeTest, LookupsAreByteWiseAndFollowShownAndUsedFlags) {
     BOOL found;
     COLORREF fill;
   };
-  const Look looks[] = {{"ab", TRUE, RGB(255, 0, 0)},
-                        {"AB", TRUE, RGB(0, 0, 255)},
-                        {"Ab", FALSE, kClrNone},
-                        {"Tv", TRUE, RGB(0, 128, 0)},
+  const Look looks[] = {{"ab", TRUE, RGB(255, 0, 0)}, {"AB", TRUE, RGB(0, 0, 255)},
+                        {"Ab", FALSE, kClrNone},      {"Tv", TRUE, RGB(0, 128, 0)},
                         {"ice", TRUE, kClrNone},  // a "None" fill: found, nothing drawn
                         {"", FALSE, kClrNone}};
   for (const Look& l : looks) {
@@ -259,7 +259,8 @@ TEST_F(ThemeTest, SavingRefusesTheOriginalAndPointsTheLayerAtTheNewTable) {
   const std::string saved = (root_ / "Maps" / "Themes" / "MyUnits.dbf").string();
   std::filesystem::create_directories(root_ / "Maps" / "Themes");
   TestAnswerFileDialog({source});
-  TestAnswerMessageBox(IDOK, "You may not over-write the original DBF file from which the theme was read.");
+  TestAnswerMessageBox(
+      IDOK, "You may not over-write the original DBF file from which the theme was read.");
   TestAnswerFileDialog({saved});
   TestAnswerMessageBox(IDYES, "Colour table saved in " + saved + "\nShall I update " + asx +
                                   " to use " + saved + " now?");
