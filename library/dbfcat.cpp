@@ -36,7 +36,8 @@ bool ContainsNoCase(LPCSTR text, LPCSTR word) {
 std::string Strip(LPCSTR path, bool anyExtension, bool keepDrive = false) {
   PathParts parts = PathSplit(path);
   if (!keepDrive) parts.drive.clear();
-  if (anyExtension || StrCompareNoCase(parts.extension.c_str(), ".dbf") == 0) parts.extension.clear();
+  if (anyExtension || StrCompareNoCase(parts.extension.c_str(), ".dbf") == 0)
+    parts.extension.clear();
   return PathJoin(parts);
 }
 
@@ -193,7 +194,8 @@ LPCSTR DbfCatalogGetDescription(const DbfCatalog* catalog, LPCSTR table) {
 
 LPSTR DbfCatalogGetFieldFile(const DbfCatalog* catalog, LPCSTR table, LPSTR out) {
   const DbfCatalogEntry* e = Entry(catalog, table);
-  std::snprintf(out, MAX_PATH, "%s", e && !e->fieldFile.empty() ? (e->fieldFile + ".dbf").c_str() : "");
+  std::snprintf(out, MAX_PATH, "%s",
+                e && !e->fieldFile.empty() ? (e->fieldFile + ".dbf").c_str() : "");
   return out;
 }
 

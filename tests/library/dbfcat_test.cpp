@@ -95,7 +95,8 @@ TEST_F(DbfCatalogTest, FieldDescriptionsByName) {
 // A dictionary that is there but cannot be used is named in one box; a missing one is quiet.
 TEST_F(DbfCatalogTest, AnUnusableDictionaryIsNamedAndNothingIsKept) {
   DbfCatalog catalog;
-  TestAnswerMessageBox(IDOK, "missingcolumn/zfiles.dbf' cannot be used: it has no column \"Descript\"");
+  TestAnswerMessageBox(IDOK,
+                       "missingcolumn/zfiles.dbf' cannot be used: it has no column \"Descript\"");
   DbfCatalogNew(&catalog, (kDir + "/missingcolumn/wells.dbf").c_str());
   EXPECT_EQ(catalog.count, 0);
   DbfLinkTable links;
@@ -141,7 +142,8 @@ TEST(FieldSelection, ParsesLettersAndNamesAgainstTheTable) {
     FieldSelection s;
     EXPECT_EQ(FieldSelParse(&s, text, &wells), c.fields.empty() ? FALSE : TRUE);
     ASSERT_EQ(FieldSelGetCount(&s), int(c.fields.size()));
-    for (int i = 0; i < FieldSelGetCount(&s); ++i) EXPECT_EQ(FieldSelGetField(&s, i), c.fields[std::size_t(i)]);
+    for (int i = 0; i < FieldSelGetCount(&s); ++i)
+      EXPECT_EQ(FieldSelGetField(&s, i), c.fields[std::size_t(i)]);
     EXPECT_EQ(bool(FieldSelIsSubset(&s)), c.subset);
     // Out of range gives the index itself.
     EXPECT_EQ(FieldSelGetField(&s, 7), 7);
@@ -158,7 +160,7 @@ TEST(FieldSelection, ParsesLettersAndNamesAgainstTheTable) {
 }
 
 TEST(FieldSelection, ColumnLetters) {
-  const std::pair<const char*, int> cases[] = {{"A", 0},   {"z", 25},   {"AA", 26}, {"aZ", 51},
+  const std::pair<const char*, int> cases[] = {{"A", 0},    {"z", 25},  {"AA", 26}, {"aZ", 51},
                                                {"ZZ", 701}, {"A1", -1}, {"", -1},   {"ABC", -1}};
   for (auto [text, column] : cases) EXPECT_EQ(FieldSelColumnFromLetters(text), column) << text;
 }
