@@ -178,9 +178,23 @@ int ThemeError(const ThemeTable* table, LPCSTR format, ...) {
   return 0;
 }
 
+namespace {
+
+// The table is closed on every way out.
+struct OpenTable {
+  DbfFile dbf;
+  OpenTable() = default;
+  OpenTable(const OpenTable&) = delete;
+  OpenTable& operator=(const OpenTable&) = delete;
+  ~OpenTable() { DbfClose(&dbf); }
+};
+
+}  // namespace
+
 BOOL ThemeReadRows(ThemeTable* table, std::vector<ThemeRow>* rows) {
   rows->clear();
-  DbfFile dbf;
+  OpenTable open;
+  DbfFile& dbf = open.dbf;
   if (!DbfOpen(&dbf, table->dbfPath.c_str(), nullptr, TRUE)) return FALSE;
   for (int c = 0; c < kThemeColumnCount; ++c) {
     table->columns[c] = SHORT(DbfFindField(&dbf, kColumnNames[c]));

@@ -125,6 +125,26 @@ TEST_F(ThemeTest, ThemesLoadWhereverTheirRowsStand) {
   EXPECT_EQ(ThemeGetItemColour(&table, 0, 1), RGB(0, 255, 0));
 }
 
+int OpenFiles() {
+  int n = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
+       it != std::filesystem::directory_iterator(); ++it)
+    ++n;
+  return n;
+}
+
+// Reading, selecting and refusing close every table they open.
+TEST_F(ThemeTest, NoTableIsLeftOpen) {
+  const int before = OpenFiles();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(ThemeReadTable(&table, "layer.asx", (kDir + "geology.dbf").c_str()));
+    ASSERT_TRUE(ThemeSelect(&table, "ROCK", TRUE));
+    TestAnswerMessageBox(IDOK, "does not have a title");
+    EXPECT_FALSE(ThemeReadTable(&table, "layer.asx", (kDir + "no_title.dbf").c_str()));
+  }
+  EXPECT_EQ(OpenFiles(), before);
+}
+
 TEST_F(ThemeTest, LookupsAreByteWiseAndFollowShownAndUsedFlags) {
   ASSERT_TRUE(ThemeReadTable(&table, "layer.asx", (kDir + "geology.dbf").c_str()));
   ASSERT_TRUE(ThemeSelect(&table, "UNIT", FALSE));
