@@ -236,9 +236,9 @@ BOOL StpSelectRange(HWND window, int x1, int x2) {
   float page[2];
   ViewGetOutputSizeMm(window, dc, Config(), page);
   StpLayout layout;
-  const BOOL plotted =
-      StpComputeLayout(dc, static_cast<const SldVariable*>(e->firstTable),
-                       static_cast<const SldHeader*>(e->state)->variables, page[0], page[1], &layout);
+  const BOOL plotted = StpComputeLayout(dc, static_cast<const SldVariable*>(e->firstTable),
+                                        static_cast<const SldHeader*>(e->state)->variables, page[0],
+                                        page[1], &layout);
   ReleaseDC(window, dc);
   if (!plotted) return FALSE;
   const float t1 = std::trunc(float(x1) / 10.0f - layout.leftEdge);

@@ -59,8 +59,8 @@ BOOL StpReadCrossings(ByteSource& source, std::uint64_t endOfRecords, int layer,
       bad = "record range";
     if (!bad.empty()) {
       if (reason)
-        *reason = "intersection record " + std::to_string(r + 1) + ": the " + bad +
-                  " is out of range";
+        *reason =
+            "intersection record " + std::to_string(r + 1) + ": the " + bad + " is out of range";
       return FALSE;
     }
     for (std::int16_t line : lineIndices)

@@ -200,8 +200,8 @@ void StpDrawCurve(HDC dc, const StpCurve& curve) {
     WrappedCurve(curve, points);
   else
     PlainCurve(curve, points);
-  HPEN pen = CreatePen(int(curve.pen.style & 0xFFFF), Options().profilePenWidths[0],
-                       curve.pen.colour);
+  HPEN pen =
+      CreatePen(int(curve.pen.style & 0xFFFF), Options().profilePenWidths[0], curve.pen.colour);
   HGDIOBJ old = SelectObject(dc, pen);
   for (std::vector<POINT>& run : points.runs) {
     if (run.size() < 2) continue;
@@ -259,7 +259,8 @@ bool DataRange(Drawing& d, int k, FloatRange* out) {
     if (!SldSeekLineValue(d.survey.stream, node.line, v.firstSlot, 0) ||
         !SldReadFloats(d.survey.stream, d.values.data(), node.line.records, m))
       return false;
-    const std::int32_t last = std::min<std::int32_t>((node.lastRecord + 1) * m, node.line.records * m);
+    const std::int32_t last =
+        std::min<std::int32_t>((node.lastRecord + 1) * m, node.line.records * m);
     for (std::int32_t i = node.firstRecord * m; i < last; ++i)
       if (!IsDummy(d.values[size_t(i)], v.dummy)) RangeInclude(out, d.values[size_t(i)]);
   }
@@ -281,12 +282,12 @@ bool ComputeRanges(Drawing& d) {
 }
 
 bool ReadPaperX(Drawing& d, const StpLine& node) {
-  return StpReadProfileX(d.survey.stream, d.survey.geographic, node.line, d.survey.vars,
-                         d.x.data(), d.y.data(), StpWindowOptions().trueDistance) != FALSE;
+  return StpReadProfileX(d.survey.stream, d.survey.geographic, node.line, d.survey.vars, d.x.data(),
+                         d.y.data(), StpWindowOptions().trueDistance) != FALSE;
 }
 
-bool DrawVariable(Drawing& d, const StpLine& node, bool firstNode, const StpSlot& slot,
-                  int running, float y, bool firstPlotted) {
+bool DrawVariable(Drawing& d, const StpLine& node, bool firstNode, const StpSlot& slot, int running,
+                  float y, bool firstPlotted) {
   const SldVariable& v = d.survey.vars[slot.variable];
   const FloatRange& r = d.ranges[size_t(slot.variable)];
   const StpLayout& l = d.layout;
@@ -402,8 +403,8 @@ BOOL DrawProfiles(Drawing& d, const std::vector<StpCrossing>* crossings, LPCSTR 
   Status(106, "");
   Status(104, "Main titles...");
   const StpLine& first = d.set->nodes.front();
-  StpDrawTitles(d.dc, d.layout, topY, first.line.azimuth, d.survey.header->title, title,
-                d.printing, first.line.number, d.set->nodes.size() > 1 ? d.set : nullptr);
+  StpDrawTitles(d.dc, d.layout, topY, first.line.azimuth, d.survey.header->title, title, d.printing,
+                first.line.number, d.set->nodes.size() > 1 ? d.set : nullptr);
   Status(104, "Done! (but Windows may not be)");
   return TRUE;
 }

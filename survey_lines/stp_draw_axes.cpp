@@ -101,8 +101,7 @@ void StpDrawYAxis(HDC dc, BOOL superimposed, float a, float b, const StpLayout& 
     Text(dc, x, b + d / 2 + 0.3f * l.fontSize, v.shortName, Weight(0), l.fontSize, nameAnchor);
   if (v.units[0]) {
     const std::string units = std::string("(") + v.units + ")";
-    Text(dc, x, b + d / 2 - 0.3f * l.fontSize, units.c_str(), Weight(1), l.fontSize2,
-         unitsAnchor);
+    Text(dc, x, b + d / 2 - 0.3f * l.fontSize, units.c_str(), Weight(1), l.fontSize2, unitsAnchor);
   }
 }
 
@@ -161,7 +160,8 @@ void StpDrawScaleBar(HDC dc, float leftEdge, float y, float profileWidth, bool p
   const COLORREF colour = Config().bottomTitles.colour;
   SetTextColor(dc, colour);
   if (printing) {
-    const std::string text = std::string("Scale 1: ") + StrFormatLongGrouped(std::int32_t(scale), ' ');
+    const std::string text =
+        std::string("Scale 1: ") + StrFormatLongGrouped(std::int32_t(scale), ' ');
     Text(dc, x0, y, text.c_str(), Weight(6), 3.0f, 2);
   }
   long metres = 0;
@@ -218,8 +218,8 @@ void StpDrawTitles(HDC dc, const StpLayout& l, float topY, int azimuth, LPCSTR f
   StpDrawDirectionArrow(dc, azimuth, l.leftEdge + l.profileWidth, y - 3.0f);
 }
 
-void StpCrossingToPaper(std::int32_t first, std::int32_t last, const float* px, float cf,
-                        float cl, float* x1, float* x2) {
+void StpCrossingToPaper(std::int32_t first, std::int32_t last, const float* px, float cf, float cl,
+                        float* x1, float* x2) {
   auto at = [&](float record) {
     const float r = std::clamp(record, float(first), float(last));
     const std::int32_t i = std::min<std::int32_t>(std::int32_t(std::floor(r)), last);

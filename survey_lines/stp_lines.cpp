@@ -60,8 +60,11 @@ StpLineSet* StpBuildLineList(int lineIndex) {
   auto* set = new StpLineSet;
   set->layerId = s.entry->id;
   StpLine first;
-  if (lineIndex < 0 || lineIndex >= s.header->lines ||
-      !SldReadLine(s.stream, s.entry, lineIndex, &first.line)) {
+  if (lineIndex < 0 || lineIndex >= s.header->lines) {
+    delete set;
+    return nullptr;
+  }
+  if (!SldReadLine(s.stream, s.entry, lineIndex, &first.line)) {
     s.Report();
     delete set;
     return nullptr;
@@ -125,8 +128,8 @@ void StpResetRange(StpLineSet* set) {
   for (StpLine& n : set->nodes) StpResetNode(&n);
 }
 
-int StpRangeFromPaper(std::int32_t n, const float* paperX, float t1, float t2,
-                      std::int16_t* first, std::int16_t* last) {
+int StpRangeFromPaper(std::int32_t n, const float* paperX, float t1, float t2, std::int16_t* first,
+                      std::int16_t* last) {
   if (t2 < t1) std::swap(t1, t2);
   std::int32_t a = -1, b = -1;
   for (std::int32_t i = 0; i < n; ++i)
@@ -270,7 +273,8 @@ BOOL StpReadProfileXRaw(SldStream& stream, BOOL geographic, const SldLine& line,
   if (!SldReadLineXY(stream, FALSE, line, x, y)) return FALSE;
   // A fix is undefined when either co-ordinate is; both are then taken from its neighbours.
   for (std::int32_t i = 0; i < line.records; ++i)
-    if (IsDummy(x[i], v[0].dummy) || IsDummy(y[i], v[1].dummy)) x[i] = v[0].dummy, y[i] = v[1].dummy;
+    if (IsDummy(x[i], v[0].dummy) || IsDummy(y[i], v[1].dummy))
+      x[i] = v[0].dummy, y[i] = v[1].dummy;
   StpFillUndefined(line.records, x, v[0].dummy);
   StpFillUndefined(line.records, y, v[1].dummy);
   if (geographic) ProjTransformXY(Program().projection, kProjForwardRadians, line.records, x, y);

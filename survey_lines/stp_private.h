@@ -31,8 +31,8 @@ BOOL StpNodeShown(const StpLine& node);
 enum : int { kStpRangeNone = 0, kStpRangeSet = 1, kStpRangeTooFew = -1 };
 // The first and last of n records whose paper X lies in [t1, t2]; -1, -1 when none, or when
 // fewer than 3 (kStpRangeTooFew).
-int StpRangeFromPaper(std::int32_t n, const float* paperX, float t1, float t2,
-                      std::int16_t* first, std::int16_t* last);
+int StpRangeFromPaper(std::int32_t n, const float* paperX, float t1, float t2, std::int16_t* first,
+                      std::int16_t* last);
 // Profile X in metres (not yet on paper).
 BOOL StpReadProfileXRaw(SldStream& stream, BOOL geographic, const SldLine& line,
                         const SldVariable* v, float* x, float* y, BOOL trueDistance);

@@ -187,8 +187,8 @@ void StpMeasureEnd(HWND window, POINT) {
 }
 
 void ShowMeasuringInfo(HWND window) {
-  MessageBox(window, StrLoadResource(IDS_STP_MEASURE_INFO), StrLoadResource(IDS_STP_MEASURE_CAPTION),
-             MB_OK | MB_ICONINFORMATION);
+  MessageBox(window, StrLoadResource(IDS_STP_MEASURE_INFO),
+             StrLoadResource(IDS_STP_MEASURE_CAPTION), MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- Printing's hold on paints.
@@ -229,9 +229,7 @@ LRESULT WNDPROCSTP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: StpMeasureBegin(window, PointOf(lParam)); return 0;
     case WM_MOUSEMOVE: StpMeasureTrack(window, PointOf(lParam)); return 0;
     case WM_LBUTTONUP: StpMeasureEnd(window, PointOf(lParam)); return 0;
-    case WM_RBUTTONDOWN:
-      PostMessage(window, WM_COMMAND, IDM_STP_VARIABLE_ATTRIBUTES, 0);
-      return 0;
+    case WM_RBUTTONDOWN: PostMessage(window, WM_COMMAND, IDM_STP_VARIABLE_ATTRIBUTES, 0); return 0;
   }
   return DefWindowProc(window, message, wParam, lParam);
 }
@@ -240,9 +238,9 @@ HWND StpCreateWindow(HWND owner, int lineIndex) {
   HINSTANCE instance =
       owner ? HINSTANCE(GetWindowLongPtr(owner, GWLP_HINSTANCE)) : GetAppInstance();
   int index = lineIndex;
-  HWND window = CreateWindow(kStpClass, "", WS_OVERLAPPEDWINDOW, 0, 0,
-                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN),
-                             nullptr, nullptr, instance, &index);
+  HWND window =
+      CreateWindow(kStpClass, "", WS_OVERLAPPEDWINDOW, 0, 0, GetSystemMetrics(SM_CXSCREEN) / 2,
+                   GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, &index);
   if (!window) return nullptr;
   ShowWindow(window, SW_SHOWMAXIMIZED);
   UpdateWindow(window);
