@@ -24,6 +24,7 @@
 namespace {
 
 int g_backgroundType = 2;
+StpLayout g_lastLayout;
 
 constexpr float kEqualEpsilon = 1.0f / 8388608.0f;  // 2^-23
 
@@ -32,11 +33,12 @@ bool IsDummy(float v, float dummy) { return std::fabs(v - dummy) <= FLT_EPSILON;
 }  // namespace
 
 int& StpBackgroundDisplayType() { return g_backgroundType; }
+const StpLayout& StpLastLayout() { return g_lastLayout; }
 
 int StpMm(float mm) {
   float units = std::clamp(mm * 10.0f, -32767.0f, 32767.0f);
   if (std::isnan(units)) return 0;
-  return int(std::floor(units + 0.5f));
+  return int(units + 0.5f);
 }
 
 std::vector<StpSlot> StpPanelOrder(const SldVariable* table, int variables) {
@@ -357,6 +359,7 @@ BOOL DrawProfiles(Drawing& d, const std::vector<StpCrossing>* crossings, LPCSTR 
     StpXToPaper(1, &end);
     d.layout.profileWidth = std::max(end, 1.0f);
   }
+  g_lastLayout = d.layout;
   const size_t longest = size_t(std::max<int>(1, d.survey.header->longestLine));
   const size_t big = longest * size_t(d.survey.largestRate);
   d.x.assign(longest, 0), d.y.assign(longest, 0);

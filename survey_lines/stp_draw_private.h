@@ -13,6 +13,9 @@ struct StpSurvey;
 
 constexpr const char* kStpRecordLabel = "Line record no.";
 
+// The layout of the last drawing, with the profile width it was drawn at.
+const StpLayout& StpLastLayout();
+
 // Millimetres to 0.1 mm logical units, clamped to 16 bits and rounded.
 int StpMm(float mm);
 bool StpRangeIsSet(const FloatRange& r);

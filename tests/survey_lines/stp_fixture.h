@@ -79,8 +79,7 @@ inline std::string StpSurveyText(const std::vector<StpTestLine>& lines) {
       << l.number << "\n#line_Type\n1\n#line_Direction\n1\n#line_Azimuth\n"
       << l.azimuth << "\n#line_StartRecord\n"
       << l.start << "\n#line_TimeStart\n2024 5 17 14 0 0\n#End\n"
-      << StpJoin(l.x) << StpJoin(l.y) << StpJoin(l.field) << StpJoin(l.alt)
-      << StpJoin(l.counts);
+      << StpJoin(l.x) << StpJoin(l.y) << StpJoin(l.field) << StpJoin(l.alt) << StpJoin(l.counts);
   }
   return t.str();
 }

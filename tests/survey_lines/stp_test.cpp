@@ -1,6 +1,8 @@
 // The stacked profiles' line set and scale: profile X against numpy, undefined fixes, the
 // fitted scale of normal, one-record and constant lines, the range a drag selects, merged grid
 // lines and their title, and the crossing tables of object files, damaged ones included.
+#include "survey_lines/stp.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -15,7 +17,6 @@
 #include "layers/fdl.h"
 #include "library/bytes.h"
 #include "platform/msgbox.h"
-#include "survey_lines/stp.h"
 #include "survey_lines/stp_private.h"
 #include "tests/support/fake_layers.h"
 #include "tests/survey_lines/stp_fixture.h"
@@ -108,8 +109,8 @@ TEST(StpRange, RecordsUnderADraggedInterval) {
     float t1, t2;
     int result, first, last;
   } cases[] = {
-      {15, 45, kStpRangeSet, 2, 4},   {45, 15, kStpRangeSet, 2, 4},  // either order
-      {0, 60, kStpRangeSet, 0, 6},    {15, 35, kStpRangeTooFew, -1, -1},
+      {15, 45, kStpRangeSet, 2, 4},    {45, 15, kStpRangeSet, 2, 4},  // either order
+      {0, 60, kStpRangeSet, 0, 6},     {15, 35, kStpRangeTooFew, -1, -1},
       {61, 90, kStpRangeNone, -1, -1}, {1, 9, kStpRangeNone, -1, -1},
   };
   for (const Case& c : cases) {
@@ -127,8 +128,9 @@ class StpLinesTest : public StpSurveyTest {
 
 TEST_F(StpLinesTest, MergedGridLinesAndTheirTitle) {
   // Lines 0 and 2 share grid line 7; lines numbered 0 are never merged.
-  Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 10), StpLineOf("Z1", 0, 501000, 3000000, 0, 25, 4),
-        StpLineOf("B", 7, 500000, 3000250, 0, 25, 6), StpLineOf("Z2", 0, 502000, 3000000, 0, 25, 5)});
+  Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 10),
+        StpLineOf("Z1", 0, 501000, 3000000, 0, 25, 4), StpLineOf("B", 7, 500000, 3000250, 0, 25, 6),
+        StpLineOf("Z2", 0, 502000, 3000000, 0, 25, 5)});
   StpLineSet* set = StpBuildLineList(2);
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->nodes.size(), 2u);
@@ -154,7 +156,8 @@ TEST_F(StpLinesTest, MergedGridLinesAndTheirTitle) {
 
 TEST_F(StpLinesTest, ADragSelectsRecordsHidesShortRangesAndNeverEmptiesTheWindow) {
   // North lines 25 m a record: at 1:5000 a record is 5 mm of paper.
-  Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 20), StpLineOf("B", 7, 500000, 3000200, 0, 25, 4)});
+  Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 20),
+        StpLineOf("B", 7, 500000, 3000200, 0, 25, 4)});
   StpLineSet* set = StpBuildLineList(0);
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->nodes.size(), 2u);
@@ -215,8 +218,9 @@ std::vector<std::uint8_t> ReadFixture(const std::string& name) {
 }
 
 std::uint32_t OffsetOf(const std::vector<std::uint8_t>& b) {
-  return b.size() < 4 ? 0 : std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+  return b.size() < 4 ? 0
+                      : std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                            std::uint32_t(b[3]) << 24;
 }
 
 TEST(StpCrossings, TheRecordsOfTheWindowsLinesWithTheirLayer) {
@@ -257,8 +261,7 @@ TEST(StpCrossings, DamagedTablesGiveNoCrossingsAndSayWhy) {
     MemoryByteSource source(bytes.data(), bytes.size());
     std::vector<StpCrossing> out;
     std::string reason;
-    EXPECT_EQ(bool(StpReadCrossings(source, OffsetOf(bytes), 1, {0, 1}, 3, 4, &out, &reason)),
-              c.ok)
+    EXPECT_EQ(bool(StpReadCrossings(source, OffsetOf(bytes), 1, {0, 1}, 3, 4, &out, &reason)), c.ok)
         << c.file;
     EXPECT_TRUE(out.empty()) << c.file;
     EXPECT_NE(reason.find(c.reason), std::string::npos) << c.file << ": " << reason;
@@ -325,7 +328,8 @@ class StpCrossingsListTest : public StpSurveyTest {
 };
 
 TEST_F(StpCrossingsListTest, ObjectLayersOfStatusTwoOrFourAndOneMessageForADamagedTable) {
-  Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 20), StpLineOf("B", 8, 501000, 3000000, 0, 25, 20)});
+  Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 20),
+        StpLineOf("B", 8, 501000, 3000000, 0, 25, 20)});
   AddObjects("good.bob", "valid.bob");
   AddObjects("good.bob", "invalid.bob");
   AddObjects("good.bob", "used.bob");
@@ -348,7 +352,8 @@ TEST_F(StpCrossingsListTest, ObjectLayersOfStatusTwoOrFourAndOneMessageForADamag
 }
 
 TEST_F(StpCrossingsListTest, NoMatchingRecordGivesNoList) {
-  Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 20), StpLineOf("B", 8, 501000, 3000000, 0, 25, 20),
+  Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 20),
+        StpLineOf("B", 8, 501000, 3000000, 0, 25, 20),
         StpLineOf("C", 9, 502000, 3000000, 0, 25, 20)});
   AddObjects("good.bob", "valid.bob");
   SetStatus("valid.bob", kSldValid);
