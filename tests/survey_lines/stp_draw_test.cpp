@@ -34,8 +34,10 @@ TEST(StpDrawTables, BarLengthsDirectionWordsAndPlottedRanges) {
     float mm;
   } bars[] = {
       {50000, 0.15f * 266.7f, 2000, 40},  // 2 km is the first to fit in 40 mm
-      {10000, 40, 200, 20},       {1000000, 40, 20000, 20},
-      {100, 40, 2, 20},           {50000, 0.01f, 0, 0},  // nothing fits
+      {10000, 40, 200, 20},
+      {1000000, 40, 20000, 20},
+      {100, 40, 2, 20},
+      {50000, 0.01f, 0, 0},  // nothing fits
       {0, 40, 0, 0},
   };
   for (const Bar& b : bars) {
@@ -51,9 +53,9 @@ TEST(StpDrawTables, BarLengthsDirectionWordsAndPlottedRanges) {
   EXPECT_STREQ(StpDirectionWord(135), "SE");
 
   struct Range {
-    float min, max;      // stored
-    float dmin, dmax;    // data of the shown records (dmin > dmax: none defined)
-    float lo, hi;        // plotted
+    float min, max;    // stored
+    float dmin, dmax;  // data of the shown records (dmin > dmax: none defined)
+    float lo, hi;      // plotted
   } ranges[] = {
       {2000, 2000, 50123, 50700, 49600, 51600},  // floating window moved down by W/4
       {2000, 2000, 50123, 51500, 50100, 52100},  // a span over W/2 stays
@@ -283,8 +285,8 @@ TEST_F(StpDrawTest, TicksAtTheIntervalTitlesScaleBarAndArrow) {
   std::vector<GdiCall> polygons = rec_->Named("Polygon");
   ASSERT_FALSE(polygons.empty());
   const std::vector<POINT>& head = polygons.back().points;
-  const auto tip = std::max_element(head.begin(), head.end(),
-                                    [](POINT a, POINT b) { return a.x < b.x; });
+  const auto tip =
+      std::max_element(head.begin(), head.end(), [](POINT a, POINT b) { return a.x < b.x; });
   const float r = l.leftEdge + l.profileWidth;
   EXPECT_NEAR(tip->x, StpMm(r), 3);
   EXPECT_GT(tip->x, Text("NE")->args[0]);
@@ -369,8 +371,8 @@ TEST_F(StpPrintTest, APrintedPageReadBackByPoppler) {
     return false;
   };
   EXPECT_NEAR(l.profileWidth, 200.0f, 0.01f);
-  EXPECT_TRUE(near(l.leftEdge, l.baseY + l.panelHeight * 0.5));        // the axis
-  EXPECT_TRUE(near(l.leftEdge + 100, l.baseY));                        // the base line
+  EXPECT_TRUE(near(l.leftEdge, l.baseY + l.panelHeight * 0.5));  // the axis
+  EXPECT_TRUE(near(l.leftEdge + 100, l.baseY));                  // the base line
   EXPECT_TRUE(near(l.leftEdge + 199, l.baseY));
   EXPECT_FALSE(near(l.leftEdge + 100, l.baseY + l.panelHeight * 0.03));  // nothing just above
   StpFreeLineList(set);

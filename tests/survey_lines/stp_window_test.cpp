@@ -1,0 +1,245 @@
+// The stacked-profile window: opened for lines of the sample survey (title, count, its keys),
+// merged grid lines, the popup rules, zoom and UnZoom, two windows each measuring at its own
+// scale, a release outside ending a measurement, and the windows' end with the map window or
+// with their survey.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/map/mapwnd.h"
+#include "app/startup/options.h"
+#include "app/startup/program.h"
+#include "layers/fdl.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/testing/answers.h"
+#include "platform/testing/driver.h"
+#include "platform/user.h"
+#include "resources/map_ids.h"
+#include "survey_lines/stp.h"
+#include "survey_lines/stp_window_private.h"
+#include "tests/support/map_window.h"
+
+namespace {
+
+class StpWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TestResetWindows();
+    TestClearAnswers();
+    FdlRemoveAll();
+    Program().quitWithoutAsking = FALSE;
+    MapState() = MapWindowState{};
+    OptionsSetDefaults(&Options());
+    StpSetDrawingDefaults();
+    map_ = TestMakeMapWindow();
+    ASSERT_NE(map_, nullptr);
+    ASSERT_TRUE(FdlAddFile(map_, KESTROV_SAMPLES_DIR "/demo.sld", "", FALSE, 0));
+    TestPumpMessages();
+  }
+  void TearDown() override {
+    StpDestroyAllWindows(map_);
+    FdlRemoveAll();
+    TestResetWindows();
+    EXPECT_EQ(TestPendingAnswers(), 0);
+    TestClearAnswers();
+    StpSetDrawingDefaults();
+  }
+  static std::string Caption(HWND w) {
+    char text[256] = {};
+    GetWindowText(w, text, sizeof text);
+    return text;
+  }
+  // The state of an item after its popup was prepared.
+  static UINT ItemState(HWND w, UINT id) {
+    HMENU bar = GetMenu(w);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      HMENU popup = GetSubMenu(bar, i);
+      if (!popup || GetMenuState(popup, id, MF_BYCOMMAND) == UINT(-1)) continue;
+      StpInitMenu(w, popup);
+      return GetMenuState(popup, id, MF_BYCOMMAND);
+    }
+    return UINT(-1);
+  }
+  HWND Open(int line) {
+    HWND w = StpCreateWindow(map_, line);
+    TestPumpMessages();
+    return w;
+  }
+  HWND map_ = nullptr;
+};
+
+TEST_F(StpWindowTest, AWindowForALineOfTheSampleSurveyAndItsKeys) {
+  HWND w = Open(0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Caption(w), "Kestrov: stacked profiles (Line 1010, 670 points)");
+  EXPECT_EQ(MapState().stpWindowCount, 1);
+  ASSERT_NE(StpGetLineSet(w), nullptr);
+  EXPECT_GT(StpGetLineSet(w)->scale.scale, 0);  // painted at its own scale
+  // Table 702 serves the focus window: Ctrl+A reaches it and flips automatic re-zoom.
+  HACCEL keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_OTHER_KEYS));
+  HACCEL mapKeys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAP_KEYS));
+  SetFocus(w);
+  TestInjectKey(w, VK_CONTROL, true);
+  TestPumpMessages();
+  MSG key{w, WM_KEYDOWN, 'A', 0, 0, {}};
+  EXPECT_TRUE(ProgramTranslateAccelerator(&key, mapKeys, keys));
+  TestInjectKey(w, VK_CONTROL, false);
+  TestPumpMessages();
+  EXPECT_TRUE(StpWindowOptions().autoRezoom);
+  EXPECT_TRUE(GetMenuState(GetMenu(w), IDM_STP_AUTO_REZOOM, MF_BYCOMMAND) & MF_CHECKED);
+  // A second window shows the switch as it stands.
+  HWND w2 = Open(1);
+  ASSERT_NE(w2, nullptr);
+  EXPECT_TRUE(GetMenuState(GetMenu(w2), IDM_STP_AUTO_REZOOM, MF_BYCOMMAND) & MF_CHECKED);
+
+  TestAnswerMessageBox(IDOK, "unknown command");
+  EXPECT_EQ(StpOnCommand(w, 4711), 0);
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "oops!");
+  TestAnswerMessageBox(IDOK, "Use the LEFT mouse button.");
+  EXPECT_EQ(StpOnCommand(w, IDM_STP_MEASURE_INFO), 1);
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Measuring distances");
+}
+
+TEST_F(StpWindowTest, TheLineFlownInTwoPartsOpensAsOneWindow) {
+  HWND w = Open(11);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Caption(w).rfind("Kestrov: stacked profiles (Line 1120.1/1120.2, ", 0), 0u);
+  EXPECT_EQ(StpGetLineSet(w)->nodes.size(), 2u);
+  MapState().mergeSameGridLine = FALSE;
+  HWND single = Open(11);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(StpGetLineSet(single)->nodes.size(), 1u);
+}
+
+TEST_F(StpWindowTest, PopupRulesZoomAndUnzoom) {
+  HWND w = Open(0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(ItemState(w, IDM_STP_TILE_WIDE) & MF_GRAYED);  // one window
+  EXPECT_TRUE(ItemState(w, IDM_STP_UNZOOM) & MF_GRAYED);
+  EXPECT_TRUE(ItemState(w, IDM_STP_POLYGON_BACKGROUND) & MF_GRAYED);  // no crossings
+  HWND w2 = Open(2);
+  ASSERT_NE(w2, nullptr);
+  EXPECT_FALSE(ItemState(w, IDM_STP_TILE_NARROW) & MF_GRAYED);
+  EXPECT_FALSE(ItemState(w2, IDM_STP_TILE_WIDE) & MF_GRAYED);
+  // The true-distance switch is checked from the menu's preparation.
+  EXPECT_EQ(StpOnCommand(w, IDM_STP_TRUE_DISTANCE), 1);
+  EXPECT_TRUE(ItemState(w2, IDM_STP_TRUE_DISTANCE) & MF_CHECKED);
+  StpOnCommand(w, IDM_STP_TRUE_DISTANCE);
+  UpdateWindow(w);
+
+  // A drag over the middle of the profile area shows part of the line.
+  RECT client;
+  GetClientRect(w, &client);
+  POINT a{client.right / 3, 10}, b{client.right / 2, 10};
+  a = StpDeviceToLogical(w, a);
+  b = StpDeviceToLogical(w, b);
+  EXPECT_TRUE(StpSelectRange(w, a.x, b.x));
+  const StpLine& node = StpGetLineSet(w)->nodes[0];
+  EXPECT_GT(node.firstRecord, 0);
+  EXPECT_LT(node.lastRecord, node.line.records - 1);
+  EXPECT_FALSE(ItemState(w, IDM_STP_UNZOOM) & MF_GRAYED);
+  // A drag in the label column selects nothing: the window keeps its records.
+  const StpLine before = node;
+  EXPECT_FALSE(StpSelectRange(w, 0, 5));
+  EXPECT_EQ(node.firstRecord, before.firstRecord);
+  EXPECT_FALSE(ItemState(w, IDM_STP_UNZOOM) & MF_GRAYED);
+  EXPECT_EQ(StpOnCommand(w, IDM_STP_UNZOOM), 1);
+  EXPECT_EQ(node.firstRecord, 0);
+  EXPECT_EQ(node.lastRecord, node.line.records - 1);
+  EXPECT_TRUE(ItemState(w, IDM_STP_UNZOOM) & MF_GRAYED);
+}
+
+TEST_F(StpWindowTest, TwoWindowsEachMeasureAtTheirOwnScale) {
+  // A long line and a short one, tiled side by side: neither repaints the other's scale.
+  HWND w1 = Open(0);
+  HWND w2 = Open(33);  // a tie line
+  ASSERT_NE(w1, nullptr);
+  ASSERT_NE(w2, nullptr);
+  ShowWindow(w1, SW_RESTORE);
+  ShowWindow(w2, SW_RESTORE);
+  MoveWindow(w1, 0, 0, 700, 500, TRUE);
+  MoveWindow(w2, 700, 0, 400, 500, TRUE);
+  UpdateWindow(w1);
+  UpdateWindow(w2);
+  const float s1 = StpGetLineSet(w1)->scale.scale, s2 = StpGetLineSet(w2)->scale.scale;
+  ASSERT_GT(s1, 0);
+  ASSERT_GT(s2, 0);
+  ASSERT_GT(std::abs(s1 - s2), 0.01f * s1);
+  for (HWND w : {w1, w2}) {
+    const std::string title = Caption(w);
+    TestInjectMouse(w, WM_LBUTTONDOWN, 100, 200, MK_LBUTTON);
+    TestInjectMouse(w, WM_MOUSEMOVE, 300, 200, MK_LBUTTON);
+    TestPumpMessages();
+    const POINT p0 = StpDeviceToLogical(w, POINT{100, 200});
+    const POINT p1 = StpDeviceToLogical(w, POINT{300, 200});
+    const double scale = StpGetLineSet(w)->scale.scale;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Map Distance: %ld m",
+                  long(std::abs(double(p1.x - p0.x)) / 10.0 * scale / 1000.0));
+    EXPECT_EQ(Caption(w), expected);
+    TestInjectMouse(w, WM_LBUTTONUP, 300, 200);
+    TestPumpMessages();
+    EXPECT_EQ(Caption(w), title);
+  }
+}
+
+TEST_F(StpWindowTest, AReleaseOutsideTheWindowEndsTheMeasurement) {
+  HWND w = Open(0);
+  ASSERT_NE(w, nullptr);
+  ShowWindow(w, SW_RESTORE);
+  MoveWindow(w, 0, 0, 500, 400, TRUE);
+  UpdateWindow(w);
+  const std::string title = Caption(w);
+  const TestImage before = TestCaptureWindow(w);
+  TestInjectMouse(w, WM_LBUTTONDOWN, 100, 200, MK_LBUTTON);
+  TestInjectMouse(w, WM_MOUSEMOVE, 250, 200, MK_LBUTTON);
+  TestPumpMessages();
+  EXPECT_EQ(GetCapture(), w);
+  EXPECT_EQ(Caption(w).rfind("Map Distance: ", 0), 0u);
+  // The button comes up over the map window: the capture brings it here.
+  TestInjectMouse(map_, WM_LBUTTONUP, 50, 50);
+  TestPumpMessages();
+  EXPECT_EQ(Caption(w), title);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // The rubber line is gone, and a new measurement can start.
+  const TestImage after = TestCaptureWindow(w);
+  EXPECT_EQ(after.ColourAt(180, 200 - 0), before.ColourAt(180, 200));
+  TestInjectMouse(w, WM_LBUTTONDOWN, 100, 200, MK_LBUTTON);
+  TestInjectMouse(w, WM_MOUSEMOVE, 120, 200, MK_LBUTTON);
+  TestPumpMessages();
+  EXPECT_EQ(Caption(w).rfind("Map Distance: ", 0), 0u);
+  TestInjectMouse(w, WM_LBUTTONUP, 120, 200);
+  TestPumpMessages();
+}
+
+TEST_F(StpWindowTest, TheWindowsEndOnceWithTheMapWindowOrWithTheirSurvey) {
+  HWND w1 = Open(0), w2 = Open(3);
+  ASSERT_NE(w1, nullptr);
+  ASSERT_NE(w2, nullptr);
+  EXPECT_EQ(MapState().stpWindowCount, 2);
+  StpDestroyAllWindows(map_);
+  EXPECT_FALSE(IsWindow(w1));
+  EXPECT_FALSE(IsWindow(w2));
+  EXPECT_EQ(MapState().stpWindowCount, 0);
+  StpDestroyAllWindows(map_);  // nothing left to end twice
+  EXPECT_EQ(MapState().stpWindowCount, 0);
+
+  // The survey leaves the list: its windows close.
+  w1 = Open(0);
+  ASSERT_NE(w1, nullptr);
+  StpRebuildAllWindows(map_);
+  EXPECT_TRUE(IsWindow(w1));  // the same survey: kept
+  FdlRemoveAll();
+  StpRebuildAllWindows(map_);
+  EXPECT_FALSE(IsWindow(w1));
+  EXPECT_EQ(MapState().stpWindowCount, 0);
+  // And without a survey no window opens.
+  EXPECT_EQ(StpCreateWindow(map_, 0), nullptr);
+  EXPECT_EQ(MapState().stpWindowCount, 0);
+}
+
+}  // namespace
