@@ -208,6 +208,13 @@ def sld():
         put(out, os.path.basename(path), read(path))
 
 
+def stp():
+    # The crossing-table fixtures of the stacked profiles: the good table and each damaged one.
+    out = corpus('stp')
+    for path in sorted(glob.glob(os.path.join(DATA, 'stp', '*.bob'))):
+        put(out, os.path.basename(path), read(path))
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -221,3 +228,4 @@ if __name__ == '__main__':
     copies(int(sys.argv[1], 0) if len(sys.argv) > 1 else 0x20000)  # the first window's handle
     rc()
     sld()
+    stp()
