@@ -147,6 +147,8 @@ void AddPoint(CurvePoints& c, POINT p, bool step) {
 
 void PlainCurve(const StpCurve& k, CurvePoints& c) {
   const bool step = k.plotMode == kSldPlotStep;
+  c.runs.emplace_back();
+  c.runs.back().reserve(size_t(k.last - k.first + 1) * (step ? 2 : 1));
   for (std::int32_t i = k.first; i <= k.last; ++i) {
     const float v = k.values[i];
     const float y = IsDummy(v, k.dummy) ? k.baseY : k.baseY + k.scale * (v - k.lo);

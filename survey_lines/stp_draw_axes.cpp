@@ -37,7 +37,12 @@ HPEN RecordPen(const PenRecord& pen, int width) {
 }
 
 bool Multiple(double f, double interval) {
-  return interval > 0 && std::fabs(std::fmod(f, interval)) <= FLT_EPSILON;
+  if (!(interval > 0)) return false;
+  // Whole intervals of whole fiducials, the usual case, without the division of fmod.
+  if (interval < 2147483647.0 && interval == std::floor(interval) && f == std::floor(f) &&
+      std::fabs(f) < 9.0e15)
+    return static_cast<long long>(f) % static_cast<long long>(interval) == 0;
+  return std::fabs(std::fmod(f, interval)) <= FLT_EPSILON;
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ int PickFlightLine(HWND window, POINT point);
 struct FdlEntry;
 struct SldLine;
 struct PenRecord;
+// The walk behind it: the displayed line of the survey entry whose chord passes nearest to the
+// world point, with its record; -1 when none is displayed or the file cannot be read.
+int PickNearestFlightLine(FdlEntry* entry, const FloatPoint& click, BOOL geographic,
+                          SldLine* picked);
 // Draws the line over the map with XOR, broken at undefined positions; twice restores.
 void PickHighlightLine(HWND window, FdlEntry* entry, BOOL geographic, const SldLine& line,
                        const PenRecord& pen);

@@ -1,8 +1,11 @@
 // The flight-line pick: the displayed line nearest to a click, its information box, and the
 // stacked profiles it opens.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/map/mapdraw.h"
@@ -51,6 +54,32 @@ const float* LineEnds(SldStream& stream, FdlEntry* entry, BOOL geographic) {
 
 bool IsDummy(float v, float dummy) { return std::fabs(v - dummy) <= FLT_EPSILON; }
 
+// A file with one range of it held in memory.
+class CachedSource final : public ByteSource {
+ public:
+  CachedSource(ByteSource& file, std::uint64_t start, std::uint64_t length)
+      : file_(file), start_(start) {
+    std::string why;
+    if (start <= file.Size() && length <= file.Size() - start &&
+        !file.Read(start, size_t(length), &bytes_, "line records", &why))
+      bytes_.clear();
+  }
+  std::uint64_t Size() const override { return file_.Size(); }
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t n, const char* what,
+              std::string* reason) override {
+    if (offset >= start_ && n <= bytes_.size() && offset - start_ <= bytes_.size() - n) {
+      if (n) std::memcpy(out, bytes_.data() + (offset - start_), n);
+      return true;
+    }
+    return file_.ReadAt(offset, out, n, what, reason);
+  }
+
+ private:
+  ByteSource& file_;
+  std::uint64_t start_;
+  std::vector<std::uint8_t> bytes_;
+};
+
 }  // namespace
 
 float PickSegmentDistSq(const FloatPoint& p, const FloatPoint& a, const FloatPoint& b) {
@@ -92,6 +121,35 @@ void PickHighlightLine(HWND window, FdlEntry* entry, BOOL geographic, const SldL
   ReleaseDC(window, dc);
 }
 
+int PickNearestFlightLine(FdlEntry* entry, const FloatPoint& click, BOOL geographic,
+                          SldLine* picked) {
+  const auto* header = static_cast<const SldHeader*>(entry->state);
+  FileByteSource file(entry->path.c_str());
+  if (!file.IsOpen()) return -1;
+  // The line records in one read, not one a line.
+  const std::uint64_t start = std::uint64_t(std::max(0, entry->dataOffset));
+  const std::uint64_t length = std::uint64_t(std::max<int>(0, header->lines)) *
+                               std::uint64_t(SldLineSize(entry->version[0]));
+  CachedSource cached(file, start, length);
+  SldStream stream;
+  stream.source = &cached;
+  const float* ends = LineEnds(stream, entry, geographic);
+  int index = -1;
+  float best = FLT_MAX;
+  for (int j = 0; ends && j < header->lines; ++j) {
+    SldLine line;
+    if (!SldReadLine(stream, entry, j, &line) || !FlightLineIsShown(line)) continue;
+    const float* e = ends + 4 * j;
+    const float d = PickSegmentDistSq(click, FloatPoint{e[0], e[1]}, FloatPoint{e[2], e[3]});
+    if (d < best) {
+      best = d;
+      index = j;
+      *picked = line;
+    }
+  }
+  return index;
+}
+
 int PickFlightLine(HWND window, POINT point) {
   if (FdlGetCount() == 0) return -1;
   FdlEntry* entry = FdlGetEntry(FdlFindType(kFileSld));
@@ -102,28 +160,8 @@ int PickFlightLine(HWND window, POINT point) {
   FloatPoint click;
   MapDeviceToWorld(window, &point, &click);
   const BOOL geographic = ProjIsGeographic(header->projection);
-  FileByteSource file(entry->path.c_str());
-  if (!file.IsOpen()) {
-    SetCursor(oldCursor);
-    return -1;
-  }
-  SldStream stream;
-  stream.source = &file;
-  const float* ends = LineEnds(stream, entry, geographic);
-  int picked = -1;
   SldLine pickedLine;
-  float best = FLT_MAX;
-  for (int j = 0; ends && j < header->lines; ++j) {
-    SldLine line;
-    if (!SldReadLine(stream, entry, j, &line) || !FlightLineIsShown(line)) continue;
-    const float* e = ends + 4 * j;
-    const float d = PickSegmentDistSq(click, FloatPoint{e[0], e[1]}, FloatPoint{e[2], e[3]});
-    if (d < best) {
-      best = d;
-      picked = j;
-      pickedLine = line;
-    }
-  }
+  const int picked = PickNearestFlightLine(entry, click, geographic, &pickedLine);
   SetCursor(oldCursor);
   if (picked < 0) {
     MsgBeep();

@@ -28,7 +28,7 @@ TEST(PickSegment, SquaredDistanceToTheSegment) {
       {{13, 4}, {0, 0}, {10, 0}, 25},   // beyond the end: to the end point
       {{-3, -4}, {0, 0}, {10, 0}, 25},  // before the start
       {{3, 4}, {0, 0}, {0, 0}, 25},     // first and last point the same
-      {{5, 0}, {-5, 0}, {5, 10}, 50},  // a slanting chord
+      {{5, 0}, {-5, 0}, {5, 10}, 50},   // a slanting chord
   };
   for (const Case& c : cases) EXPECT_NEAR(PickSegmentDistSq(c.p, c.a, c.b), c.d2, 1e-3);
 }
