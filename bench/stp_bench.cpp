@@ -74,8 +74,8 @@ std::string WriteSurvey(const char* name, int lines, int records, int variables,
   SldWriteFlag(out, 1);
   SldWriteVariables(out, 3, vars.data(), int(vars.size()));
   const std::int64_t perLine = 4LL * records * slotCount;
-  const std::int64_t first =
-      std::int64_t(SldVariablesOffset(3)) + kSldVariableSize * (variables + 2) + kSldLineSize * lines;
+  const std::int64_t first = std::int64_t(SldVariablesOffset(3)) +
+                             kSldVariableSize * (variables + 2) + kSldLineSize * lines;
   for (int i = 0; i < lines; ++i) {
     SldLine line;
     line.records = std::int16_t(records);
@@ -83,8 +83,8 @@ std::string WriteSurvey(const char* name, int lines, int records, int variables,
     line.type = 1;
     line.direction = 1;
     line.azimuth = 90;
-    line.extent = WorldRect{500000, float(500000 + 10.0 * (records - 1)), float(3000000 + 100.0 * i),
-                            float(3000000 + 100.0 * i)};
+    line.extent = WorldRect{500000, float(500000 + 10.0 * (records - 1)),
+                            float(3000000 + 100.0 * i), float(3000000 + 100.0 * i)};
     line.dataOffset = std::int32_t(first + perLine * i);
     std::snprintf(line.name, sizeof line.name, "L%d", i + 1);
     SldWriteLine(out, 3, line);

@@ -75,10 +75,10 @@ StpLineSet* StpBuildLineList(int lineIndex) {
   if (MapState().mergeSameGridLine && first.line.number != 0) {
     for (int j = 0; j < s.header->lines; ++j) {
       StpLine other;
+      // A damaged line is said once and left out; the others still show.
       if (!SldReadLine(s.stream, s.entry, j, &other.line)) {
         s.Report();
-        delete set;
-        return nullptr;
+        continue;
       }
       if (j == lineIndex || other.line.number != first.line.number) continue;
       other.lineIndex = std::int16_t(j);

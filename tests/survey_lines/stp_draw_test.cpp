@@ -18,10 +18,13 @@
 #include "library/printer.h"
 #include "platform/gdi.h"
 #include "platform/print.h"
+#include "platform/testing/driver.h"
 #include "platform/testing/print.h"
 #include "platform/testing/recorder.h"
+#include "platform/user.h"
 #include "survey_lines/stp.h"
 #include "survey_lines/stp_draw_private.h"
+#include "tests/support/map_window.h"
 #include "tests/support/run_tool.h"
 #include "tests/survey_lines/stp_fixture.h"
 
@@ -376,6 +379,61 @@ TEST_F(StpPrintTest, APrintedPageReadBackByPoppler) {
   EXPECT_TRUE(near(l.leftEdge + 199, l.baseY));
   EXPECT_FALSE(near(l.leftEdge + 100, l.baseY + l.panelHeight * 0.03));  // nothing just above
   StpFreeLineList(set);
+}
+
+}  // namespace
+
+namespace {
+
+// Windows painted for degenerate lines: one record, and a stationary line of a constant channel.
+class StpPaintTest : public StpSurveyTest {
+ protected:
+  StpPaintTest() : StpSurveyTest("stppaint") {}
+  void SetUp() override {
+    StpSurveyTest::SetUp();
+    TestResetWindows();
+    MapState() = MapWindowState{};
+    map_ = TestMakeMapWindow();
+    ASSERT_NE(map_, nullptr);
+  }
+  void TearDown() override {
+    StpDestroyAllWindows(map_);
+    FdlRemoveAll();
+    TestResetWindows();
+    StpSurveyTest::TearDown();
+  }
+  HWND map_ = nullptr;
+};
+
+TEST_F(StpPaintTest, OneRecordAndConstantLinesPaintAtADefinedScale) {
+  StpTestLine still = StpLineOf("S", 2, 500000, 3000000, 0, 0, 12);  // never moves
+  for (std::string& v : still.alt) v = "0";                          // a constant channel
+  still.field.assign(12, kStpU);                                     // nothing defined
+  FdlEntry* e = Load({StpLineOf("ONE", 1, 500000, 3000000, 0, 25, 1), still});
+  Vars(e)[3].stackMin = Vars(e)[3].stackMax = 0;  // as the compiler copies a flat range
+  Vars(e)[2].stackMin = FLT_MAX, Vars(e)[2].stackMax = -FLT_MAX;
+  for (int line : {0, 1}) {
+    HWND w = StpCreateWindow(map_, line);
+    ASSERT_NE(w, nullptr);
+    std::vector<GdiCall> calls;
+    TestRecordWindow(w, &calls);
+    InvalidateRect(w, nullptr, FALSE);
+    UpdateWindow(w);
+    TestStopRecordingWindow(w);
+    const StpLineSet* set = StpGetLineSet(w);
+    EXPECT_GT(set->scale.scale, 0) << line;
+    EXPECT_LE(set->scale.xOrigin, set->scale.xEnd - 2.0f) << line;  // widened by 1 m each side
+    int texts = 0;
+    for (const GdiCall& c : calls) {
+      if (c.name != "TextOut") continue;
+      ++texts;
+      EXPECT_EQ(c.text.find("e+38"), std::string::npos) << c.text;
+      EXPECT_EQ(c.text.find("nan"), std::string::npos) << c.text;
+      EXPECT_EQ(c.text.find("inf"), std::string::npos) << c.text;
+    }
+    EXPECT_GT(texts, 5) << line;
+    DestroyWindow(w);
+  }
 }
 
 }  // namespace

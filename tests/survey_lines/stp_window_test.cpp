@@ -16,8 +16,10 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
+#include "resources/filters_ids.h"
 #include "resources/map_ids.h"
 #include "survey_lines/stp.h"
 #include "survey_lines/stp_window_private.h"
@@ -240,6 +242,36 @@ TEST_F(StpWindowTest, TheWindowsEndOnceWithTheMapWindowOrWithTheirSurvey) {
   // And without a survey no window opens.
   EXPECT_EQ(StpCreateWindow(map_, 0), nullptr);
   EXPECT_EQ(MapState().stpWindowCount, 0);
+}
+
+TEST_F(StpWindowTest, TheStackedProfileFiltersOfEachVariable) {
+  HWND w = Open(0);
+  ASSERT_NE(w, nullptr);
+  FdlEntry* e = FdlGetEntry(FdlFindType(kFileSld));
+  auto* vars = static_cast<SldVariable*>(e->firstTable);
+  const SldFilterRecord profile = vars[2].profileFilter;
+  // Cancel changes nothing.
+  TestScriptDialog(IDD_FILTERS, TestDialogScript().Press(IDCANCEL));
+  EXPECT_EQ(StpOnCommand(w, IDM_STP_FILTERS), 1);
+  EXPECT_EQ(e->secondChanged, 0);
+  std::string caption;
+  TestScriptDialog(IDD_FILTERS, TestDialogScript()
+                                    .Call([&](HWND dlg) {
+                                      char text[256] = {};
+                                      GetWindowText(dlg, text, sizeof text);
+                                      caption = text;
+                                    })
+                                    .Select(IDC_FILTER_LIST, 0)
+                                    .SetText(IDC_FILTER_PASSES, "2")
+                                    .Press(IDC_FILTER_SET)
+                                    .Press(IDOK));
+  EXPECT_EQ(StpOnCommand(w, IDM_STP_FILTERS), 1);
+  EXPECT_EQ(caption, "Filters & data modes for stacked profiles: demo.sld");
+  EXPECT_EQ(vars[2].stackFilter.passes, 2);
+  EXPECT_EQ(vars[2].profileFilter.passes, profile.passes);  // the profile maps' own
+  EXPECT_EQ(e->secondChanged, 1);
+  EXPECT_EQ(e->firstChanged, 0);
+  e->secondChanged = 0;  // nothing to offer for saving at the end
 }
 
 }  // namespace
