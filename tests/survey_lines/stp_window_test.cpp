@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/map/mapwnd.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
 #include "layers/fdl.h"
 #include "platform/gdi.h"
+#include "platform/gdi_record.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -20,6 +22,7 @@
 #include "platform/testing/driver.h"
 #include "platform/user.h"
 #include "resources/filters_ids.h"
+#include "resources/flight_lines_ids.h"
 #include "resources/map_ids.h"
 #include "survey_lines/stp.h"
 #include "survey_lines/stp_window_private.h"
@@ -104,6 +107,20 @@ TEST_F(StpWindowTest, AWindowForALineOfTheSampleSurveyAndItsKeys) {
   TestAnswerMessageBox(IDOK, "Use the LEFT mouse button.");
   EXPECT_EQ(StpOnCommand(w, IDM_STP_MEASURE_INFO), 1);
   EXPECT_EQ(TestLastMessageBoxes().back().caption, "Measuring distances");
+}
+
+TEST_F(StpWindowTest, MapCommandsOpenByNameAndTellHowToPick) {
+  TestScriptDialog(IDD_CHOOSE_LINE, TestDialogScript().Press(IDOK));  // the first line
+  MapOnCommand(map_, IDM_LINE_BY_NAME);
+  TestPumpMessages();
+  EXPECT_EQ(MapState().stpWindowCount, 1);
+  TestScriptDialog(IDD_CHOOSE_LINE, TestDialogScript().Press(IDCANCEL));
+  MapOnCommand(map_, IDM_LINE_BY_NAME);
+  EXPECT_EQ(MapState().stpWindowCount, 1);
+  TestAnswerMessageBox(IDOK, "Use the RIGHT mouse button.");
+  MapOnCommand(map_, IDM_LINE_BY_MOUSE);
+  TestAnswerMessageBox(IDOK, "Use the LEFT mouse button.");
+  MapOnCommand(map_, IDM_MEASURE_INFO);
 }
 
 TEST_F(StpWindowTest, TheLineFlownInTwoPartsOpensAsOneWindow) {
@@ -242,6 +259,29 @@ TEST_F(StpWindowTest, TheWindowsEndOnceWithTheMapWindowOrWithTheirSurvey) {
   // And without a survey no window opens.
   EXPECT_EQ(StpCreateWindow(map_, 0), nullptr);
   EXPECT_EQ(MapState().stpWindowCount, 0);
+}
+
+TEST_F(StpWindowTest, PaintsWaitForAPrintAndEveryWaitingWindowIsPaintedAfter) {
+  HWND w1 = Open(0), w2 = Open(1);
+  ASSERT_NE(w1, nullptr);
+  ASSERT_NE(w2, nullptr);
+  std::vector<GdiCall> c1, c2;
+  TestRecordWindow(w1, &c1);
+  TestRecordWindow(w2, &c2);
+  StpSetPrinting(true);
+  InvalidateRect(w1, nullptr, FALSE);
+  InvalidateRect(w2, nullptr, FALSE);
+  UpdateWindow(w1);
+  UpdateWindow(w2);
+  EXPECT_TRUE(c1.empty());
+  EXPECT_TRUE(c2.empty());
+  StpSetPrinting(false);
+  UpdateWindow(w1);
+  UpdateWindow(w2);
+  TestStopRecordingWindow(w1);
+  TestStopRecordingWindow(w2);
+  EXPECT_FALSE(c1.empty());
+  EXPECT_FALSE(c2.empty());
 }
 
 TEST_F(StpWindowTest, TheStackedProfileFiltersOfEachVariable) {
