@@ -392,7 +392,7 @@ BOOL DrawProfiles(Drawing& d, const std::vector<StpCrossing>* crossings, LPCSTR 
     int running = 0;
     for (size_t s = 0; s < walk.size(); ++s) {
       ++running;
-      // The top slot is the first of the file's order; its labels mark the X axis.
+      // The lowest panel, drawn first, carries the X labels and "Line record no." under it.
       const bool firstPlotted = s == 0;
       if (!DrawVariable(d, node, !axesDrawn, walk[s], running, y, firstPlotted)) {
         d.survey.Report();

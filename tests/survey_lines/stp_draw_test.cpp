@@ -78,6 +78,25 @@ TEST(StpDrawTables, BarLengthsDirectionWordsAndPlottedRanges) {
   }
 }
 
+TEST(StpDrawTables, CrossingEndsBetweenTheRecordsPaperX) {
+  const float px[] = {0, 10, 20, 40, 80};
+  struct Case {
+    int first, last;
+    float cf, cl, x1, x2;
+  } cases[] = {
+      {0, 4, 1.5f, 3.25f, 15, 50},  // between records
+      {0, 4, -2, 9, 0, 80},         // held to the shown records
+      {1, 3, 0, 4, 10, 40},         // of a zoomed line
+      {0, 4, 4, 4, 80, 80},
+  };
+  for (const Case& c : cases) {
+    float x1 = -1, x2 = -1;
+    StpCrossingToPaper(c.first, c.last, px, c.cf, c.cl, &x1, &x2);
+    EXPECT_FLOAT_EQ(x1, c.x1);
+    EXPECT_FLOAT_EQ(x2, c.x2);
+  }
+}
+
 TEST(StpDrawTables, TheSlotWalkSkipsSlotsOfNoPlottedVariable) {
   SldVariable t[7];
   for (SldVariable& v : t) v.stacked = 1;
