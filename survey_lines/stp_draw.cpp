@@ -248,6 +248,7 @@ struct Drawing {
   StpLayout layout;
   std::vector<FloatRange> ranges;
   std::vector<float> x, y, values, upsampled;
+  std::int32_t upsampledRate = 0;  // of the line being drawn
   bool printing = false;
 };
 
@@ -307,7 +308,6 @@ bool DrawVariable(Drawing& d, const StpLine& node, bool firstNode, const StpSlot
     StpDrawYAxis(d.dc, slot.superimposed, ax, y, l, r, scale, firstPlotted, v);
   }
   const std::int32_t m = std::max<std::int16_t>(1, v.sampleRate);
-  if (d.survey.largestRate > 1 && !ReadPaperX(d, node)) return false;
   Status(106, "X axis tick marks...");
   StpDrawXTicks(d.dc, l.leftEdge, y, d.x.data(), node, firstPlotted);
   Status(106, "Data...");
@@ -315,7 +315,14 @@ bool DrawVariable(Drawing& d, const StpLine& node, bool firstNode, const StpSlot
       !SldReadFloats(d.survey.stream, d.values.data(), node.line.records, m))
     return false;
   const std::int32_t n = node.line.records;
-  const float* px = UpsampleSeries(n, d.x.data(), -FLT_MAX, m, d.upsampled.data());
+  // The up-sampled X goes to its own array, so the line's X is read once for all rates, and
+  // up-sampled once for the variables of one rate.
+  const float* px = d.x.data();
+  if (m > 1) {
+    if (d.upsampledRate != m) UpsampleSeries(n, d.x.data(), -FLT_MAX, m, d.upsampled.data());
+    d.upsampledRate = m;
+    px = d.upsampled.data();
+  }
   IndexWindow w{n * m, node.firstRecord, node.lastRecord};
   if (m > 1) {
     w.count = n * m;
@@ -384,7 +391,8 @@ BOOL DrawProfiles(Drawing& d, const std::vector<StpCrossing>* crossings, LPCSTR 
                   long(count), long(node.firstRecord + 1), long(node.lastRecord + 1),
                   long(node.line.records));
     Status(104, text);
-    if (d.survey.largestRate == 1 && !ReadPaperX(d, node)) {
+    d.upsampledRate = 0;
+    if (!ReadPaperX(d, node)) {
       d.survey.Report();
       return FALSE;
     }
