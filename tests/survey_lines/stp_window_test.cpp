@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/map/mapscale.h"
 #include "app/map/mapwnd.h"
+#include "app/pick/pick.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
+#include "app/view/mapview.h"
 #include "layers/fdl.h"
 #include "platform/gdi.h"
 #include "platform/gdi_record.h"
@@ -24,6 +27,7 @@
 #include "resources/filters_ids.h"
 #include "resources/flight_lines_ids.h"
 #include "resources/map_ids.h"
+#include "survey_lines/sld.h"
 #include "survey_lines/stp.h"
 #include "survey_lines/stp_window_private.h"
 #include "tests/support/map_window.h"
@@ -121,6 +125,30 @@ TEST_F(StpWindowTest, MapCommandsOpenByNameAndTellHowToPick) {
   MapOnCommand(map_, IDM_LINE_BY_MOUSE);
   TestAnswerMessageBox(IDOK, "Use the LEFT mouse button.");
   MapOnCommand(map_, IDM_MEASURE_INFO);
+}
+
+TEST_F(StpWindowTest, ARightClickOnAFlightLineOfTheMapOpensItsProfiles) {
+  MapRefreshAfterListChange(map_, TRUE);  // the view, and the pick mode of the survey
+  ASSERT_EQ(Options().rightButtonPickMode, kPickFlightLine);
+  UpdateWindow(map_);  // the map's scale
+  // Midway along line 1030 (index 2), from its cached end points.
+  FdlEntry* e = FdlGetEntry(FdlFindType(kFileSld));
+  SldLine line;
+  ASSERT_EQ(PickNearestFlightLine(e, FloatPoint{0, 0}, FALSE, &line) >= 0, true);  // caches
+  const float* ends = static_cast<const float*>(e->secondTable) + 4 * 2;
+  float x = 0.5f * (ends[0] + ends[2]), y = 0.5f * (ends[1] + ends[3]);
+  MapWorldToLogical(1, &x, &y);
+  POINT p{LONG(x), LONG(y)};
+  HDC dc = GetDC(map_);
+  MapSetMapMode(map_, dc);
+  LPtoDP(dc, &p, 1);
+  ReleaseDC(map_, dc);
+  TestAnswerMessageBox(IDOK, "Line: '1030'");
+  TestInjectMouse(map_, WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+  TestInjectMouse(map_, WM_RBUTTONUP, p.x, p.y);
+  TestPumpMessages();
+  EXPECT_EQ(MapState().stpWindowCount, 1);
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Picked flight line");
 }
 
 TEST_F(StpWindowTest, TheLineFlownInTwoPartsOpensAsOneWindow) {
