@@ -15,6 +15,7 @@
 #include "survey_lines/sld.h"
 
 class ByteSource;
+struct DrawStyle;
 struct FdlEntry;
 
 // ---- The line set.
@@ -118,7 +119,6 @@ void StpFreeCrossings(std::vector<StpCrossing>* crossings);
 // module answers; -1 while it does not).
 int StpObjectStyleCount(const FdlEntry* entry);
 // The polygon style of an object layer as a draw style for a band; FALSE when it has none.
-struct DrawStyle;
 BOOL StpBandStyle(const FdlEntry* entry, int style, DrawStyle* out);
 
 // ---- Drawing.
