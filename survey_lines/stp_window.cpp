@@ -256,7 +256,9 @@ std::vector<HWND> ProfileWindows(HWND window) {
   for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
     char name[32] = {};
     GetClassName(w, name, sizeof name);
-    if (std::strcmp(name, kStpClass) == 0 && GetWindowLongPtr(w, GWLP_HINSTANCE) == instance)
+    // Other copies' windows are listed too: ours are the ones holding a line set.
+    if (std::strcmp(name, kStpClass) == 0 && GetWindowLongPtr(w, GWLP_HINSTANCE) == instance &&
+        StpGetLineSet(w))
       found.push_back(w);
   }
   return found;
