@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/print/printjob.h"
 #include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "layers/bob_draw.h"
@@ -242,17 +243,29 @@ void StpDrawPolygonBands(HDC dc, StpSurvey& survey, const StpLineSet& set,
   std::vector<float> x(size_t(std::max<int>(1, survey.header->longestLine))), y(x.size());
   const float pitch = l.panelHeight + l.panelGapExtra + 1.6f;
   const float top = l.baseY + float(l.panels) * pitch - (l.panelGapExtra + 1.6f);
+  PrintSetStatusText(104, "Background polygons");
   for (const StpLine& node : set.nodes) {
     if (!StpNodeShown(node) || node.lastRecord >= node.line.records) continue;
     if (!StpReadProfileX(survey.stream, survey.geographic, node.line, survey.vars, x.data(),
                          y.data(), StpWindowOptions().trueDistance))
       return;
+    int layerShown = -1;
+    long polygons = 0;
     for (const StpCrossing& c : crossings) {
       if (c.lineIndex != node.lineIndex) continue;
       const FdlEntry* layer = FdlGetEntry(c.layer);
+      char text[300];
+      if (c.layer != layerShown && layer) {
+        layerShown = c.layer;
+        polygons = 0;
+        std::snprintf(text, sizeof text, "Polygon file: %s", layer->path.c_str());
+        PrintSetStatusText(105, text);
+      }
       DrawStyle style;
       SymDrawStyleInit(&style);
       if (!layer || !StpBandStyle(layer, c.style, &style)) continue;
+      std::snprintf(text, sizeof text, "Polygon %ld", ++polygons);
+      PrintSetStatusText(106, text);
       float x1, x2;
       StpCrossingToPaper(node.firstRecord, node.lastRecord, x.data(), c.firstRecord, c.lastRecord,
                          &x1, &x2);
