@@ -219,7 +219,8 @@ void StpDrawTitles(HDC dc, const StpLayout& l, float topY, int azimuth, LPCSTR f
   }
   SetTextColor(dc, Config().bottomTitles.colour);
   const float y = l.baseY - 1.6f - 0.2f - 2 * 2.0f;
-  Text(dc, l.leftEdge + l.profileWidth * 0.5f, y, bottom.c_str(), Weight(6), 3.0f, 7);
+  // Centred under the Y axes: the middle of the line below is the scale's.
+  Text(dc, l.leftEdge, y, bottom.c_str(), Weight(6), 3.0f, 7);
   StpDrawScaleBar(dc, l.leftEdge, y - 3.0f, l.profileWidth, printing);
   StpDrawDirectionArrow(dc, azimuth, l.leftEdge + l.profileWidth, y - 3.0f);
 }
