@@ -1,15 +1,6 @@
-// Stand-ins for the stacked-profile windows until their module lands; the module deletes this
-// file.
-#include "app/map/mapwnd.h"
-#include "platform/user.h"
-#include "resources/map_ids.h"
+// Stand-ins for what the object layers will answer about their polygon styles; the object
+// module replaces them.
 #include "survey_lines/stp.h"
 
-LRESULT WNDPROCSTP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
-void StpSetMenuChecks(HWND) {}
-void StpDestroyAllWindows(HWND) {}
-void StpRebuildAllWindows(HWND) {}
-void StpSetDrawingDefaults() {}
-void ShowMeasuringInfo(HWND window) { MapCommandNotAvailable(window, IDM_MEASURE_INFO); }
+int StpObjectStyleCount(const FdlEntry*) { return -1; }
+BOOL StpBandStyle(const FdlEntry*, int, DrawStyle*) { return FALSE; }

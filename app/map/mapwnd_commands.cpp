@@ -7,6 +7,7 @@
 #include "app/desktop/user_menu.h"
 #include "app/legends/theme_legend.h"
 #include "app/map/mapwnd.h"
+#include "app/pick/pick.h"
 #include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
@@ -99,6 +100,11 @@ void PostClose(HWND window, UINT) { PostMessage(window, WM_CLOSE, 0, 0); }
 void RequestRedraw(HWND, UINT) { MapState().redrawRequested = TRUE; }
 void MeasuringInfo(HWND window, UINT) { ShowMeasuringInfo(window); }
 void CompileFlightLines(HWND window, UINT) { LxfCompile(window, nullptr); }
+void LineByName(HWND window, UINT) {
+  const int line = PickFlightLineCommand(window, 0);
+  if (line >= 0) StpCreateWindow(window, line);
+}
+void LineByMouse(HWND window, UINT) { PickFlightLineCommand(window, 1); }
 
 void OpenShell(HWND, UINT) {
   if (!ShellOpenDosPrompt())
@@ -225,13 +231,10 @@ const MapCommand kCommands[] = {
      .toggle = AltColours},
     {.id = IDM_PICK_OPTIONS, .notBuilt = "Pick options"},
     {.id = IDM_PICK_MENU_AT_POINT, .toggle = PickMenuAtPoint},
-    {.id = IDM_MEASURE_INFO,
-     .run = MeasuringInfo,
-     .enabled = Listed,
-     .notBuilt = "Measuring distances"},
+    {.id = IDM_MEASURE_INFO, .run = MeasuringInfo, .enabled = Listed},
 
-    {.id = IDM_LINE_BY_NAME, .enabled = SurveyLines, .notBuilt = "Choosing a line by name"},
-    {.id = IDM_LINE_BY_MOUSE, .enabled = SurveyLines, .notBuilt = "Choosing a line with the mouse"},
+    {.id = IDM_LINE_BY_NAME, .run = LineByName, .enabled = SurveyLines},
+    {.id = IDM_LINE_BY_MOUSE, .run = LineByMouse, .enabled = SurveyLines},
     {.id = IDM_MERGE_GRID_LINES, .enabled = SurveyLines, .toggle = MergeGridLines},
     {.id = IDM_PRINT_PROFILE_SET,
      .enabled = SurveyLines,

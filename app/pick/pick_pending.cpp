@@ -2,7 +2,6 @@
 #include "app/pick/pick.h"
 
 void PickOptionsSetDefaults() {}
-void MapPickFlightLine(HWND, POINT) {}
 void MapPickPoint(HWND, POINT) {}
 void MapPickPolygon(HWND, POINT) {}
 void MapPickPolyline(HWND, POINT) {}

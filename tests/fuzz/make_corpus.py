@@ -224,6 +224,13 @@ def shape_themes():
         put(out, os.path.basename(path), read(path) + extra)
 
 
+def stp():
+    # The crossing-table fixtures of the stacked profiles: the good table and each damaged one.
+    out = corpus('stp')
+    for path in sorted(glob.glob(os.path.join(DATA, 'stp', '*.bob'))):
+        put(out, os.path.basename(path), read(path))
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -238,3 +245,4 @@ if __name__ == '__main__':
     rc()
     sld()
     shape_themes()
+    stp()

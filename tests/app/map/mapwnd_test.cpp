@@ -216,7 +216,8 @@ TEST_F(MapWindowTest, AcceleratorTablesFollowTheFocusWindow) {
   TestScriptDialog(IDD_FILE_DISPLAY_LIST, TestDialogScript().Press(IDCANCEL));  // command 101
   EXPECT_TRUE(ProgramTranslateAccelerator(&key, mapKeys, otherKeys));  // Ctrl+F: 101 in 701
 
-  HWND profile = CreateWindow(kStpClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
+  // Any other top-level window (a stacked-profile window needs a survey line).
+  HWND profile = CreateWindow("static", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
                               nullptr, nullptr);
   ASSERT_NE(profile, nullptr);
   SetFocus(profile);
