@@ -23,10 +23,17 @@ constexpr double kMaxSegmentSteps = 1000000;
 
 POINT ToPoint(float x, float y) { return POINT{LONG(x), LONG(y)}; }
 
+// The loop of WorldRectIncludePoint, kept here where the compiler can see it: it runs over
+// every point of every line drawn.
 WorldRect ExtentOf(std::int32_t n, const float* x, const float* y) {
   WorldRect r;
   WorldRectSetEmpty(&r);
-  for (std::int32_t i = 0; i < n; ++i) WorldRectIncludePoint(&r, x[i], y[i]);
+  float xmin = r.xmin, xmax = r.xmax, ymin = r.ymin, ymax = r.ymax;
+  for (std::int32_t i = 0; i < n; ++i) {
+    xmin = std::min(xmin, x[i]), xmax = std::max(xmax, x[i]);
+    ymin = std::min(ymin, y[i]), ymax = std::max(ymax, y[i]);
+  }
+  r.xmin = xmin, r.xmax = xmax, r.ymin = ymin, r.ymax = ymax;
   return r;
 }
 
@@ -271,6 +278,14 @@ bool ThinCopyPen(HDC dc) {
 
 std::int32_t MapReducePolyline(HDC dc, POINT* points, std::int32_t n) {
   if (!points || n < 3 || !ThinCopyPen(dc)) return n;
+  // Repeats of one logical point are one device point: dropped before the costly mapping
+  // (a survey line has many records to a logical unit at small scales). What is kept below
+  // depends only on the distinct points in their order, so the result is the same.
+  std::int32_t distinct = 1;
+  for (std::int32_t i = 1; i < n; ++i)
+    if (points[i].x != points[distinct - 1].x || points[i].y != points[distinct - 1].y)
+      points[distinct++] = points[i];
+  n = distinct;
   thread_local std::vector<POINT> dev;
   dev.assign(points, points + n);
   if (!LPtoDP(dc, dev.data(), int(n))) return n;

@@ -37,7 +37,9 @@ struct Printer {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02x", *p);
-      t += *p == '\\' ? std::string("\\\\") : *p >= 0x20 && *p < 0x7f ? std::string(1, char(*p)) : hex;
+      t += *p == '\\'                ? std::string("\\\\")
+           : *p >= 0x20 && *p < 0x7f ? std::string(1, char(*p))
+                                     : hex;
     }
     out[name] = t;
   }
@@ -63,8 +65,8 @@ struct Printer {
     Put(name + ".3", f.clipMode);
   }
   void DateTimeAt(const std::string& name, const DateTime& d) {
-    const int v[] = {d.date.year, d.date.month, d.date.day, d.time.hour, d.time.minute,
-                     d.time.hundredths};
+    const int v[] = {d.date.year, d.date.month,  d.date.day,
+                     d.time.hour, d.time.minute, d.time.hundredths};
     for (int i = 0; i < 6; ++i) Put(name + "." + std::to_string(i), v[i]);
   }
 };
@@ -147,8 +149,8 @@ Fields ProgramFields(const std::string& path) {
   p.Put("version.0", d.version[0]);
   p.Put("version.1", d.version[1]);
   p.Put("size", (long long)source.Size());
-  p.Put("size_expected", SldFileSizeFor(d.version[0], d.header, d.variables.data(),
-                                        int(d.variables.size())));
+  p.Put("size_expected",
+        SldFileSizeFor(d.version[0], d.header, d.variables.data(), int(d.variables.size())));
   p.Put("flag", d.attributesPresent);
   PutHeader(p, d.header);
   for (std::size_t k = 0; k < d.variables.size(); ++k) PutVariable(p, int(k), d.variables[k]);
@@ -187,8 +189,7 @@ Fields StructFields(const std::string& path) {
 
 TEST(SldStructReader, ReadsEveryFieldAndValueAsTheProgramDoes) {
   const std::string files[] = {kSamples + "/demo.sld", kSamples + "/profiles.sld",
-                               kData + "good_v1.sld", kData + "good_v2.sld",
-                               kData + "good_v3.sld"};
+                               kData + "good_v1.sld", kData + "good_v2.sld", kData + "good_v3.sld"};
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     const Fields ours = ProgramFields(path), theirs = StructFields(path);
