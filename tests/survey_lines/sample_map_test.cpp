@@ -118,7 +118,8 @@ TEST_F(SampleMapTest, DemoShowsTheGridThenRedFlightLinesAndTheirLabels) {
 TEST_F(SampleMapTest, ProfilesAddTheFieldsProfileMaps) {
   const int demo = Count(Open("demo.fdl"), "Polyline");
   const std::vector<GdiCall> calls = Open("profiles.fdl");
-  const auto* vars = static_cast<const SldVariable*>(FdlGetEntry(FdlFindType(kFileSld))->firstTable);
+  const auto* vars =
+      static_cast<const SldVariable*>(FdlGetEntry(FdlFindType(kFileSld))->firstTable);
   ASSERT_TRUE(vars[2].drawn);
   // A profile for each line beside its flight line, in the field's own pen.
   EXPECT_GE(Count(calls, "Polyline"), demo + demo / 2);
