@@ -6,6 +6,14 @@
 
 #include "library/msg.h"
 
+// The loops over every point drawn also in a variant for wider vectors, where the processor
+// has them; the same operations in the same order, so the same values.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KESTROV_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTROV_WIDE_LOOP
+#endif
+
 namespace {
 
 MapScale g_scale;
@@ -107,7 +115,7 @@ void MapPaperToWorld(std::int32_t n, float* x, float* y) {
 
 float MapPaperToLogical(float mm) { return PaperToLogical(mm); }
 
-std::int32_t MapWorldToLogical(std::int32_t n, float* x, float* y) {
+KESTROV_WIDE_LOOP std::int32_t MapWorldToLogical(std::int32_t n, float* x, float* y) {
   RequireScale("undefined 1");
   const WorldToPaper t;
   std::int32_t inside = 0;
