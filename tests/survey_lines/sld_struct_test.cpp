@@ -1,19 +1,23 @@
 // The program's reader against the independent struct-module reader (sld_struct.py), field by
 // field: every header field, every field of every variable and line record, and every value
-// of every data block, over the build's sample surveys and the good fixtures of each version.
+// of every data block, over the build's sample surveys, a small survey compiled by the
+// program, and the good fixtures of each version.
 // The program's side is printed under the same names, so that any field the two read
 // differently shows as one line that differs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "library/bytes.h"
+#include "survey_lines/lxf.h"
 #include "survey_lines/sld.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -187,9 +191,28 @@ Fields StructFields(const std::string& path) {
   return fields;
 }
 
-TEST(SldStructReader, ReadsEveryFieldAndValueAsTheProgramDoes) {
-  const std::string files[] = {kSamples + "/demo.sld", kSamples + "/profiles.sld",
-                               kData + "good_v1.sld", kData + "good_v2.sld", kData + "good_v3.sld"};
+// The small survey of the compiler's tests compiled by the program, into the test's folder.
+std::string CompiledSmallSurvey(const std::filesystem::path& folder) {
+  const std::string input = std::string(KESTROV_TEST_DATA) + "/lxf/good.lxf";
+  const std::string output = (folder / "good.sld").string();
+  LxfSink sink;
+  sink.stop = [](LPCSTR caption, const std::string& text) { ADD_FAILURE() << caption << text; };
+  sink.warn = sink.stop;
+  sink.show = [](int, const std::string&) {};
+  sink.poll = [](long long) -> BOOL { return TRUE; };
+  EXPECT_TRUE(LxfCompileCore(input.c_str(), output.c_str(), sink, nullptr));
+  return output;
+}
+
+class SldStructReader : public TempTreeTest {
+ protected:
+  SldStructReader() : TempTreeTest("sldstruct") {}
+};
+
+TEST_F(SldStructReader, ReadsEveryFieldAndValueAsTheProgramDoes) {
+  const std::string files[] = {kSamples + "/demo.sld",     kSamples + "/profiles.sld",
+                               CompiledSmallSurvey(root_), kData + "good_v1.sld",
+                               kData + "good_v2.sld",      kData + "good_v3.sld"};
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     const Fields ours = ProgramFields(path), theirs = StructFields(path);
