@@ -2,7 +2,9 @@
 // in /tmp, X, Y and a field), drawn by the layer's drawer into a 1600x1200 window back buffer
 // at the full extent and zoomed 100 times; beside them the floor of the same run: reading the
 // 80 MB of co-ordinates with fread, and QPainter drawing the merged polylines into a QImage.
-// Opening the layer is checked to read no data block (the bytes read, from /proc/self/io).
+// Opening the layer is checked to read no data block (the bytes read, from /proc/self/io), and
+// each drawing prints a hash of its picture, so that a faster drawing is seen to draw the same
+// pixels. The survey file is kept in /tmp for later runs.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
