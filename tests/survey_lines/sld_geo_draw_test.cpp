@@ -166,8 +166,9 @@ TEST_F(SldGeoDrawTest, TheDrawnLineAndItsCachedEndsLieWhereCs2csProjectsThem) {
   View(x0, y0, xmax + 1000, ymax + 1000);
   EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
 
-  // Broken at the undefined longitude; only the line in view, though the other line's
-  // unprojected extent (radians) is as far from the view as this one's.
+  // Broken at the undefined longitude. Lines are culled by their projected extents: the stored
+  // ones are radians, far from any UTM view, so the line drawn was projected and the one
+  // 150 km east was left out.
   const std::vector<std::vector<POINT>> lines = Polylines();
   ASSERT_EQ(lines.size(), 2u);
   ASSERT_EQ(lines[0].size(), 3u);
