@@ -23,10 +23,29 @@ constexpr double kMaxSegmentSteps = 1000000;
 
 POINT ToPoint(float x, float y) { return POINT{LONG(x), LONG(y)}; }
 
+// The loop of WorldRectIncludePoint over lanes of eight, which the compiler turns into vector
+// minimums: a NaN is never taken and the rest is the same whatever the order, so the extent is
+// the one WorldRectIncludePoint gives (up to the sign of a zero). Every point of every line
+// drawn passes here.
 WorldRect ExtentOf(std::int32_t n, const float* x, const float* y) {
   WorldRect r;
   WorldRectSetEmpty(&r);
-  for (std::int32_t i = 0; i < n; ++i) WorldRectIncludePoint(&r, x[i], y[i]);
+  constexpr int kLanes = 8;
+  float xmin[kLanes], xmax[kLanes], ymin[kLanes], ymax[kLanes];
+  for (int k = 0; k < kLanes; ++k)
+    xmin[k] = r.xmin, xmax[k] = r.xmax, ymin[k] = r.ymin, ymax[k] = r.ymax;
+  std::int32_t i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+#pragma GCC unroll 8
+    for (int k = 0; k < kLanes; ++k) {
+      xmin[k] = std::min(xmin[k], x[i + k]), xmax[k] = std::max(xmax[k], x[i + k]);
+      ymin[k] = std::min(ymin[k], y[i + k]), ymax[k] = std::max(ymax[k], y[i + k]);
+    }
+  for (; i < n; ++i) WorldRectIncludePoint(&r, x[i], y[i]);
+  for (int k = 0; k < kLanes; ++k) {
+    r.xmin = std::min(r.xmin, xmin[k]), r.xmax = std::max(r.xmax, xmax[k]);
+    r.ymin = std::min(r.ymin, ymin[k]), r.ymax = std::max(r.ymax, ymax[k]);
+  }
   return r;
 }
 
@@ -271,6 +290,14 @@ bool ThinCopyPen(HDC dc) {
 
 std::int32_t MapReducePolyline(HDC dc, POINT* points, std::int32_t n) {
   if (!points || n < 3 || !ThinCopyPen(dc)) return n;
+  // Repeats of one logical point are one device point: dropped before the costly mapping
+  // (a survey line has many records to a logical unit at small scales). What is kept below
+  // depends only on the distinct points in their order, so the result is the same.
+  std::int32_t distinct = 1;
+  for (std::int32_t i = 1; i < n; ++i)
+    if (points[i].x != points[distinct - 1].x || points[i].y != points[distinct - 1].y)
+      points[distinct++] = points[i];
+  n = distinct;
   thread_local std::vector<POINT> dev;
   dev.assign(points, points + n);
   if (!LPtoDP(dc, dev.data(), int(n))) return n;

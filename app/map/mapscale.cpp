@@ -6,6 +6,14 @@
 
 #include "library/msg.h"
 
+// The loops over every point drawn also in a variant for wider vectors, where the processor
+// has them; the same operations in the same order, so the same values.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KESTROV_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTROV_WIDE_LOOP
+#endif
+
 namespace {
 
 MapScale g_scale;
@@ -30,6 +38,30 @@ float ToPaperY(float y) {
 bool InClip(float x, float y) {
   return g_scale.clipXmin <= x && x <= g_scale.clipXmax && g_scale.clipYmin <= y &&
          y <= g_scale.clipYmax;
+}
+
+// The same transform over arrays, from a copy of the scale taken once: the arrays are floats
+// like the scale's fields, so the compiler cannot keep those in registers otherwise, and every
+// point of every line drawn passes here.
+struct WorldToPaper {
+  MapScale s = g_scale;
+  double factor = ToPaperFactor();
+  int InClip(float x, float y) const {
+    return (s.clipXmin <= x) & (x <= s.clipXmax) & (s.clipYmin <= y) & (y <= s.clipYmax);
+  }
+  float X(float x) const { return float((double(x) - s.worldX) * factor + s.paperX); }
+  float Y(float y) const { return float((double(y) - s.worldY) * factor + s.paperY); }
+};
+
+// Truncation toward zero after adding a half is what the drawing code has always done; it
+// places negative co-ordinates up to one unit off, which is kept. A clamped value stays at
+// the limit on both sides. Written as selections rather than branches, so that the array
+// loops vectorise.
+inline float PaperToLogical(float mm) {
+  const double v = double(mm) * 10, limit = kMapLogicalLimit;
+  const double c = v > -limit ? std::min(v, limit) : -limit;  // a NaN too
+  const auto r = float(int(c + 0.5));
+  return std::isnan(v) ? 0.0f : v <= -limit ? -kMapLogicalLimit : r;
 }
 
 }  // namespace
@@ -62,11 +94,12 @@ int MapSetViewScaleFor(const WorldRect& view, float outputWidthMm, float outputH
 
 std::int32_t MapWorldToPaper(std::int32_t n, float* x, float* y) {
   RequireScale("undefined 1");
+  const WorldToPaper t;
   std::int32_t inside = 0;
   for (std::int32_t i = 0; i < n; ++i) {
-    inside += InClip(x[i], y[i]);
-    x[i] = ToPaperX(x[i]);
-    y[i] = ToPaperY(y[i]);
+    inside += t.InClip(x[i], y[i]);
+    x[i] = t.X(x[i]);
+    y[i] = t.Y(y[i]);
   }
   return inside;
 }
@@ -80,23 +113,15 @@ void MapPaperToWorld(std::int32_t n, float* x, float* y) {
   }
 }
 
-// Truncation toward zero after adding a half is what the drawing code has always done; it
-// places negative co-ordinates up to one unit off, which is kept. A clamped value stays at
-// the limit on both sides.
-float MapPaperToLogical(float mm) {
-  double v = double(mm) * 10;
-  if (std::isnan(v)) return 0;
-  if (v <= -kMapLogicalLimit) return -kMapLogicalLimit;
-  v = std::min(v, double(kMapLogicalLimit));
-  return float(std::int16_t(v + 0.5));
-}
+float MapPaperToLogical(float mm) { return PaperToLogical(mm); }
 
-std::int32_t MapWorldToLogical(std::int32_t n, float* x, float* y) {
-  std::int32_t inside = MapWorldToPaper(n, x, y);
-  for (std::int32_t i = 0; i < n; ++i) {
-    x[i] = MapPaperToLogical(x[i]);
-    y[i] = MapPaperToLogical(y[i]);
-  }
+KESTROV_WIDE_LOOP std::int32_t MapWorldToLogical(std::int32_t n, float* x, float* y) {
+  RequireScale("undefined 1");
+  const WorldToPaper t;
+  std::int32_t inside = 0;
+  for (std::int32_t i = 0; i < n; ++i) inside += t.InClip(x[i], y[i]);
+  for (std::int32_t i = 0; i < n; ++i) x[i] = PaperToLogical(t.X(x[i]));
+  for (std::int32_t i = 0; i < n; ++i) y[i] = PaperToLogical(t.Y(y[i]));
   return inside;
 }
 

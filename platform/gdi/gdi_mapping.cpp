@@ -1,6 +1,7 @@
 // Mapping modes: window and viewport origins and extents, logical to device and back.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/gdi/gdi_internal.h"
@@ -13,6 +14,13 @@ namespace {
 long RoundDiv(long long num, long long den) {
   if (den < 0) num = -num, den = -den;
   if (den == 0) return 0;
+  // The same quotient in 32 bits where it fits: every point drawn passes here, and a 64-bit
+  // division costs several times as much.
+  if (num > -0x80000000LL && num < 0x80000000LL && den < 0x80000000LL) {
+    const auto a = std::uint32_t(num >= 0 ? num : -num), d = std::uint32_t(den);
+    const std::uint32_t q = (a + d / 2) / d;  // below 2^32: a and d / 2 are below 2^31
+    return num >= 0 ? long(q) : -long(q);
+  }
   return num >= 0 ? long((num + den / 2) / den) : -long((-num + den / 2) / den);
 }
 

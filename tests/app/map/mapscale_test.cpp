@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,7 @@ TEST(MapScaleTest, LogicalRoundingAndClamp) {
     float mm, want;
   } cases[] = {
       {0.06f, 1},       {0.04f, 0},    {-0.06f, 0},     {-0.16f, -1},   {1234.56f, 12346},
-      {3276.7f, 32767}, {5000, 32767}, {-5000, -32767}, {1e30f, 32767},
+      {3276.7f, 32767}, {5000, 32767}, {-5000, -32767}, {1e30f, 32767}, {NAN, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(MapPaperToLogical(c.mm), c.want) << c.mm;
 
@@ -69,6 +71,33 @@ TEST(MapScaleTest, LogicalRoundingAndClamp) {
   MapWorldToLogical(2, x, y);
   EXPECT_EQ(x[0], 32767);
   EXPECT_EQ(x[1], -32767);
+}
+
+// The array transform, whatever its length, gives each point what the one-point steps give,
+// NaN, the clamps and the halves included, and counts the points in the clip window.
+TEST(MapScaleTest, ArraysOfAnyLengthMatchThePointSteps) {
+  MapScale s = Scale(1000);
+  s.clipXmin = -1000, s.clipXmax = 1000, s.clipYmin = -1000, s.clipYmax = 1000;
+  MapSetScale(&s);
+  const float values[] = {0.005f,   -0.005f,  0.015f,   -0.015f, 3276.65f, -3276.65f,
+                          -3276.7f, -3276.8f, 4000,     -4000,   1e30f,    -1e30f,
+                          NAN,      -0.0f,    123.456f, 999.99f, -999.99f};
+  const int count = int(std::size(values));
+  for (int n = 1; n <= count; ++n) {
+    std::vector<float> x(values, values + n), y(x.rbegin(), x.rend());
+    int inside = 0;
+    std::vector<float> wantX(x), wantY(y);
+    for (int i = 0; i < n; ++i) {
+      inside += MapWorldToPaper(1, &wantX[i], &wantY[i]);
+      wantX[i] = MapPaperToLogical(wantX[i]);
+      wantY[i] = MapPaperToLogical(wantY[i]);
+    }
+    EXPECT_EQ(MapWorldToLogical(n, x.data(), y.data()), inside) << n;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(x[i], wantX[i]) << n << " " << values[i];
+      EXPECT_EQ(y[i], wantY[i]) << n << " " << i;
+    }
+  }
 }
 
 TEST(MapScaleTest, PairsSkipAndCountBreaks) {

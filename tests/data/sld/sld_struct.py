@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 # Survey line data written and read with the struct module from the format's tables, apart
 # from the program's own code: the fixtures of the sld tests (good files of versions 1, 2, 3
-# and damaged copies named after their fault), and a reader that prints a file as JSON.
+# and damaged copies named after their fault), and a reader that prints every field of a file.
 #   sld_struct.py fixtures [folder]   writes the fixtures (default: beside this script)
 #   sld_struct.py read file.sld       prints the header, variables, lines and values, one
-#                                     "name=value" a line (lines.0.values.2.1=1102)
+#                                     "name=value" a line (lines.0.values.2.1=1102): floats
+#                                     "%.9g", texts with bytes outside ASCII as \xHH,
+#                                     reserved bytes in hex
 import os
 import struct
 import sys
@@ -173,60 +175,100 @@ def fixtures(folder):
             f.write(data)
 
 
+def untexts(fields):
+    return [untext(b) for b in fields]
+
+
+def pens(f, at):
+    return [dict(colour=f[at + 4 * k], style=f[at + 4 * k + 1], reserved=[f[at + 4 * k + 2],
+                 f[at + 4 * k + 3]]) for k in range(3)]
+
+
+def read_header(data, major):
+    if major == 1:
+        f = HEADER1.unpack_from(data, 4)
+        projection = 'proj=utm,ellps=clrk66,zone=%d' % f[2]
+        reserved = bytes(100)
+    else:
+        f = HEADER3.unpack_from(data, 4)
+        projection = untext(f[2])
+        f = f[:2] + (None,) + f[3:]
+        reserved = f[22]
+    return dict(lines=f[0], variables=f[1], projection=projection, azimuth=f[3], spacing=f[4],
+                sample_time=f[5], longest=f[6], total=f[7], created=list(f[8:14]),
+                title=untext(f[14]), source=untext(f[15]), flown_by=untext(f[16]),
+                comments=untexts(f[17:22]), reserved=reserved)
+
+
+def read_variable(data, major, at):
+    """The record at `at` in the current layout (version 1 widened: rate 1, the rest zero)."""
+    if major == 1:
+        f = (1,) + VAR1.unpack_from(data, at) + (0, bytes(18))
+    else:
+        f = VAR3.unpack_from(data, at)
+    texts = untexts(f[45:51])
+    return dict(rate=f[0], cls=f[1], dummy=f[2], range=[f[3], f[4]], drawn=f[5], number=f[6],
+                scale=f[7], level=f[8], pen=[f[9], f[10]], pens=pens(f, 9), stacked=f[21],
+                order=f[22], stack_range=[f[23], f[24]], stack_pens=pens(f, 25),
+                profile_filter=list(f[37:41]), stack_filter=list(f[41:45]), text1=texts[0],
+                ident=texts[1], name=texts[2], long_name=texts[3], units=texts[4],
+                text6=texts[5], reserved=f[52])
+
+
+def read_line(data, major, at):
+    """The record at `at` in the current layout (older ones moved and widened)."""
+    if major == 1:
+        f = LINE1.unpack_from(data, at)
+        f = (1, f[0], 0, 0, 0) + f[1:16] + (f[16], f[17], bytes(28))
+    elif major == 2:
+        f = LINE2.unpack_from(data, at)[:22] + (bytes(28),)
+    else:
+        f = LINE3.unpack_from(data, at)
+    return dict(start=f[0], records=f[1], reserved=list(f[2:5]), number=f[5], type=f[6],
+                direction=f[7], azimuth=f[8], extent=list(f[9:13]), offset=f[13],
+                date=list(f[14:20]), name=untext(f[20]), text=untext(f[21]), reserved2=f[22])
+
+
 def read(path):
     data = open(path, 'rb').read()
     major, minor = struct.unpack_from('<HH', data, 0)
-    if major == 1:
-        f = HEADER1.unpack_from(data, 4)
-        h = dict(lines=f[0], variables=f[1], projection='proj=utm,ellps=clrk66,zone=%d' % f[2],
-                 azimuth=f[3], spacing=f[4], sample_time=f[5], longest=f[6], total=f[7],
-                 created=list(f[8:14]), title=untext(f[14]), source=untext(f[15]),
-                 flown_by=untext(f[16]))
-        at = 4 + HEADER1.size
-    else:
-        f = HEADER3.unpack_from(data, 4)
-        h = dict(lines=f[0], variables=f[1], projection=untext(f[2]), azimuth=f[3], spacing=f[4],
-                 sample_time=f[5], longest=f[6], total=f[7], created=list(f[8:14]),
-                 title=untext(f[14]), source=untext(f[15]), flown_by=untext(f[16]))
-        at = 4 + HEADER3.size
+    if major not in (1, 2, 3):
+        raise SystemExit('%s: version %d.%d' % (path, major, minor))
+    h = read_header(data, major)
+    at = 4 + (HEADER1.size if major == 1 else HEADER3.size)
     flag, = struct.unpack_from('<h', data, at)
     at += 2
-    variables = []
+    variables, slot = [], 0
     for k in range(h['variables'] + 2):
-        if major == 1:
-            f = VAR1.unpack_from(data, at)
-            f = (1,) + f
-            at += VAR1.size
-        else:
-            f = VAR3.unpack_from(data, at)
-            at += VAR3.size
-        variables.append(dict(rate=f[0], cls=f[1], dummy=f[2], range=[f[3], f[4]], drawn=f[5],
-                              number=f[6], scale=f[7], level=f[8], pen=[f[9], f[10]],
-                              stacked=f[21], order=f[22], name=untext(f[47]),
-                              units=untext(f[49])))
+        v = read_variable(data, major, at)
+        v['slot'] = slot  # the stored one is not trusted
+        slot += v['rate']
+        variables.append(v)
+        at += VAR1.size if major == 1 else VAR3.size
+    line_size = LINE1.size if major == 1 else LINE3.size
+    expected = at + line_size * h['lines'] + 4 * h['total'] * slot
     lines = []
     for i in range(h['lines']):
-        if major == 1:
-            f = LINE1.unpack_from(data, at)
-            at += LINE1.size
-            l = dict(start=1, records=f[0], number=f[1], type=f[2], direction=f[3], azimuth=f[4],
-                     extent=list(f[5:9]), offset=f[9], date=list(f[10:16]), name=untext(f[16]))
-        else:
-            f = (LINE2 if major == 2 else LINE3).unpack_from(data, at)
-            at += LINE3.size
-            l = dict(start=f[0], records=f[1], number=f[5], type=f[6], direction=f[7],
-                     azimuth=f[8], extent=list(f[9:13]), offset=f[13], date=list(f[14:20]),
-                     name=untext(f[20]))
+        l = read_line(data, major, at + i * line_size)
         values = []
-        o = l['offset']
         for v in variables:
             n = l['records'] * v['rate']
+            o = l['offset'] + 4 * l['records'] * v['slot']
+            if n < 0 or o < 0 or o + 4 * n > len(data):
+                raise SystemExit('%s: line %d: values beyond the file' % (path, i))
             values.append(list(struct.unpack_from('<%df' % n, data, o)))
-            o += 4 * n
         l['values'] = values
         lines.append(l)
     return dict(version=[major, minor], header=h, flag=flag, variables=variables, lines=lines,
-                size=len(data))
+                size=len(data), size_expected=expected)
+
+
+def escaped(s):
+    """A text as printable ASCII: other bytes as \\xHH, the backslash doubled."""
+    out = []
+    for c in s.encode('latin-1'):
+        out.append('\\\\' if c == 0x5c else chr(c) if 0x20 <= c < 0x7f else '\\x%02x' % c)
+    return ''.join(out)
 
 
 def flat(item, name):
@@ -238,6 +280,10 @@ def flat(item, name):
             flat(value, '%s.%d' % (name, i))
     elif isinstance(item, float):
         print('%s=%.9g' % (name, item))
+    elif isinstance(item, str):
+        print('%s=%s' % (name, escaped(item)))
+    elif isinstance(item, bytes):
+        print('%s=%s' % (name, item.hex()))
     else:
         print('%s=%s' % (name, item))
 
