@@ -1,12 +1,13 @@
 // The drawing primitives of object layers at paper positions: texts, ellipses and arcs,
 // rectangles, polygons and the labels of the debug mark.
+#include "layers/bob_draw.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
-#include "layers/bob_draw.h"
 #include "library/colour.h"
 #include "library/drawstyle.h"
 #include "library/rottext.h"
@@ -133,7 +134,7 @@ void BobDrawPolygonLabel(HDC dc, long ordinal, LPCSTR id, const WorldRect& exten
   const float side = std::min(extent.xmax - extent.xmin, extent.ymax - extent.ymin);
   const int cap = BobMmToDevice(MapWorldToPaperLength(side) / 4);
   const COLORREF old = SetTextColor(dc, colour);
-  ViewDrawRotatedMapText(dc, (extent.xmin + extent.xmax) / 2, (extent.ymin + extent.ymax) / 2,
-                         text, SHORT(cap), 200, 0, 4);
+  ViewDrawRotatedMapText(dc, (extent.xmin + extent.xmax) / 2, (extent.ymin + extent.ymax) / 2, text,
+                         SHORT(cap), 200, 0, 4);
   SetTextColor(dc, old);
 }

@@ -111,8 +111,7 @@ void DrawPointRecord(LayerDrawing& d, const BobPointRecord& p) {
   if (!MapPointInClip(x, y)) return;
   MapWorldToPaper(1, &x, &y);
   const float at[2] = {x, y};
-  const float size =
-      BobPointSymbolSize(p, style, d.entry->symbolBelowMin, d.entry->symbolAboveMax);
+  const float size = BobPointSymbolSize(p, style, d.entry->symbolBelowMin, d.entry->symbolAboveMax);
   BobDrawPointSymbol(d.dc, at, size, BobPointAngle(p, style), style, d.entry->patterns, &d.cache,
                      &p);
   if (d.entry->debug) {
@@ -152,7 +151,8 @@ bool DrawPolygon(LayerDrawing& d) {
     ProjTransformPairs(Program().projection, kProjForwardRadians, n, &points[0].x);
   const PolyStyle& style = BobPolyStyles(d.entry)[h.style];
   BobDrawPolygon(d.dc, n, points, style, d.entry->patterns);
-  if (d.entry->debug) BobDrawPolygonLabel(d.dc, d.polygonOrdinal, id.text, extent, style.lineColour);
+  if (d.entry->debug)
+    BobDrawPolygonLabel(d.dc, d.polygonOrdinal, id.text, extent, style.lineColour);
   return true;
 }
 
@@ -193,8 +193,7 @@ int DrawPointStyles(LayerDrawing& d) {
     for (std::int32_t k = 0; k < styles[i].stats.count; ++k) {
       if (k % 20 == 19 && CheckDrawInterrupt(d.window)) return 1;
       BobPointRecord p;
-      const int found =
-          BobReadNextPoint(d.stream, d.entry->version[0], d.end, i, &p, nullptr);
+      const int found = BobReadNextPoint(d.stream, d.entry->version[0], d.end, i, &p, nullptr);
       if (found < 0) ReportDamage(d, d.stream.error, false);
       if (found != 1) return 0;
       ++d.pointOrdinal;

@@ -79,7 +79,8 @@ int SymCacheOpenFiles(SymbolFileCache* cache, const FdlEntry* entry) {
     std::string path, name;
     if (!SymSplitSpec(entry->path.c_str(), s.symbolRef, &path, &name)) continue;
     bool cached = false;
-    for (const auto& file : cache->files) cached |= strcasecmp(file->entry.path.c_str(), path.c_str()) == 0;
+    for (const auto& file : cache->files)
+      cached |= strcasecmp(file->entry.path.c_str(), path.c_str()) == 0;
     if (cached) continue;
     auto file = std::make_unique<SymbolFileEntry>();
     auto source = std::make_unique<FileByteSource>(path.c_str());
@@ -104,8 +105,8 @@ BOOL SymCacheAllocBuffers(SymbolFileCache* cache, std::int32_t longestPolygon,
   // Held to what the files can hold: a damaged count sizes nothing.
   const std::int32_t n = std::clamp(std::max(longestPolygon, cache->longestPolygon), 0, 1 << 20);
   cache->points.reserve(std::size_t(n));
-  cache->text.reserve(std::size_t(std::clamp(std::max(longestString, cache->longestString), 0,
-                                             32767)) + 40);
+  cache->text.reserve(
+      std::size_t(std::clamp(std::max(longestString, cache->longestString), 0, 32767)) + 40);
   return TRUE;
 }
 
@@ -366,12 +367,14 @@ BOOL BobDrawFileSymbol(HDC dc, SymbolFileCache* cache, LPCSTR reference, const f
   s.position = std::uint64_t(std::max(0, BobSymbols(&file->entry)[index].offset));
   std::uint8_t tag = 0;
   if (!BobReadTag(s, &tag) || tag != kBobTagSymbol) return FALSE;
-  SymbolDrawing d{dc, &file->entry, file->entry.patterns, {centre[0], centre[1]}, size, angle,
-                  line, fill, point, GetMapMode(dc) == MM_TEXT};
+  SymbolDrawing d{
+      dc,   &file->entry, file->entry.patterns,     {centre[0], centre[1]}, size, angle, line,
+      fill, point,        GetMapMode(dc) == MM_TEXT};
   const BobHeader* h = BobHeaderOf(&file->entry);
   const std::uint64_t end =
-      h->endOfRecords > 0 ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), s.source->Size())
-                          : s.source->Size();
+      h->endOfRecords > 0
+          ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), s.source->Size())
+          : s.source->Size();
   while (s.position < end) {
     if (!BobReadTag(s, &tag) || tag == kBobTagSymbol) break;
     bool ok = false;
