@@ -1,6 +1,8 @@
 // Object layers drawn on a recorded memory DC, and the primitives other layers share: the
 // size curve, ground sizes, symbol-text escapes, arcs, named symbols with deferred colours,
 // the fast point path, damaged records and the arc arrow.
+#include "layers/bob_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,7 +16,6 @@
 #include "app/startup/program.h"
 #include "layers/asx.h"
 #include "layers/bob.h"
-#include "layers/bob_draw.h"
 #include "layers/fdl.h"
 #include "library/projection.h"
 #include "platform/gdi.h"
@@ -107,14 +108,14 @@ TEST_F(BobDrawTest, SymbolSizesByTheCurveAndTheRangeModes) {
     const float* sizes;
     float want;
   } rows[] = {
-      {15, 1, 1, 1, s, 4},       {15, 2, 1, 1, s, 3},     {15, 0, -1, -1, s, 6},  // E 0: Smax
-      {5, 1, 0, 1, s, 2},        {5, 1, -1, 1, s, 0},     {0, 1, 1, 1, s, 0},  // curve: -2 mm
-      {25, 1, 1, 0, s, 6},       {25, 1, 1, -1, s, 0},    {25, 1, 1, 1, s, 8},
-      {5, 0.5f, 1, 1, s, 0},     // a fractional power below Zmin: no size, not NaN
-      {10, -1, 1, 1, s, 0},      // a negative power at Zmin: no size, not infinity
-      {15, 1, 1, 1, neg, 2},     // ground metres through the map scale
-      {30, 1, 1, 1, neg, 5},     // beyond Zmax on the curve
-      {0, 1, 1, 1, neg, 0},      // the curve turns ground metres into mm: no size
+      {15, 1, 1, 1, s, 4},   {15, 2, 1, 1, s, 3},  {15, 0, -1, -1, s, 6},  // E 0: Smax
+      {5, 1, 0, 1, s, 2},    {5, 1, -1, 1, s, 0},  {0, 1, 1, 1, s, 0},     // curve: -2 mm
+      {25, 1, 1, 0, s, 6},   {25, 1, 1, -1, s, 0}, {25, 1, 1, 1, s, 8},
+      {5, 0.5f, 1, 1, s, 0},  // a fractional power below Zmin: no size, not NaN
+      {10, -1, 1, 1, s, 0},   // a negative power at Zmin: no size, not infinity
+      {15, 1, 1, 1, neg, 2},  // ground metres through the map scale
+      {30, 1, 1, 1, neg, 5},  // beyond Zmax on the curve
+      {0, 1, 1, 1, neg, 0},   // the curve turns ground metres into mm: no size
   };
   for (const Row& r : rows) {
     const float got = BobSymbolSize(r.v, z, r.sizes, r.e, r.below, r.above);
@@ -142,8 +143,8 @@ TEST_F(BobDrawTest, SymbolTextEscapes) {
     const BobPointRecord* point;
     const char* want;
   } rows[] = {
-      {"\\v", &own, "12.5"},        {"\\a", &own, "120"},       {"\\z", &own, "330"},
-      {"\\A \\Z", &own, "120 330"}, {"\\a", &plain, ""},        {"\\z|", &plain, "|"},
+      {"\\v", &own, "12.5"},        {"\\a", &own, "120"},        {"\\z", &own, "330"},
+      {"\\A \\Z", &own, "120 330"}, {"\\a", &plain, ""},         {"\\z|", &plain, "|"},
       {"\\x\\", &own, "\\x\\"},     {"v=\\v", nullptr, "v=\\v"}, {"no escape", &own, "no escape"},
   };
   for (const Row& r : rows) EXPECT_EQ(BobExpandSymbolText(r.text, r.point), r.want) << r.text;
@@ -162,9 +163,9 @@ TEST_F(BobDrawTest, SymbolTextEscapes) {
 TEST_F(BobDrawTest, RecordsInFileOrderWithNamedSymbolsInDeferredColours) {
   FdlEntry* e = Load("objects.bob");
   EXPECT_EQ(BobDrawLayer(dc_, nullptr, e), 0);
-  EXPECT_EQ(Shapes(), (std::vector<std::string>{"Polygon", "Polyline", "Ellipse", "Ellipse",
-                                                 "Ellipse", "Ellipse", "Pie", "Polyline", "T:Alpha",
-                                                 "T:Beta", "T:10"}));
+  EXPECT_EQ(Shapes(),
+            (std::vector<std::string>{"Polygon", "Polyline", "Ellipse", "Ellipse", "Ellipse",
+                                      "Ellipse", "Pie", "Polyline", "T:Alpha", "T:Beta", "T:10"}));
   std::vector<GdiCall> ellipses = rec_->Named("Ellipse");
   ASSERT_EQ(ellipses.size(), 4u);
   // The hole of value 50: 3 mm across at (15 mm, 15 mm).
@@ -213,8 +214,11 @@ TEST_F(BobDrawTest, ArcsAreSkippedOnlyWhenBothEndsAreClose) {
   struct Row {
     POINT a, b;
     BOOL drawn;
-  } rows[] = {{{0, 0}, {0, 0}, FALSE},  {{60, 0}, {-60, 0}, TRUE}, {{0, 60}, {0, -60}, TRUE},
-              {{10, 10}, {11, 11}, FALSE}, {{10, 10}, {12, 10}, TRUE}};
+  } rows[] = {{{0, 0}, {0, 0}, FALSE},
+              {{60, 0}, {-60, 0}, TRUE},
+              {{0, 60}, {0, -60}, TRUE},
+              {{10, 10}, {11, 11}, FALSE},
+              {{10, 10}, {12, 10}, TRUE}};
   for (const Row& r : rows) EXPECT_EQ(BobArcIsDrawn(r.a, r.b), r.drawn);
   PolyStyle line;
   std::snprintf(line.name, sizeof line.name, "l");
@@ -328,8 +332,7 @@ TEST_F(BobDrawTest, ArcArrowsPointAlongTheArc) {
     int position, reversed;
     FloatPoint tip;
     double angle;  // of the shaft from the tip back, degrees
-  } rows[] = {{1, 0, pts[5], 90},  {1, 1, pts[0], -90}, {2, 0, pts[3], 90},
-              {2, 1, pts[2], -90}};
+  } rows[] = {{1, 0, pts[5], 90}, {1, 1, pts[0], -90}, {2, 0, pts[3], 90}, {2, 1, pts[2], -90}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.position * 10 + r.reversed);
     ArrowSpec spec;
