@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr long kPollEvery = 16;
+
 // What one drawing of a layer shares.
 struct LayerDrawing {
   HDC dc = nullptr;
@@ -135,12 +137,13 @@ bool DrawPolygon(LayerDrawing& d) {
   if (!BobReadPolygonHeader(d.stream, d.entry->version[0], &h, &id)) return false;
   ++d.polygonOrdinal;
   if (!PolyShown(d, h.style)) return BobSkipPolygonPoints(d.stream, h.n);
-  d.points.resize(std::size_t(h.n));
-  if (!BobReadPoints(d.stream, d.points.data(), h.n)) return false;
   WorldRect extent = h.extent;
   if (d.geographic && Program().projection) ProjForwardBox(Program().projection, &extent, TRUE);
   // A geographic line of two points may bow into the window though its ends lie outside.
-  if (!(d.geographic && h.n == 2) && !MapRectInClip(extent)) return true;
+  if (!(d.geographic && h.n == 2) && !MapRectInClip(extent))
+    return BobSkipPolygonPoints(d.stream, h.n);
+  d.points.resize(std::size_t(h.n));
+  if (!BobReadPoints(d.stream, d.points.data(), h.n)) return false;
   FloatPoint* points = d.points.data();
   std::int32_t n = h.n;
   if (h.step > 0) {
@@ -158,8 +161,9 @@ bool DrawPolygon(LayerDrawing& d) {
 
 // The records in file order; 1 when interrupted.
 int DrawRecords(LayerDrawing& d) {
-  while (d.stream.position < d.end) {
-    if (CheckDrawInterrupt(d.window)) return 1;
+  // ESC is looked for every few records: a look costs as much as drawing a symbol.
+  for (long records = 0; d.stream.position < d.end; ++records) {
+    if (records % kPollEvery == 0 && CheckDrawInterrupt(d.window)) return 1;
     const std::uint64_t at = d.stream.position;
     std::uint8_t tag = 0;
     if (!BobReadTag(d.stream, &tag)) return 0;

@@ -208,6 +208,14 @@ def sld():
         put(out, os.path.basename(path), read(path))
 
 
+def bob():
+    # The object-file fixtures as they are: every record kind, version 1, old layouts, damage.
+    out = corpus('bob')
+    for pattern in ('*.bob', '*.bsy'):
+        for path in sorted(glob.glob(os.path.join(DATA, 'bob', pattern))):
+            put(out, os.path.basename(path), read(path))
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -221,3 +229,4 @@ if __name__ == '__main__':
     copies(int(sys.argv[1], 0) if len(sys.argv) > 1 else 0x20000)  # the first window's handle
     rc()
     sld()
+    bob()
