@@ -1,7 +1,8 @@
 // Object layers drawn into a 1600x1200 memory DC at the map's mapping: 2 million contour
 // vertices at full extent and zoomed 100 times, against QPainter drawing the same lines into a
-// QImage (the contours are closed loops about 400 hills); the fast point path (1 of 20 point styles shown) against all of them; and 100,000
-// named two-ring symbols with an arc and a text against as many built-in circles.
+// QImage (the contours are closed loops about 400 hills); the fast point path (1 of 20 point styles
+// shown) against all of them; and 100,000 named two-ring symbols with an arc and a text against as
+// many built-in circles.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -91,7 +92,8 @@ std::vector<std::vector<FloatPoint>> ContourLines() {
   const float cell = kExtent / kHills;
   for (int c = 0; c < kContours; ++c) {
     const int hill = c / 5;
-    const float cx = cell * (float(hill % kHills) + 0.5f), cy = cell * (float(hill / kHills) + 0.5f);
+    const float cx = cell * (float(hill % kHills) + 0.5f),
+                cy = cell * (float(hill / kHills) + 0.5f);
     const float r = cell * 0.09f * float(c % 5 + 1);
     for (int v = 0; v < kVertices; ++v) {
       const double a = 2 * M_PI * v / (kVertices - 1);
@@ -146,7 +148,8 @@ std::string PointFile() {
     h.points = std::int16_t(std::min(32767, kPointStyles * kPointsPerStyle));
     h.extent = {0, kExtent, 0, kExtent};
     std::vector<PointStyle> styles;
-    for (int i = 0; i < kPointStyles; ++i) styles.push_back(Symbol(("s" + std::to_string(i)).c_str(), 0));
+    for (int i = 0; i < kPointStyles; ++i)
+      styles.push_back(Symbol(("s" + std::to_string(i)).c_str(), 0));
     return WriteFile("points.bob", h, {}, {}, styles, {}, [](FILE* f, std::vector<PointStyle>& st) {
       std::mt19937 random(3);
       std::uniform_real_distribution<float> at(0, kExtent);

@@ -22,6 +22,7 @@
 #include "platform/gdi_record.h"
 #include "platform/msgbox.h"
 #include "platform/testing/recorder.h"
+#include "platform/user.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -361,6 +362,75 @@ TEST_F(BobDrawTest, ArcArrowsPointAlongTheArc) {
   rec_->Clear();
   AsxDrawArcArrow(dc_, none, pts);
   EXPECT_EQ(rec_->Calls().size(), 0u);
+}
+
+// ESC stops the layer where it is: looked for every few records, not only at the end.
+TEST_F(BobDrawTest, EscapeEndsTheLayerWithinAFewRecords) {
+  const std::string path = Write("many.bob", "");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  BobHeader h;
+  h.polyStyles = 1;
+  h.polygons = 100;
+  h.longestPolygon = 2;
+  h.extent = {0, 5000, 0, 5000};
+  PolyStyle line;
+  std::snprintf(line.name, sizeof line.name, "l");
+  ASSERT_TRUE(BobWriteVersion(f) && BobWriteHeader(f, h) && BobWritePolyStyles(f, 1, &line));
+  for (int i = 0; i < 100; ++i) {
+    const FloatPoint pts[2] = {{100.0f + 40 * i, 100}, {100.0f + 40 * i, 4000}};
+    BobPolygonHeader ph;
+    ph.n = 2;
+    ph.extent = {pts[0].x, pts[0].x, 100, 4000};
+    ASSERT_TRUE(BobWritePolygon(f, ph, nullptr, pts));
+  }
+  std::fclose(f);
+  entry_.type = kFileBob;
+  entry_.path = path;
+  ASSERT_TRUE(BobOpenHeader(nullptr, &entry_, FALSE));
+  HWND window =
+      CreateWindow("STATIC", "map", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  int drawn = 0;
+  GdiSetCallSink(dc_, [&](const GdiCall& c) {
+    if (c.name == "Polyline" && ++drawn == 1) PostMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  EXPECT_EQ(BobDrawLayer(dc_, window, &entry_), 1);
+  GdiSetCallSink(dc_, {});
+  EXPECT_GE(drawn, 1);
+  EXPECT_LE(drawn, 16);
+  DestroyWindow(window);
+}
+
+// A geographic file is projected: a two-point line is drawn whatever its stored extent, and a
+// line with an interpolation step is densified before it is projected.
+TEST_F(BobDrawTest, GeographicLinesAreDensifiedAndProjected) {
+  char utm[] = "proj=utm,ellps=clrk66,zone=15";
+  ASSERT_TRUE(ProjSetCurrent(Program().projection, utm));
+  Program().projection->automatic = 0;
+  ASSERT_TRUE(StartProjection(Program().projection));
+  FdlEntry* e = Load("geographic.bob");
+  WorldRect extent;
+  ASSERT_TRUE(BobGetExtent(e, &extent));
+  View(extent.xmin, extent.xmax, extent.ymin, extent.ymax);
+  EXPECT_EQ(BobDrawLayer(dc_, nullptr, e), 0);
+  std::vector<GdiCall> lines = rec_->Named("Polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].points.size(), 2u);
+  EXPECT_GE(lines[1].points.size(), 8u);  // 0.7 degrees in steps of 0.1
+  // The first line runs from its south-east corner (93 W, 45 N), east of the second.
+  EXPECT_GT(lines[0].points[0].x, lines[1].points[0].x);
+}
+
+// Version 1's 22-byte polygon headers are drawn like the current ones.
+TEST_F(BobDrawTest, VersionOneFileIsDrawn) {
+  FdlEntry* e = Load("v1.bob");
+  View(0, 1000, 0, 1000);
+  EXPECT_EQ(BobDrawLayer(dc_, nullptr, e), 0);
+  std::vector<GdiCall> lines = rec_->Named("Polyline");
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].points.size(), 4u);
+  EXPECT_EQ(lines[0].points[1].x, 20);  // 200 m at 1:100000
+  EXPECT_EQ(lines[0].points[2].y, 40);
 }
 
 }  // namespace
