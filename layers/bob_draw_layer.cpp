@@ -1,6 +1,8 @@
 // An object or contour layer drawn into the map picture: its records in file order, or only
 // the points of the shown point styles when nothing else is shown.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "app/map/mapdraw.h"
@@ -249,7 +251,8 @@ int BobDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
     FileReportOpenError(entry->path.c_str(), "BOB");
     return 0;
   }
-  d.stream.source = &file;
+  BobBlockSource blocks(file);
+  d.stream.source = &blocks;
   d.stream.position = std::uint64_t(std::max(0, entry->dataOffset));
   d.end = h->endOfRecords > 0 ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
                               : file.Size();
