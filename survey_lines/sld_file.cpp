@@ -83,8 +83,7 @@ void SldFileClose(SldFile* file) {
   file->header.reset();
   file->variables.clear();
   file->lineExtents.clear();
-  delete[] file->styles;
-  file->styles = nullptr;
+  file->styles.reset();
   file->attributesChanged = file->stylesChanged = 0;
 }
 
@@ -266,10 +265,9 @@ BOOL SldFileAllocLineBuffers(const SldFile* file, float** a, float** b, float** 
 void SldFileInitPointStyles(SldFile* file) {
   // As the flight-line layer makes them: values outside a style's range get no symbol.
   file->rangeModes[0] = file->rangeModes[1] = -1;
-  delete[] file->styles;
-  file->styles = nullptr;
+  file->styles.reset();
   if (file->variables.empty()) return;
-  file->styles = new (std::nothrow) PointStyle[file->variables.size()];
+  file->styles.reset(new (std::nothrow) PointStyle[file->variables.size()]);
   for (std::size_t i = 0; file->styles && i < file->variables.size(); ++i)
     SldDefaultSymbolStyle(file->variables[i], &file->styles[i]);
 }

@@ -451,6 +451,14 @@ TEST_F(SldProfileTest, SymbolMapsSizedByValueAndHiddenOutsideTheRange) {
   EXPECT_EQ(e->symbolBelowMin, -1);
   EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
   EXPECT_EQ(rec_->Count("Ellipse"), 0);  // hidden by default
+  // The tools' file object makes the same styles.
+  SldFile file;
+  ASSERT_TRUE(SldFileOpen(&file, nullptr, path_.c_str(), nullptr));
+  ASSERT_NE(file.styles, nullptr);
+  EXPECT_STREQ(file.styles[3].name, "Count");
+  EXPECT_EQ(file.styles[3].sizeMax, 8.0f);
+  EXPECT_EQ(file.rangeModes[0], -1);
+  SldFileClose(&file);
 
   styles[2].shown = 1;
   styles[2].valueMin = 50002;  // 50000 lies below the range
