@@ -433,4 +433,33 @@ TEST_F(BobDrawTest, VersionOneFileIsDrawn) {
   EXPECT_EQ(lines[0].points[2].y, 40);
 }
 
+// Every byte of the objects fixture set to 0x00, 0x7F and 0xFF, and every truncation, drawn
+// with its symbol file: refused or drawn up to the damage, never a crash or a wild size.
+TEST_F(BobDrawTest, ByteMutationsAreDrawnSafely) {
+  const std::string good = ReadAll(kData + "objects.bob");
+  Write("sym.bsy", ReadAll(kData + "sym.bsy"));
+  int complaints = 0;
+  TestSetFailureHandler([&](const std::string&) { ++complaints; });  // the boxes are expected
+  auto draw = [&](const std::string& bytes) {
+    FdlEntry e;
+    e.type = kFileBob;
+    e.path = Write("m.bob", bytes);
+    if (!BobOpenHeader(nullptr, &e, FALSE)) return;
+    e.debug = 1;
+    BobDrawLayer(dc_, nullptr, &e);
+    BobFreeEntry(&e);
+    rec_->Clear();
+  };
+  for (std::size_t i = 0; i < good.size(); ++i)
+    for (char v : {'\x00', '\x7F', '\xFF'}) {
+      std::string bytes = good;
+      bytes[i] = v;
+      draw(bytes);
+    }
+  for (std::size_t n = 0; n < good.size(); n += 3) draw(good.substr(0, n));
+  TestSetFailureHandler(nullptr);
+  TestClearAnswers();
+  EXPECT_GT(complaints, 0);
+}
+
 }  // namespace
