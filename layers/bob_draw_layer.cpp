@@ -112,10 +112,15 @@ void DrawPointRecord(LayerDrawing& d, const BobPointRecord& p) {
   const PointStyle& style = BobPointStyles(d.entry)[p.style];
   float x = p.x, y = p.y;
   Project(d, &x, &y);
-  if (!MapPointInClip(x, y)) return;
+  const float size = BobPointSymbolSize(p, style, d.entry->symbolBelowMin, d.entry->symbolAboveMax);
+  if (!MapPointInClip(x, y)) {
+    // A symbol centred just outside still shows its part inside (pages of a print meet there).
+    const float r = MapPaperToWorldLength(size);
+    WorldRect box{x - r, x + r, y - r, y + r};
+    if (!(r > 0) || !MapRectInClip(box)) return;
+  }
   MapWorldToPaper(1, &x, &y);
   const float at[2] = {x, y};
-  const float size = BobPointSymbolSize(p, style, d.entry->symbolBelowMin, d.entry->symbolAboveMax);
   BobDrawPointSymbol(d.dc, at, size, BobPointAngle(p, style), style, d.entry->patterns, &d.cache,
                      &p);
   if (d.entry->debug) {

@@ -291,6 +291,21 @@ TEST_F(BobDrawTest, FastPointPathReadsOnlyTheShownStyles) {
   EXPECT_FALSE(BobCheckVisibleStyles(e, &fast));
 }
 
+// A symbol centred just outside the window is drawn where it reaches in; one farther out is not.
+TEST_F(BobDrawTest, SymbolsReachingIntoTheWindowAreDrawn) {
+  FdlEntry* e = Load("objects.bob");
+  for (int i = 0; i < BobHeaderOf(e)->polyStyles; ++i) BobPolyStyles(e)[i].shown = 0;
+  BobTextStyles(e)[0].shown = 0;
+  BobPointStyles(e)[1].shown = 0;
+  // The holes at (1500, 1500), 3 mm (300 m) across, and (4000, 4000), 9 mm.
+  View(1600, 3000, 1000, 3000);  // 100 m east of the first, within its radius
+  EXPECT_EQ(BobDrawLayer(dc_, nullptr, e), 0);
+  EXPECT_EQ(rec_->Count("Ellipse"), 1);
+  View(1900, 3000, 1000, 3000);  // 400 m east: beyond it
+  EXPECT_EQ(BobDrawLayer(dc_, nullptr, e), 0);
+  EXPECT_EQ(rec_->Count("Ellipse"), 0);
+}
+
 // A damaged record ends the drawing there, with one box for the layer, not one per repaint.
 TEST_F(BobDrawTest, DamagedRecordsAreDrawnUpToTheBadOneAndReportedOnce) {
   for (const char* name : {"unknown_tag.bob", "polygon_overrun.bob", "unterminated_string.bob",
