@@ -231,6 +231,14 @@ def stp():
         put(out, os.path.basename(path), read(path))
 
 
+def bob():
+    # The object-file fixtures as they are: every record kind, version 1, old layouts, damage.
+    out = corpus('bob')
+    for pattern in ('*.bob', '*.bsy'):
+        for path in sorted(glob.glob(os.path.join(DATA, 'bob', pattern))):
+            put(out, os.path.basename(path), read(path))
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -246,3 +254,4 @@ if __name__ == '__main__':
     sld()
     shape_themes()
     stp()
+    bob()
