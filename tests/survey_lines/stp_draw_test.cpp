@@ -15,6 +15,8 @@
 #include "app/map/mapdraw.h"
 #include "app/startup/config.h"
 #include "app/view/mapview.h"
+#include "layers/bob.h"
+#include "library/drawstyle.h"
 #include "library/printer.h"
 #include "platform/gdi.h"
 #include "platform/print.h"
@@ -453,6 +455,31 @@ TEST_F(StpPaintTest, OneRecordAndConstantLinesPaintAtADefinedScale) {
     EXPECT_GT(texts, 5) << line;
     DestroyWindow(w);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A band takes the crossing's polygon style of its object layer; a style beyond the table, or
+// a layer without styles, gives none.
+TEST(StpBandStyles, TheObjectLayersPolygonStylesByIndex) {
+  BobHeader header;
+  header.polyStyles = 2;
+  PolyStyle styles[2];
+  styles[1].filled = 1, styles[1].fillOn = 1, styles[1].fillColour = 0x00FF00;
+  FdlEntry entry;
+  entry.state = &header;
+  EXPECT_EQ(StpObjectStyleCount(&entry), -1);  // no table loaded
+  entry.firstTable = styles;
+  EXPECT_EQ(StpObjectStyleCount(&entry), 2);
+  DrawStyle style;
+  ASSERT_TRUE(StpBandStyle(&entry, 1, &style));
+  EXPECT_EQ(style.fillColour, COLORREF(0x00FF00));
+  EXPECT_TRUE(style.fillOn);
+  EXPECT_FALSE(StpBandStyle(&entry, 2, &style));
+  EXPECT_FALSE(StpBandStyle(&entry, -1, &style));
+  entry.state = nullptr, entry.firstTable = nullptr;  // not the entry's to free
 }
 
 }  // namespace
