@@ -279,16 +279,25 @@ int DrawLineLabels(DrawContext& c, HWND window) {
     LineStatus(j, c.header->lines);
     SldLine line;
     // A bad line is skipped, as the flight lines skip it.
-    if (!ReadShownLine(c, j, &line) || !ReadPositions(c, line)) continue;
-    std::int32_t first = 0;
-    while (first < line.records && c.values[first] != 0) ++first;
-    if (first == line.records) continue;
+    if (!ReadShownLine(c, j, &line)) continue;
+    // The first defined position: cached by the flight lines drawn just before, else read.
+    float x, y;
+    if (SldHasLineEnds(c.entry, j)) {
+      const float* ends = static_cast<const float*>(c.entry->secondTable) + 4 * j;
+      x = ends[0], y = ends[1];
+    } else {
+      if (!ReadPositions(c, line)) continue;
+      std::int32_t first = 0;
+      while (first < line.records && c.values[first] != 0) ++first;
+      if (first == line.records) continue;
+      x = c.x[first], y = c.y[first];
+    }
     const SHORT anchor = line.direction == 1 ? 5 : 3;
     const std::string text = LabelText(line, o);
     if (fixed)
-      ViewDrawMapText(c.dc, c.x[first], c.y[first], text.c_str(), anchor);
+      ViewDrawMapText(c.dc, x, y, text.c_str(), anchor);
     else
-      ViewDrawRotatedMapText(c.dc, c.x[first], c.y[first], text.c_str(), SHORT(c.tickSize), 300,
+      ViewDrawRotatedMapText(c.dc, x, y, text.c_str(), SHORT(c.tickSize), 300,
                              90.0f - float(line.azimuth), anchor);
   }
   if (fixed) TextReleaseFont(c.dc);
