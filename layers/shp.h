@@ -15,7 +15,6 @@
 #include "library/geometry.h"
 #include "platform/types.h"
 
-
 constexpr int kShpFileCode = 9994;
 constexpr int kShpHeaderSize = 100;
 constexpr int kShpRecordPrefixSize = 8;
