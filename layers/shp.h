@@ -15,6 +15,7 @@
 #include "library/geometry.h"
 #include "platform/types.h"
 
+
 constexpr int kShpFileCode = 9994;
 constexpr int kShpHeaderSize = 100;
 constexpr int kShpRecordPrefixSize = 8;
