@@ -15,7 +15,6 @@
 #include "library/geometry.h"
 #include "platform/types.h"
 
-
 constexpr int kShpFileCode = 9994;
 constexpr int kShpHeaderSize = 100;
 constexpr int kShpRecordPrefixSize = 8;
@@ -33,8 +32,10 @@ struct ShapeReader {
   std::string path;                         // for messages
   SHORT storage = 8;                        // 1, 2, 4 or 8 bytes a co-ordinate
   WorldRect box;
-  float scaleOrigin[2] = {};  // x and y minimum of the header box
-  float scale[2] = {};        // per axis; divided by 255 (kind 1) or 65535 (kind 2)
+  float scaleOrigin[2] = {};    // x and y minimum of the header box
+  float scale[2] = {};          // per axis; divided by 255 (kind 1) or 65535 (kind 2)
+  double scaleOriginD[2] = {};  // the same in full precision, for the conversion
+  double scaleD[2] = {};
   SHORT shapeType = 0;
   std::int32_t recordsRead = 0;
   // The current record, from its fixed part.
@@ -48,6 +49,7 @@ struct ShapeReader {
   std::uint64_t nextOffset = 0;
   BOOL recordDamaged = FALSE;  // read as an empty record; ShpGetError says why
   BOOL headerRead = FALSE;     // the current record's data are still to be read or skipped
+  BOOL partsJoined = FALSE;
   std::int32_t pointCount = 0;
   std::int32_t maxPointCount = 0;
   std::int32_t pointCapacity = 0;

@@ -41,7 +41,7 @@ enum ThemeColumn : int {
 struct ThemeDef {
   SHORT kind = -1;  // -1 not yet given
   std::string name;
-  SHORT keyField = -1;  // in the layer's attribute table
+  SHORT keyField = -1;               // in the layer's attribute table
   std::string title, bottomTitle;    // first language
   std::string title2, bottomTitle2;  // second language
   COLORREF titleColour = 0xFFFFFFFFu, titleColour2 = 0xFFFFFFFFu;
@@ -87,7 +87,7 @@ struct ThemeTable {
   PatternTable* patterns = nullptr;  // of the selected theme
   ThemeList* themes = nullptr;
   SHORT selected = -1;
-  ThemeItemList* items = nullptr;  // of the selected theme
+  ThemeItemList* items = nullptr;    // of the selected theme
   ColourPalette* colours = nullptr;  // of the theme being read or loaded
   ThemeTable() = default;
   ThemeTable(const ThemeTable&) = delete;
@@ -172,15 +172,14 @@ BOOL ThemeParseColour(ThemeTable* table, long row, LPCSTR text, int context,
 BOOL ThemeParseStyle(ThemeTable* table, LPCSTR key, LPCSTR desc, LPCSTR desc2,
                      const COLORREF colours[2], LPCSTR pickAction, int kind, LPCSTR style,
                      const PatternTable* patterns);
-BOOL ThemeParsePatternName(LPCSTR path, LPCSTR name, const PatternTable* patterns,
-                           DrawStyle* out);
+BOOL ThemeParsePatternName(LPCSTR path, LPCSTR name, const PatternTable* patterns, DrawStyle* out);
 ColourPalette* ThemeLoadColourTable(ThemeTable* table, LPCSTR file, ColourPalette* current);
 PatternTable* ThemeLoadPatternTable(ThemeTable* table, LPCSTR file, PatternTable* current);
 
 // The built-in hatches.
 int ThemeHatchCount();
-LPCSTR ThemeHatchName(int i);  // "??" out of range
-int ThemeHatchCode(int i);     // -1 out of range
+LPCSTR ThemeHatchName(int i);       // "??" out of range
+int ThemeHatchCode(int i);          // -1 out of range
 LPCSTR ThemePatternName(int code);  // built-in name or "???"
 
 // List helpers.
@@ -190,10 +189,10 @@ int ThemeListFind(const ThemeList* list, LPCSTR name);  // without regard to cas
 int ThemeListAdd(ThemeList* list, LPCSTR name, std::int32_t firstRecord);
 void ThemeListCountItem(ThemeList* list, int theme);
 void ThemeListSetType(ThemeList* list, int theme, int kind);
-void ThemeListSetTitle(ThemeList* list, int theme, LPCSTR title, LPCSTR title2,
-                       COLORREF colour, COLORREF colour2);
-void ThemeListSetBTitle(ThemeList* list, int theme, LPCSTR title, LPCSTR title2,
-                        COLORREF colour, COLORREF colour2);
+void ThemeListSetTitle(ThemeList* list, int theme, LPCSTR title, LPCSTR title2, COLORREF colour,
+                       COLORREF colour2);
+void ThemeListSetBTitle(ThemeList* list, int theme, LPCSTR title, LPCSTR title2, COLORREF colour,
+                        COLORREF colour2);
 ThemeItemList* ThemeItemListNew(int capacity);
 void ThemeItemListDelete(ThemeItemList* list);
 BOOL ThemeItemListAdd(ThemeItemList* list, const ThemeItem& item);
@@ -204,7 +203,7 @@ BOOL ThemeItemListAddFill(ThemeItemList* list, LPCSTR key, LPCSTR desc, LPCSTR d
 BOOL ThemeItemListAddPattern(ThemeItemList* list, LPCSTR key, LPCSTR desc, LPCSTR desc2,
                              const COLORREF colours[2], LPCSTR pickAction, int patternCode);
 void ThemeItemListSort(ThemeItemList* list);
-int ThemeItemListFind(const ThemeItemList* list, LPCSTR key);  // without regard to case; -1
+int ThemeItemListFind(const ThemeItemList* list, LPCSTR key);       // without regard to case; -1
 int ThemeItemListFindRow(const ThemeItemList* list, int rowOrder);  // item index, -1
 int ThemeItemListSearch(const ThemeItemList* list, LPCSTR key);     // byte-wise; -1
 int ThemeItemListCount(const ThemeItemList* list);

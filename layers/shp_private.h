@@ -1,0 +1,14 @@
+// Shared by the shape reader's sources.
+#pragma once
+
+#include <string>
+
+#include "layers/shp.h"
+
+// "roads.shp: record 7: ", the start of every record message.
+std::string ShpRecordName(const ShapeReader* reader);
+int ShpPointSize(const ShapeReader* reader);  // bytes a stored point takes
+BOOL ShpReadParts(ShapeReader* reader, BOOL read);
+BOOL ShpReadPoints(ShapeReader* reader, BOOL read);
+void ShpGrowPoints(ShapeReader* reader, std::int32_t n);
+void ShpGrowParts(ShapeReader* reader, std::int32_t n);
