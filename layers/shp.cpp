@@ -76,7 +76,13 @@ BOOL ReadHeader(ShapeReader* r) {
 
 bool HasParts(std::int32_t type) {
   switch (type) {
-    case 3: case 5: case 13: case 15: case 23: case 25: case 31: return true;
+    case 3:
+    case 5:
+    case 13:
+    case 15:
+    case 23:
+    case 25:
+    case 31: return true;
     default: return false;
   }
 }
@@ -107,9 +113,8 @@ BOOL CheckFixedPart(ShapeReader* r, std::uint64_t content, const std::uint8_t* f
                              std::uint64_t(r->recordPoints) * ShpPointSize(r);
   if (need > content)
     return Damaged(r, std::to_string(r->recordParts) + " parts and " +
-                          std::to_string(r->recordPoints) + " points need " +
-                          std::to_string(need) + " bytes, its content has " +
-                          std::to_string(content));
+                          std::to_string(r->recordPoints) + " points need " + std::to_string(need) +
+                          " bytes, its content has " + std::to_string(content));
   if (r->recordPoints > 0 && r->recordParts == 0)
     return Damaged(r, std::to_string(r->recordPoints) + " points stand in no part");
   return TRUE;
