@@ -231,10 +231,9 @@ TEST_F(AsxLoadTest, FixedSettingsOptionTextAndConditions) {
   };
   for (const SettingsCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.options);
-    if (std::string(c.file) == "outline_only.asx" && *c.options) {
-      // The replaced Fill needs the table the file does not name.
+    // The replaced Fill needs the table the file does not name.
+    if (std::string(c.file) == "outline_only.asx" && *c.options)
       WritePrivateProfileString("Display", "Attributes", "units.dbf", Path(c.file).c_str());
-    }
     ASSERT_TRUE(Load(c.file, c.options));
     ShapeLayer* l = Layer();
     EXPECT_EQ(l->lineSet, c.lineSet);
@@ -266,31 +265,28 @@ TEST_F(AsxLoadTest, HiddenEntryLoadsItsLegendsHidden) {
 TEST_F(AsxLoadTest, ArrowValues) {
   struct Row {
     const char* text;
-    bool ok;
-    int position, reversed;
+    int position, reversed;  // position -1: refused
     std::int32_t pen, fill;
     float numbers[3];
   };
+  const std::int32_t same = std::int32_t(kClrDeferred), none = std::int32_t(kClrNone);
   const Row rows[] = {
-      {"mid same same 30 10 2", true, 2, 0, std::int32_t(kClrDeferred), std::int32_t(kClrDeferred), {30, 10, 2}},
-      {"-end,red,blue,25,15,-40", true, 1, 1, std::int32_t(RGB(255, 0, 0)), std::int32_t(RGB(0, 0, 255)), {25, 15, -40}},
-      {"none x y 1 2 3", true, 0, 0, 0, 0, {0, 0, 0}},
-      {"MID red None 30 10 2", true, 2, 0, std::int32_t(RGB(255, 0, 0)), std::int32_t(kClrNone), {30, 10, 2}},
-      {"middle red red 30 10 2", false},
-      {"mid red red 30 10", false},
-      {"mid red red 30 10 2 9", false},
-      {"mid red red 30 10 0.0000001", false},
-      {"mid red red 30 ten 2", false},
+      {"mid same same 30 10 2", 2, 0, same, same, {30, 10, 2}},
+      {"-end,red,blue,25,15,-40", 1, 1, std::int32_t(RGB(255, 0, 0)), std::int32_t(RGB(0, 0, 255)),
+       {25, 15, -40}},
+      {"none x y 1 2 3", 0, 0, 0, 0, {0, 0, 0}},
+      {"MID red None 30 10 2", 2, 0, std::int32_t(RGB(255, 0, 0)), none, {30, 10, 2}},
+      {"middle red red 30 10 2", -1, 0, 0, 0, {}},
+      {"mid red red 30 10", -1, 0, 0, 0, {}},
+      {"mid red red 30 10 2 9", -1, 0, 0, 0, {}},
+      {"mid red red 30 10 0.0000001", -1, 0, 0, 0, {}},
+      {"mid red red 30 ten 2", -1, 0, 0, 0, {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
     ArrowSpec a;
-    if (std::string(r.text).find("None 30") != std::string::npos || r.ok) {
-      EXPECT_EQ(AsxParseArrow(r.text, &a), r.ok ? TRUE : FALSE);
-    } else {
-      EXPECT_FALSE(AsxParseArrow(r.text, &a));
-      continue;
-    }
+    ASSERT_EQ(AsxParseArrow(r.text, &a), r.position >= 0 ? TRUE : FALSE);
+    if (r.position < 0) continue;
     EXPECT_EQ(a.position, r.position);
     EXPECT_EQ(a.reversed, r.reversed);
     if (r.position == 0) continue;
