@@ -15,6 +15,7 @@
 #include "app/view/view_history.h"
 #include "app/view/xy_readout.h"
 #include "layers/asx.h"
+#include "layers/bob.h"
 #include "layers/fdl.h"
 #include "library/msg.h"
 #include "library/patterns.h"
@@ -100,6 +101,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   FileAssocHousekeeping();
   SldRegisterLayerType();  // the layer modules give the display list their rows
   AsxRegisterLayerType();
+  BobRegisterLayerTypes();
   p.adjustViewOnReturn = FALSE;
   p.projection = ProjNew(nullptr);
   ViewHistoryCreate(20);
