@@ -105,7 +105,10 @@ const Data& Files() {
       theme.push_back({"UNIT:p", Key(i), "d", "black", hatches[i % 6]});
     }
     WriteDbf(out.folder + "/themes.dbf",
-             {{'C', "KEY", 8}, {'C', "ITEM", 8}, {'C', "DESC", 4}, {'C', "COLOUR", 22},
+             {{'C', "KEY", 8},
+              {'C', "ITEM", 8},
+              {'C', "DESC", 4},
+              {'C', "COLOUR", 22},
               {'C', "STYLE", 4}},
              theme);
     std::ofstream(out.folder + "/big.asx")
@@ -162,8 +165,9 @@ void DrawQPainter(benchmark::State& state) {
   const Data& d = Files();
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   const double scale = kHeight / (kSide * kHeight / kWidth);
-  static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                           Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                           Qt::FDiagPattern, Qt::BDiagPattern,
+                                           Qt::CrossPattern, Qt::DiagCrossPattern};
   for (auto _ : state) {
     image.fill(Qt::white);
     QPainter p(&image);

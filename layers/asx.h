@@ -61,7 +61,7 @@ struct ThemeBlock {
 };
 
 constexpr int kAsxTextSize = 101;
-constexpr int kAsxPathSize = 261;
+constexpr int kAsxPathSize = MAX_PATH;  // paths here may be longer than DOS allowed
 constexpr int kAsxProjectionSize = 500;
 
 struct ShapeLayer {

@@ -121,8 +121,7 @@ bool PolygonStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
   if (style->patternColour == kClrNone) style->hatch = kDrawHatchPlain;
   const bool any =
       HasPen(*style) || style->fillColour != kClrNone || style->patternColour != kClrNone;
-  if (any)
-    style->fillOn = (std::abs(style->hatch) >= 100 || style->fillColour != kClrNone) ? 1 : 0;
+  if (any) style->fillOn = (std::abs(style->hatch) >= 100 || style->fillColour != kClrNone) ? 1 : 0;
   return any;
 }
 
@@ -147,8 +146,7 @@ BOOL AsxFailureMode(const ShapeLayer* layer) {
                                        : layer->fillTheme.showLookupFailures != 0;
 }
 
-BOOL AsxGetRecordStyleMode(DbfFile* table, ShapeLayer* layer, DrawStyle* style,
-                           BOOL failureMode) {
+BOOL AsxGetRecordStyleMode(DbfFile* table, ShapeLayer* layer, DrawStyle* style, BOOL failureMode) {
   NoPen(style);
   style->fillColour = kClrNone;
   style->fillOn = 0;
@@ -305,7 +303,8 @@ int AsxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
   if (!PrintIsActive())
     for (int kind = 0; kind < 3; ++kind)
       if (ThemeTable* t = AsxBlock(layer, kind)->table) ThemeClearUsed(t);
-  c.patterns = layer->patternTheme.table ? ThemeGetPatternTable(layer->patternTheme.table) : nullptr;
+  c.patterns =
+      layer->patternTheme.table ? ThemeGetPatternTable(layer->patternTheme.table) : nullptr;
   c.failureMode = AsxFailureMode(layer);
   SymDrawStyleInit(&c.style);
   PointBufferCreate(&c.buffer);

@@ -107,8 +107,7 @@ BOOL AsxWriteThemeRef(BOOL fill, LPCSTR themeName, LPCSTR tablePath, LPCSTR asxP
   std::string value = ThemeRefText(themeName, tablePath, asxPath, 1);
   if (WritePrivateProfileString("Display", fill ? "Fill" : "Line", value.c_str(), asxPath))
     return TRUE;
-  MsgError(asxPath, "could not write [%s] %s=%s", "Display", fill ? "Fill" : "Line",
-           value.c_str());
+  MsgError(asxPath, "could not write [%s] %s=%s", "Display", fill ? "Fill" : "Line", value.c_str());
   return FALSE;
 }
 

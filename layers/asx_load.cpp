@@ -139,7 +139,8 @@ BOOL LoadProjection(Loader& l) {
   // Normalising turns every long/lat keyword into one word: the exact one is tested raw.
   const BOOL geographic = ProjIsGeographic(layer->projection);
   if (geographic && StrCompareNoCase(raw, "#LongLatDegrees") != 0) {
-    MsgError("only #LongLatDegrees is allowed for shape files", "Invalid geographic projection type");
+    MsgError("only #LongLatDegrees is allowed for shape files",
+             "Invalid geographic projection type");
     return FALSE;
   }
   if (Program().projection && ProjCheckMismatch(Program().projection, layer->projection))
@@ -230,7 +231,8 @@ BOOL LoadLine(Loader& l) {
     return TRUE;
   }
   AsxAttribute a;
-  if (!AsxParseAttribute(value, &a, l.options.legend)) return ValueError(l, "Display", "Line", value);
+  if (!AsxParseAttribute(value, &a, l.options.legend))
+    return ValueError(l, "Display", "Line", value);
   if (a.theme[0]) {
     if (!LoadThemeBlock(l, kThemeKindLine, "Line", value, a)) return FALSE;
     layer->lineSet = 1;
@@ -256,7 +258,8 @@ BOOL LoadFill(Loader& l) {
   AsxClearFill(layer);
   if (!ReadDisplayValue(l, "Fill", l.options.fill, value, sizeof value)) return TRUE;
   AsxAttribute a;
-  if (!AsxParseAttribute(value, &a, l.options.legend)) return ValueError(l, "Display", "Fill", value);
+  if (!AsxParseAttribute(value, &a, l.options.legend))
+    return ValueError(l, "Display", "Fill", value);
   if (a.theme[0]) {
     if (!LoadThemeBlock(l, kThemeKindFill, "Fill", value, a)) return FALSE;
     layer->fillSet = 1;

@@ -122,8 +122,10 @@ bool Run(const std::string& description, const std::string& folder) {
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string where = description + ":" + std::to_string(number);
     if (block == kFile) {
-      if (line == "end") file.close(), block = kNone;
-      else file << line << "\n";
+      if (line == "end")
+        file.close(), block = kNone;
+      else
+        file << line << "\n";
       continue;
     }
     if (line.empty() || line[0] == ';') continue;

@@ -62,8 +62,8 @@ class AsxDrawTest : public TempTreeTest {
   // Loads the description (its [ShapeFile] and [Display] lines) and draws it.
   void Draw(const std::string& shapeFile, const std::string& display,
             const std::string& projection = kUtm) {
-    Write("layer.asx", "[ShapeFile]\nFileName=" + shapeFile + "\n" + projection + "[Display]\n" +
-                           display);
+    Write("layer.asx",
+          "[ShapeFile]\nFileName=" + shapeFile + "\n" + projection + "[Display]\n" + display);
     entry_ = FdlEntry();
     entry_.type = kFileAsx;
     entry_.path = (root_ / "layer.asx").string();
@@ -92,7 +92,8 @@ TEST_F(AsxDrawTest, FillThemeWithoutLineDrawsNoOutline) {
 }
 
 TEST_F(AsxDrawTest, HoleStaysEmptyAndBothRingsAreOutlined) {
-  asxfix::Record ring{{asxfix::Square(0, 0, 60), {{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}}}};
+  asxfix::Record ring{
+      {asxfix::Square(0, 0, 60), {{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}}}};
   ASSERT_TRUE(shapewrite::Write((root_ / "hole.shp").string(), 5, {ring}));
   Draw("hole.shp", "Line=black Solid\nFill=red\n");
   EXPECT_EQ(dc_.At(10, 10), kRed);
@@ -109,19 +110,26 @@ TEST_F(AsxDrawTest, HorizontalHatchRulesWholeRows) {
   int ruled = 0, clear = 0;
   for (int row = 5; row < 55; ++row) {
     std::string s = dc_.Row(row, kBlue, 5, 50);
-    if (s == std::string(50, '#')) ++ruled;
-    else if (s == std::string(50, '.')) ++clear;
-    else ADD_FAILURE() << "row " << row << ": " << s;
+    if (s == std::string(50, '#'))
+      ++ruled;
+    else if (s == std::string(50, '.'))
+      ++clear;
+    else
+      ADD_FAILURE() << "row " << row << ": " << s;
   }
   EXPECT_GT(ruled, 3);
   EXPECT_GT(clear, ruled);
 }
 
 TEST_F(AsxDrawTest, TablePatternOfAPatternTheme) {
-  Write("checks.pat", "#BeginPattern checks\nX.X.X.X.\n.X.X.X.X\nX.X.X.X.\n.X.X.X.X\n"
-                      "X.X.X.X.\n.X.X.X.X\nX.X.X.X.\n.X.X.X.X\n#EndPattern\n");
-  std::vector<DbfFieldSpec> fields = {{'C', "KEY", 12},   {'C', "ITEM", 12},   {'C', "DESC", 20},
-                                      {'C', "COLOUR", 22}, {'C', "STYLE", 20}};
+  Write("checks.pat",
+        "#BeginPattern checks\nX.X.X.X.\n.X.X.X.X\nX.X.X.X.\n.X.X.X.X\n"
+        "X.X.X.X.\n.X.X.X.X\nX.X.X.X.\n.X.X.X.X\n#EndPattern\n");
+  std::vector<DbfFieldSpec> fields = {{'C', "KEY", 12},
+                                      {'C', "ITEM", 12},
+                                      {'C', "DESC", 20},
+                                      {'C', "COLOUR", 22},
+                                      {'C', "STYLE", 20}};
   ASSERT_TRUE(asxfix::WriteDbf((root_ / "patterns.dbf").string(), fields,
                                {{"UNIT", "Type", "Pattern"},
                                 {"UNIT", "Title", "Checks", "black"},
@@ -185,8 +193,8 @@ TEST_F(AsxDrawTest, LookupFailureModeDrawsOnlyTheRecordsWithoutStyleAndCountsThe
 }
 
 TEST_F(AsxDrawTest, GeographicLayerLandsWhereCs2csPutsItsCorners) {
-  asxfix::Record r{{{{-93.90, 49.40}, {-93.90, 49.45}, {-93.84, 49.45}, {-93.84, 49.40},
-                     {-93.90, 49.40}}}};
+  asxfix::Record r{
+      {{{-93.90, 49.40}, {-93.90, 49.45}, {-93.84, 49.45}, {-93.84, 49.40}, {-93.90, 49.40}}}};
   ASSERT_TRUE(shapewrite::Write((root_ / "geo.shp").string(), 5, {r}));
   ToolRun run = RunOutsideTool({"cs2cs", "-f", "%.2f", "+proj=lonlat", "+ellps=clrk66", "+to",
                                 "+proj=utm", "+zone=15", "+ellps=clrk66"},
@@ -213,14 +221,15 @@ TEST_F(AsxDrawTest, GeographicLayerLandsWhereCs2csPutsItsCorners) {
 TEST_F(AsxDrawTest, PolygonsAgreeWithGdalRasterize) {
   asxfix::Part triangle = {{100, 10}, {130, 90}, {190, 20}, {100, 10}};
   asxfix::Record twoParts{{asxfix::Square(10, 60, 30), triangle}};
-  asxfix::Record holed{{asxfix::Square(10, 5, 45), {{20, 15}, {40, 15}, {40, 40}, {20, 40}, {20, 15}}}};
+  asxfix::Record holed{
+      {asxfix::Square(10, 5, 45), {{20, 15}, {40, 15}, {40, 40}, {20, 40}, {20, 15}}}};
   ASSERT_TRUE(shapewrite::Write((root_ / "mix.shp").string(), 5, {twoParts, holed}));
   Draw("mix.shp", "Fill=red\n");
   const std::string raw = (root_ / "mix.raw").string();
-  ASSERT_TRUE(RunOutsideTool({"gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-te", "0",
-                              "0", "200", "100", "-ts", "200", "100", "-of", "ENVI",
-                              (root_ / "mix.shp").string(), raw})
-                  .ok);
+  ASSERT_TRUE(
+      RunOutsideTool({"gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-te", "0", "0", "200",
+                      "100", "-ts", "200", "100", "-of", "ENVI", (root_ / "mix.shp").string(), raw})
+          .ok);
   const std::string burnt = Read(raw);
   ASSERT_EQ(burnt.size(), 200u * 100u);
   int differ = 0, inside = 0;

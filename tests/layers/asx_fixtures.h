@@ -48,13 +48,14 @@ inline void WritePolygons(const std::string& folder) {
   std::vector<Record> records;
   for (int i = 0; i < 4; ++i) records.push_back({{Square(20.0 * i, 0, 10)}});
   ASSERT_TRUE(shapewrite::Write(folder + "/units.shp", 5, records));
-  ASSERT_TRUE(WriteDbf(folder + "/units.dbf", {{'C', "UNIT", 8}, {'C', "NAME", 20}, {'C', "LINK", 20}},
-                       UnitRows()));
+  ASSERT_TRUE(WriteDbf(folder + "/units.dbf",
+                       {{'C', "UNIT", 8}, {'C', "NAME", 20}, {'C', "LINK", 20}}, UnitRows()));
 }
 
 // Two arcs keyed Qa and Qb: west to east at y 5 and y 25, from x 0 to 100.
 inline void WriteArcs(const std::string& folder) {
-  std::vector<Record> records = {{{{{0, 5}, {50, 5}, {100, 5}}}}, {{{{0, 25}, {50, 25}, {100, 25}}}}};
+  std::vector<Record> records = {{{{{0, 5}, {50, 5}, {100, 5}}}},
+                                 {{{{0, 25}, {50, 25}, {100, 25}}}}};
   ASSERT_TRUE(shapewrite::Write(folder + "/arcs.shp", 3, records));
   ASSERT_TRUE(WriteDbf(folder + "/arcs.dbf", {{'C', "UNIT", 8}}, {{"Qa"}, {"Qb"}}));
 }
@@ -63,8 +64,8 @@ inline void WriteArcs(const std::string& folder) {
 // black solid, Qb blue dash), "UNIT:hatch" (Pattern: Qa "#-" black, Qb "#X" red), "ROCK"
 // (Fill, keyed on a field the attributes do not have).
 inline void WriteThemes(const std::string& path) {
-  std::vector<DbfFieldSpec> fields = {{'C', "KEY", 12},    {'C', "ITEM", 12},  {'C', "DESC", 20},
-                                      {'C', "DESC2", 20},  {'C', "COLOUR", 22}, {'C', "COLOUR2", 22},
+  std::vector<DbfFieldSpec> fields = {{'C', "KEY", 12},   {'C', "ITEM", 12},   {'C', "DESC", 20},
+                                      {'C', "DESC2", 20}, {'C', "COLOUR", 22}, {'C', "COLOUR2", 22},
                                       {'C', "STYLE", 20}};
   ASSERT_TRUE(WriteDbf(path, fields,
                        {{"UNIT", "Type", "Fill"},

@@ -160,11 +160,14 @@ TEST_F(AsxLoadTest, EveryRefusalShowsItsBoxesAndLeavesNothingLoaded) {
     ASSERT_EQ(seen.size(), c.boxes.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
       std::string want = Replace(c.boxes[i].text);
-      if (want.size() >= 3 && want.compare(want.size() - 3, 3, "...") == 0)
+      if (want.size() >= 3 && want.compare(want.size() - 3, 3, "...") == 0) {
         EXPECT_EQ(seen[i].text.substr(0, want.size() - 3), want.substr(0, want.size() - 3));
-      else
+      } else {
         EXPECT_EQ(seen[i].text, want);
-      if (c.boxes[i].caption) EXPECT_EQ(seen[i].caption, Replace(c.boxes[i].caption));
+      }
+      if (c.boxes[i].caption) {
+        EXPECT_EQ(seen[i].caption, Replace(c.boxes[i].caption));
+      }
     }
     ProjClearCurrent(Program().projection);
   }
@@ -186,8 +189,7 @@ TEST_F(AsxLoadTest, ThreeThemesTheirLegendsConditionsAndPickSettings) {
     EXPECT_EQ(b->legendLayout.cellsPerColumn, 6);
     EXPECT_EQ(b->layerId, entry_.id);
   }
-  EXPECT_EQ(ThemeGetKeyFieldIndexAt(l->fillTheme.table, ThemeFind(l->fillTheme.table, "ROCK")),
-            -1);
+  EXPECT_EQ(ThemeGetKeyFieldIndexAt(l->fillTheme.table, ThemeFind(l->fillTheme.table, "ROCK")), -1);
   EXPECT_EQ(l->fillTheme.legendMode, 1);
   EXPECT_EQ(l->fillTheme.legendLayout.showAllItems, 1);
   EXPECT_EQ(l->patternTheme.legendMode, 0);
@@ -227,7 +229,7 @@ TEST_F(AsxLoadTest, FixedSettingsOptionTextAndConditions) {
       {"fixed_fill_hatch.asx", "", 0, 1, 1, 1, 0, 0, -1},
       // The list line's "-LEG=" hides every legend; its "-Fill=" replaces the file's value.
       {"fill_only.asx", "-LEG=hide", 0, 1, 0, 1, 0, 1, 0},
-      {"outline_only.asx", "-fill=@UNIT,themes.dbf,none -Pattern=black #| ", 1, 1, 1, 1, 0, 1, -1},
+      {"outline_only.asx", "-fill=@UNIT,themes.dbf,none -Pattern=black,#| ", 1, 1, 1, 1, 0, 1, -1},
   };
   for (const SettingsCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.options);
@@ -272,7 +274,11 @@ TEST_F(AsxLoadTest, ArrowValues) {
   const std::int32_t same = std::int32_t(kClrDeferred), none = std::int32_t(kClrNone);
   const Row rows[] = {
       {"mid same same 30 10 2", 2, 0, same, same, {30, 10, 2}},
-      {"-end,red,blue,25,15,-40", 1, 1, std::int32_t(RGB(255, 0, 0)), std::int32_t(RGB(0, 0, 255)),
+      {"-end,red,blue,25,15,-40",
+       1,
+       1,
+       std::int32_t(RGB(255, 0, 0)),
+       std::int32_t(RGB(0, 0, 255)),
        {25, 15, -40}},
       {"none x y 1 2 3", 0, 0, 0, 0, {0, 0, 0}},
       {"MID red None 30 10 2", 2, 0, std::int32_t(RGB(255, 0, 0)), none, {30, 10, 2}},
@@ -314,9 +320,10 @@ TEST_F(AsxLoadTest, GeographicLayerTakesTheProjectedBoxAsItsExtent) {
   WorldRect e;
   EXPECT_TRUE(AsxGetExtent(&entry_, &e));
   // The corners through cs2cs: the box of the projected corners holds them all.
-  ToolRun run = RunOutsideTool({"cs2cs", "-f", "%.3f", "+proj=lonlat", "+ellps=clrk66", "+to",
-                                "+proj=utm", "+zone=15", "+ellps=clrk66"},
-                               Write("corners.txt", "-94 49.4\n-94 49.6\n-93.4 49.6\n-93.4 49.4\n"));
+  ToolRun run =
+      RunOutsideTool({"cs2cs", "-f", "%.3f", "+proj=lonlat", "+ellps=clrk66", "+to", "+proj=utm",
+                      "+zone=15", "+ellps=clrk66"},
+                     Write("corners.txt", "-94 49.4\n-94 49.6\n-93.4 49.6\n-93.4 49.4\n"));
   ASSERT_TRUE(run.ok);
   std::istringstream out(run.out);
   double x, y, z;
@@ -394,7 +401,8 @@ TEST_F(AsxLoadTest, WrittenReferenceKeepsAVariantAndTheTablesFolder) {
   ASSERT_TRUE(AsxWriteThemeRef(FALSE, "UNIT:line", (dir_ + "/Sub/Lines.DBF").c_str(),
                                Path("arcs_arrow.asx").c_str()));
   char value[256];
-  GetPrivateProfileString("Display", "Line", "", value, sizeof value, Path("arcs_arrow.asx").c_str());
+  GetPrivateProfileString("Display", "Line", "", value, sizeof value,
+                          Path("arcs_arrow.asx").c_str());
   EXPECT_STREQ(value, "@UNIT:line,Sub/Lines.DBF");
   ASSERT_TRUE(Load("arcs_arrow.asx"));
   EXPECT_STREQ(ThemeGetName(Layer()->lineTheme.table), "UNIT:line");

@@ -40,8 +40,8 @@ std::string Describe(BOOL drawn, const DrawStyle& s) {
 
 struct StyleCase {
   const char* name;
-  const char* base;      // kPolygons or kArcs
-  const char* display;   // more lines of [Display]
+  const char* base;                         // kPolygons or kArcs
+  const char* display;                      // more lines of [Display]
   std::function<void(ShapeLayer*)> adjust;  // after loading
   BOOL failureMode;
   std::vector<std::string> expected;  // one per attribute row
@@ -79,17 +79,28 @@ const char* const kGreen = "pen 000000/0 fill 00ff00 on pattern none/-1";
 TEST_F(AsxStyleTest, RecordStylesByThemesConditionsMaskAndFailureMode) {
   const std::vector<StyleCase> cases = {
       {"fixed outline, Fill theme: the outline only where a fill is found",
-       kPolygons, "Line=black Solid\nFill=@UNIT,themes.dbf\n", nullptr, FALSE,
-       {kRed, kGreen, "-", "-"}},
-      {"the outline condition off: every record outlined", kPolygons,
+       kPolygons,
        "Line=black Solid\nFill=@UNIT,themes.dbf\n",
-       [](ShapeLayer* l) { l->outlineOnlyIfFilled = 0; }, FALSE,
+       nullptr,
+       FALSE,
+       {kRed, kGreen, "-", "-"}},
+      {"the outline condition off: every record outlined",
+       kPolygons,
+       "Line=black Solid\nFill=@UNIT,themes.dbf\n",
+       [](ShapeLayer* l) { l->outlineOnlyIfFilled = 0; },
+       FALSE,
        {kRed, kGreen, "pen 000000/0 fill none off pattern none/-1",
         "pen 000000/0 fill none off pattern none/-1"}},
-      {"a hidden item draws nothing", kPolygons, "Line=black Solid\nFill=@UNIT,themes.dbf\n",
-       [](ShapeLayer* l) { ThemeSetItemShown(l->fillTheme.table, Row(l->fillTheme.table, "Qb"), FALSE); },
-       FALSE, {kRed, "-", "-", "-"}},
-      {"mask: matched records in the mask colour without outline", kPolygons,
+      {"a hidden item draws nothing",
+       kPolygons,
+       "Line=black Solid\nFill=@UNIT,themes.dbf\n",
+       [](ShapeLayer* l) {
+         ThemeSetItemShown(l->fillTheme.table, Row(l->fillTheme.table, "Qb"), FALSE);
+       },
+       FALSE,
+       {kRed, "-", "-", "-"}},
+      {"mask: matched records in the mask colour without outline",
+       kPolygons,
        "Line=black Solid\nFill=@UNIT,themes.dbf\n",
        [](ShapeLayer* l) {
          l->fillTheme.maskMode = 1;
@@ -98,38 +109,65 @@ TEST_F(AsxStyleTest, RecordStylesByThemesConditionsMaskAndFailureMode) {
        FALSE,
        {"pen none/5 fill 030201 on pattern none/-1", "pen none/5 fill 030201 on pattern none/-1",
         "-", "-"}},
-      {"failure mode: only records with nothing to draw, in red", kPolygons,
-       "Line=black Solid\nFill=@UNIT,themes.dbf\n", nullptr, TRUE,
+      {"failure mode: only records with nothing to draw, in red",
+       kPolygons,
+       "Line=black Solid\nFill=@UNIT,themes.dbf\n",
+       nullptr,
+       TRUE,
        {"-", "-", "pen 000000/0 fill 0000ff on pattern none/-1",
         "pen 000000/0 fill 0000ff on pattern none/-1"}},
-      {"Fill and Pattern themes", kPolygons, "Fill=@UNIT,themes.dbf\nPattern=@UNIT:hatch,themes.dbf\n",
-       nullptr, FALSE,
+      {"Fill and Pattern themes",
+       kPolygons,
+       "Fill=@UNIT,themes.dbf\nPattern=@UNIT:hatch,themes.dbf\n",
+       nullptr,
+       FALSE,
        {"pen none/5 fill 0000ff on pattern 000000/0", "pen none/5 fill 00ff00 on pattern 0000ff/5",
         "-", "-"}},
-      {"a fill without its pattern is dropped (fill only if pattern)", kPolygons,
+      {"a fill without its pattern is dropped (fill only if pattern)",
+       kPolygons,
        "Fill=@UNIT,themes.dbf\nPattern=@UNIT:hatch,themes.dbf\n",
-       [](ShapeLayer* l) { ThemeSetItemShown(l->patternTheme.table, Row(l->patternTheme.table, "Qb"), FALSE); },
-       FALSE, {"pen none/5 fill 0000ff on pattern 000000/0", "-", "-", "-"}},
-      {"with that condition off the fill stays", kPolygons,
+       [](ShapeLayer* l) {
+         ThemeSetItemShown(l->patternTheme.table, Row(l->patternTheme.table, "Qb"), FALSE);
+       },
+       FALSE,
+       {"pen none/5 fill 0000ff on pattern 000000/0", "-", "-", "-"}},
+      {"with that condition off the fill stays",
+       kPolygons,
        "Fill=@UNIT,themes.dbf\nPattern=@UNIT:hatch,themes.dbf\n",
        [](ShapeLayer* l) {
          ThemeSetItemShown(l->patternTheme.table, Row(l->patternTheme.table, "Qb"), FALSE);
          l->fillOnlyIfPattern = 0;
        },
-       FALSE, {"pen none/5 fill 0000ff on pattern 000000/0", "pen none/5 fill 00ff00 on pattern none/-1", "-", "-"}},
-      {"a pattern without its fill is dropped (pattern only if fill)", kPolygons,
+       FALSE,
+       {"pen none/5 fill 0000ff on pattern 000000/0", "pen none/5 fill 00ff00 on pattern none/-1",
+        "-", "-"}},
+      {"a pattern without its fill is dropped (pattern only if fill)",
+       kPolygons,
        "Fill=@UNIT,themes.dbf\nPattern=@UNIT:hatch,themes.dbf\n",
-       [](ShapeLayer* l) { ThemeSetItemShown(l->fillTheme.table, Row(l->fillTheme.table, "Qa"), FALSE); },
-       FALSE, {"-", "pen none/5 fill 00ff00 on pattern 0000ff/5", "-", "-"}},
+       [](ShapeLayer* l) {
+         ThemeSetItemShown(l->fillTheme.table, Row(l->fillTheme.table, "Qa"), FALSE);
+       },
+       FALSE,
+       {"-", "pen none/5 fill 00ff00 on pattern 0000ff/5", "-", "-"}},
       {"fixed fill and hatch", kPolygons, "Fill=yellow\nPattern=blue #/\n", nullptr, FALSE,
        std::vector<std::string>(4, "pen none/5 fill 00ffff on pattern ff0000/3")},
       {"fixed hatch alone: no fill switch", kPolygons, "Pattern=blue #/\n", nullptr, FALSE,
        std::vector<std::string>(4, "pen none/5 fill none off pattern ff0000/3")},
-      {"Line theme on arcs", kArcs, "Line=@UNIT:line,themes.dbf\n", nullptr, FALSE,
-       {"pen 000000/0 fill none off pattern none/-1", "pen ff0000/1 fill none off pattern none/-1"}},
-      {"arcs in failure mode", kArcs, "Line=@UNIT:line,themes.dbf\n",
-       [](ShapeLayer* l) { ThemeSetItemShown(l->lineTheme.table, Row(l->lineTheme.table, "Qb"), FALSE); },
-       TRUE, {"-", "pen 000000/0 fill none off pattern none/-1"}},
+      {"Line theme on arcs",
+       kArcs,
+       "Line=@UNIT:line,themes.dbf\n",
+       nullptr,
+       FALSE,
+       {"pen 000000/0 fill none off pattern none/-1",
+        "pen ff0000/1 fill none off pattern none/-1"}},
+      {"arcs in failure mode",
+       kArcs,
+       "Line=@UNIT:line,themes.dbf\n",
+       [](ShapeLayer* l) {
+         ThemeSetItemShown(l->lineTheme.table, Row(l->lineTheme.table, "Qb"), FALSE);
+       },
+       TRUE,
+       {"-", "pen 000000/0 fill none off pattern none/-1"}},
       {"fixed line on arcs", kArcs, "Line=green Dot\n", nullptr, FALSE,
        std::vector<std::string>(2, "pen 00ff00/2 fill none off pattern none/-1")},
   };
@@ -144,7 +182,8 @@ TEST_F(AsxStyleTest, RecordStylesByThemesConditionsMaskAndFailureMode) {
     ShapeLayer* layer = AsxLayerOf(&entry);
     if (c.adjust) c.adjust(layer);
     DbfFile table;
-    ASSERT_TRUE(DbfOpen(&table, (root_ / (arcs ? "arcs.dbf" : "units.dbf")).c_str(), nullptr, TRUE));
+    ASSERT_TRUE(
+        DbfOpen(&table, (root_ / (arcs ? "arcs.dbf" : "units.dbf")).c_str(), nullptr, TRUE));
     std::vector<std::string> got;
     while (DbfReadNext(&table, TRUE)) {
       DrawStyle style;
