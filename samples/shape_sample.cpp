@@ -147,7 +147,7 @@ bool Run(const std::string& description, const std::string& folder) {
       if (!ParseFields(restWords, &shapes.table, where)) return false;
     } else if ((key == "record" || key == "null") && block == kShapes) {
       shapes.records.push_back({});
-      shapes.table.rows.push_back(Split(rest, '|'));
+      shapes.table.rows.push_back(Split(rest, ';'));
     } else if (key == "part" && block == kShapes) {
       if (!AddPart(&shapes, restWords, where)) return false;
     } else if (key == "table") {
@@ -156,7 +156,7 @@ bool Run(const std::string& description, const std::string& folder) {
       if (!ParseFields(restWords, &table, where)) return false;
       block = kTable;
     } else if (key == "row" && block == kTable) {
-      table.rows.push_back(Split(rest, '|'));
+      table.rows.push_back(Split(rest, ';'));
     } else if (key == "file") {
       file.open(folder + "/" + rest, std::ios::binary);
       if (!file) return Fail(where, "cannot write " + rest), false;

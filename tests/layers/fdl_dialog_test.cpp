@@ -61,6 +61,15 @@ class FdlDialogTest : public TempTreeTest {
     g_titles.clear();
     g_legendCalls.clear();
     g_infoShown.clear();
+    RegisterRows();
+    Options().listTextMode = 0;
+    Options().debug = FALSE;
+    Program().adjustViewOnReturn = FALSE;
+    TestClearDialogScripts();
+    TestClearCommonDialogAnswers();
+  }
+  // The recording rows in place of the layer modules' own (which the program registers).
+  static void RegisterRows() {
     for (FileType t : {kFileSld, kFileGrx, kFileAsx, kFileBob, kFileBlc}) {
       FdlLayerType row;
       row.type = t;
@@ -72,11 +81,6 @@ class FdlDialogTest : public TempTreeTest {
       row.geographic = Geographic;
       FdlRegisterLayerType(row);
     }
-    Options().listTextMode = 0;
-    Options().debug = FALSE;
-    Program().adjustViewOnReturn = FALSE;
-    TestClearDialogScripts();
-    TestClearCommonDialogAnswers();
   }
   void TearDown() override {
     EXPECT_EQ(TestPendingDialogScripts(), 0);
@@ -539,6 +543,7 @@ TEST_F(FdlDialogTest, TheMapTogglesTheGridLegendWhenTheGridLayerChangesNotItsInd
   HWND map = TestMakeMapWindow();
   ASSERT_NE(map, nullptr);
   TestPumpMessages();
+  RegisterRows();
   Add("a.grx");
   Add("b.asx");
   // Lines: b.asx, a.grx, grid. a.grx moves up: index 1 becomes 2.
