@@ -244,4 +244,28 @@ TEST_F(AsxDrawTest, PolygonsAgreeWithGdalRasterize) {
   EXPECT_LT(differ, inside / 20) << "pixels that differ from gdal_rasterize";
 }
 
+TEST_F(AsxDrawTest, MidArrowPointsWithTheArcAndNeverAtABreakOrOnOnePoint) {
+  asxfix::Record east{{{{0, 50}, {60, 50}, {120, 50}, {180, 50}}}};
+  // Two parts: the middle of the joined list is the break between them.
+  asxfix::Record parted{{{{0, 85}, {40, 85}}, {{150, 85}, {190, 85}}}};
+  asxfix::Record single{{{{50, 20}}}};
+  ASSERT_TRUE(shapewrite::Write((root_ / "flow.shp").string(), 3, {east, parted, single}));
+  Draw("flow.shp", "Line=black Solid\nArrow=mid black red 30 90 2\n");
+  // The head (2 mm: 20 pixels) has its tip at the third point, behind it to the west.
+  int behind = 0, ahead = 0, elsewhere = 0;
+  for (const POINT& p : dc_.InkPoints()) {
+    if (dc_.At(p.x, p.y) != kRed) continue;
+    if (p.y > 35 && p.y < 65 && p.x >= 95 && p.x < 120)
+      ++behind;
+    else if (p.y > 35 && p.y < 65 && p.x > 121)
+      ++ahead;
+    else if (!(p.y > 70 && p.x >= 15 && p.x <= 41))
+      ++elsewhere;
+  }
+  EXPECT_GT(behind, 20);
+  EXPECT_EQ(ahead, 0);
+  EXPECT_EQ(elsewhere, 0);  // the parted arc's arrow ends its first part; none on the point
+  EXPECT_EQ(dc_.At(30, 85), kRed);
+}
+
 }  // namespace
