@@ -41,13 +41,13 @@ enum : std::int16_t {
 // The layout of the grid legend's figure; sizes are multiples of the legend's unit.
 struct GridLegendLayout {
   float leftMargin = 0, rightMargin = 0, topMargin = 0, bottomMargin = 0;  // L0..L3
-  float topTitleHeight = 0, bottomTitleHeight = 0;                          // L4, L5
-  float spaceBelowTopTitle = 0, spaceAboveBottomTitle = 0;                  // L6, L7
-  float labelHeight = 0;                                                    // L8
+  float topTitleHeight = 0, bottomTitleHeight = 0;                         // L4, L5
+  float spaceBelowTopTitle = 0, spaceAboveBottomTitle = 0;                 // L6, L7
+  float labelHeight = 0;                                                   // L8
   std::int16_t decimalPlaces = 0;
   std::int16_t tickLabelInterval = 0;
-  float barWidth = 0;    // L10
-  float tickLength = 0;  // L11
+  float barWidth = 0;      // L10
+  float tickLength = 0;    // L11
   float tickLabelGap = 0;  // L12
   char topTitle[kGrxLegendTextSize] = {};
   char bottomTitle[kGrxLegendTextSize] = {};
@@ -156,9 +156,14 @@ void GrxApplyTransform(long n, float* buffer, float undefined, float scale, floa
 BOOL GrxOriginKeys(LPCSTR grxPath, float origin[2], float cellSize[2], BOOL read);
 BOOL GrxRangeKey(LPCSTR grxPath, GridLayer* grid, BOOL read);
 BOOL GrxPairKey(LPCSTR grxPath, LPCSTR section, LPCSTR key, float pair[2], BOOL read);
-// Writes "Palette" and "Levels" of section "Display" from the layer (its file-name part when the
-// file lies beside the ".grx", the palette without the program's folder).
-BOOL GrxWriteDisplayKeys(const GridLayer& grid);
+// Writes "Palette" of section "Display" from the layer (without the program's folder) and, with
+// levels, "Levels" (its file-name part when it lies beside the ".grx"; blank for linear levels).
+BOOL GrxWriteDisplayKeys(const GridLayer& grid, BOOL levels);
+// A band file name of the ".grx" made a path: the CD-ROM drive, then relative to the ".grx".
+void GrxResolveBandFile(char bandFile[kGrxPathSize], LPCSTR grxPath);
+// The size check of a band file; FALSE when the load must stop (reported).
+BOOL GrxCheckBandSize(HWND window, LPCSTR bandFile, long bandCount, long columns, long rows,
+                      long valueBytes, long headerBytes);
 BOOL GrxHasKey(LPCSTR section, LPCSTR key, LPCSTR file);
 void GrxWarnIgnoredKey(HWND window, LPCSTR section, LPCSTR key, LPCSTR file);
 // Round-trip text of a float ("%.9g").
