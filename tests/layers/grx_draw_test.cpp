@@ -92,11 +92,11 @@ class GrxDrawTest : public TempTreeTest {
                        const std::string& extra, const std::string& display = "") {
     Write(name + ".bin", std::string(values.begin(), values.end()));
     Write("sixteen.rgb", ReadAll(kData + "sixteen.rgb"));
-    return Write(name + ".grx", "[GridFile]\nFileName=" + name +
-                                    ".bin\nGridStore=LL, row, 1, U, 0\nGridSize=" +
-                                    std::to_string(values.size()) +
-                                    ", 1\nOrigin=500000, 5000000\nCellSize=100, 50\n" + extra +
-                                    "UTMZone=18\n[Display]\nPalette=sixteen.rgb\nLegend=none\n" + display);
+    return Write(name + ".grx",
+                 "[GridFile]\nFileName=" + name +
+                     ".bin\nGridStore=LL, row, 1, U, 0\nGridSize=" + std::to_string(values.size()) +
+                     ", 1\nOrigin=500000, 5000000\nCellSize=100, 50\n" + extra +
+                     "UTMZone=18\n[Display]\nPalette=sixteen.rgb\nLegend=none\n" + display);
   }
 
   MemoryDc out_{400, 300};
@@ -111,7 +111,7 @@ TEST_F(GrxDrawTest, EveryStorageFormDrawsTheSamePicture) {
   EXPECT_EQ(Draw(e), 0);
   EXPECT_EQ(Cell(0, 0), Sixteen(0));
   EXPECT_EQ(Cell(4, 2), Sixteen(15));
-  EXPECT_EQ(Cell(2, 1), Sixteen(8));  // 100 is the eighth linear level itself
+  EXPECT_EQ(Cell(2, 1), Sixteen(8));                   // 100 is the eighth linear level itself
   EXPECT_EQ(At(500550, 5000075), RGB(255, 255, 255));  // east of the grid
   EXPECT_EQ(GrxLastDrawCounts().cellsFilled, 15);
   const std::vector<COLORREF> reference = out_.Pixels();
@@ -146,8 +146,8 @@ TEST_F(GrxDrawTest, UndefinedZeroHidesOnlyUndefinedCellsNotTheFirstClass) {
   std::string levels;
   for (int i = 0; i < 15; ++i) levels += std::to_string(2 * i + 2) + "\n";
   Write("even.lvl", levels);
-  FdlEntry* e = List(ByteGrid("levels", {0, 1, 2, 5, 40},
-                              "Undefined=0\nRange=0, 15\n", "Levels=even.lvl\n"));
+  FdlEntry* e =
+      List(ByteGrid("levels", {0, 1, 2, 5, 40}, "Undefined=0\nRange=0, 15\n", "Levels=even.lvl\n"));
   ASSERT_NE(e, nullptr);
   Draw(e);
   EXPECT_EQ(Cell(0, 0), RGB(255, 255, 255));
