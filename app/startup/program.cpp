@@ -17,6 +17,7 @@
 #include "layers/asx.h"
 #include "layers/bob.h"
 #include "layers/fdl.h"
+#include "layers/grx.h"
 #include "library/msg.h"
 #include "library/patterns.h"
 #include "library/projection.h"
@@ -102,6 +103,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   SldRegisterLayerType();  // the layer modules give the display list their rows
   AsxRegisterLayerType();
   BobRegisterLayerTypes();
+  GrxRegisterLayerType();
   p.adjustViewOnReturn = FALSE;
   p.projection = ProjNew(nullptr);
   ViewHistoryCreate(20);
@@ -135,7 +137,7 @@ BOOL CreateMainWindow(HINSTANCE instance) {
   if (!window) return FALSE;
   g_program.mapWindow = window;
   if (loaded > 0) {
-    PaletteRebuildShared(-1);
+    MapBuildPalette(nullptr);
     MapRefreshAfterListChange(window, TRUE);
   }
   UserMenuInstall(window);

@@ -61,15 +61,21 @@ class FdlDialogTest : public TempTreeTest {
     g_titles.clear();
     g_legendCalls.clear();
     g_infoShown.clear();
-    RegisterRows();
+    RegisterFakeLayers();
     Options().listTextMode = 0;
     Options().debug = FALSE;
     Program().adjustViewOnReturn = FALSE;
     TestClearDialogScripts();
     TestClearCommonDialogAnswers();
   }
-  // The recording rows in place of the layer modules' own (which the program registers).
-  static void RegisterRows() {
+  void TearDown() override {
+    EXPECT_EQ(TestPendingDialogScripts(), 0);
+    EXPECT_EQ(TestPendingCommonDialogAnswers(), 0);
+    TestClearDialogScripts();
+    TempTreeTest::TearDown();
+  }
+  // The program's start registers the real layer modules: the fakes go in again after it.
+  static void RegisterFakeLayers() {
     for (FileType t : {kFileSld, kFileGrx, kFileAsx, kFileBob, kFileBlc}) {
       FdlLayerType row;
       row.type = t;
@@ -81,12 +87,6 @@ class FdlDialogTest : public TempTreeTest {
       row.geographic = Geographic;
       FdlRegisterLayerType(row);
     }
-  }
-  void TearDown() override {
-    EXPECT_EQ(TestPendingDialogScripts(), 0);
-    EXPECT_EQ(TestPendingCommonDialogAnswers(), 0);
-    TestClearDialogScripts();
-    TempTreeTest::TearDown();
   }
   std::string Add(const std::string& name) {
     std::string path = Write(name, "x");
@@ -542,8 +542,8 @@ TEST_F(FdlDialogTest, TheMapTogglesTheGridLegendWhenTheGridLayerChangesNotItsInd
   TestResetWindows();
   HWND map = TestMakeMapWindow();
   ASSERT_NE(map, nullptr);
+  RegisterFakeLayers();
   TestPumpMessages();
-  RegisterRows();
   Add("a.grx");
   Add("b.asx");
   // Lines: b.asx, a.grx, grid. a.grx moves up: index 1 becomes 2.
