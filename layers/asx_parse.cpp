@@ -11,11 +11,16 @@
 #include "library/strings.h"
 
 std::vector<std::string> AsxSplitWords(LPCSTR text) {
+  // Commas inside quotes and parentheses stay: "rgb(1,2,3)" is one word.
+  std::string copy = text ? text : "";
+  std::vector<char> buffer(copy.begin(), copy.end());
+  buffer.push_back(0);
+  StrCommasToBlanks(buffer.data());
   std::vector<std::string> words;
   std::string word;
-  for (const char* p = text ? text : "";; ++p) {
+  for (const char* p = buffer.data();; ++p) {
     const char c = *p;
-    if (c == 0 || c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n') {
+    if (c == 0 || StrIsWhite(c)) {
       if (!word.empty()) words.push_back(word);
       word.clear();
       if (c == 0) break;

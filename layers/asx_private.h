@@ -8,7 +8,7 @@
 
 struct DbfFile;
 
-// Splits a value at blanks (commas count as blanks).
+// Splits a value at blanks; commas outside quotes and parentheses count as blanks.
 std::vector<std::string> AsxSplitWords(LPCSTR text);
 // Releases one block: its table, legend rectangles and legend window.
 void AsxReleaseThemeBlock(ThemeBlock* block);

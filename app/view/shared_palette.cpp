@@ -32,14 +32,17 @@ void PalAddThemeColours(PaletteBuilder* builder, int kind) {
     const ThemeBlock* block = kind == 1   ? &layer->lineTheme
                               : kind == 2 ? &layer->fillTheme
                                           : &layer->patternTheme;
-    const std::int16_t set = kind == 1 ? layer->lineSet : kind == 2 ? layer->fillSet : layer->patternSet;
+    const std::int16_t set = kind == 1   ? layer->lineSet
+                             : kind == 2 ? layer->fillSet
+                                         : layer->patternSet;
     if (!set) continue;
     if (block->table) {
       PalAddThemeItemColours(builder, block->table);
       continue;
     }
-    const std::int32_t fixed =
-        kind == 1 ? layer->lineColour : kind == 2 ? layer->fillColour : layer->patternColour;
+    const std::int32_t fixed = kind == 1   ? layer->lineColour
+                               : kind == 2 ? layer->fillColour
+                                           : layer->patternColour;
     PalBuilderAddColour(builder, COLORREF(fixed), FALSE);
   }
 }

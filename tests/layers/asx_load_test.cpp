@@ -281,6 +281,8 @@ TEST_F(AsxLoadTest, ArrowValues) {
        std::int32_t(RGB(0, 0, 255)),
        {25, 15, -40}},
       {"none x y 1 2 3", 0, 0, 0, 0, {0, 0, 0}},
+      // A colour's own commas do not split it.
+      {"end rgb(10,20,30) same 30 90 2", 1, 0, std::int32_t(RGB(10, 20, 30)), same, {30, 90, 2}},
       {"MID red None 30 10 2", 2, 0, std::int32_t(RGB(255, 0, 0)), none, {30, 10, 2}},
       {"middle red red 30 10 2", -1, 0, 0, 0, {}},
       {"mid red red 30 10", -1, 0, 0, 0, {}},
