@@ -26,6 +26,7 @@ void ResetRecord(ShapeReader* r) {
   r->recordDamaged = FALSE;
   r->headerRead = FALSE;
   r->partsJoined = FALSE;
+  r->pointsRead = FALSE;
   r->pointCount = 0;
   r->partCount = 0;
 }
@@ -192,6 +193,9 @@ int ShpClose(ShapeReader* r) {
   std::vector<FloatPoint>().swap(r->points);
   std::vector<std::int32_t>().swap(r->parts);
   std::vector<std::uint8_t>().swap(r->raw);
+  std::vector<std::uint8_t>().swap(r->window);
+  r->windowStart = 0;
+  r->windowSize = 0;
   r->error.clear();
   return 0;
 }
@@ -240,10 +244,12 @@ BOOL ShpReadRecordHeader(ShapeReader* r) {
   }
   const std::size_t take = std::size_t(std::min<std::uint64_t>(left, sizeof head));
   std::string reason;
-  if (!r->stream->ReadAt(at, head, take, "the record", &reason)) {
+  const std::uint8_t* got = ShpFetch(r, at, take, "the record", &reason);
+  if (!got) {
     r->error = ShpRecordName(r) + reason;
     return FALSE;
   }
+  std::memcpy(head, got, take);
   const std::uint64_t content = std::uint64_t(std::uint32_t(BigEndian32(head + 4))) * 2;
   if (content > left - kShpRecordPrefixSize) {
     r->error = ShpRecordName(r) + "its content of " + std::to_string(content) +

@@ -50,6 +50,7 @@ struct ShapeReader {
   BOOL recordDamaged = FALSE;  // read as an empty record; ShpGetError says why
   BOOL headerRead = FALSE;     // the current record's data are still to be read or skipped
   BOOL partsJoined = FALSE;
+  BOOL pointsRead = FALSE;  // the current record's parts and points are in the buffers
   std::int32_t pointCount = 0;
   std::int32_t maxPointCount = 0;
   std::int32_t pointCapacity = 0;
@@ -58,7 +59,11 @@ struct ShapeReader {
   std::int32_t maxPartCount = 0;
   std::int32_t partCapacity = 0;
   std::vector<std::int32_t> parts;
-  std::vector<std::uint8_t> raw;  // the record's bytes as stored
+  std::vector<std::uint8_t> raw;  // a record's bytes as stored, when larger than the window
+  // The bytes around the read position, so that small records cost no read of their own.
+  std::vector<std::uint8_t> window;
+  std::uint64_t windowStart = 0;
+  std::size_t windowSize = 0;
   std::string error;
 };
 

@@ -72,7 +72,35 @@ bool ConvertPoints(ShapeReader* r, const std::uint8_t* raw, std::int32_t n, std:
   }
 }
 
+constexpr std::size_t kWindowBytes = 256 * 1024;
+
 }  // namespace
+
+const std::uint8_t* ShpFetch(ShapeReader* r, std::uint64_t offset, std::size_t n, const char* what,
+                             std::string* reason) {
+  if (offset >= r->windowStart && offset - r->windowStart <= r->windowSize &&
+      n <= r->windowSize - (offset - r->windowStart))
+    return r->window.data() + (offset - r->windowStart);
+  if (n > kWindowBytes) {
+    if (r->raw.size() < n) r->raw.resize(n);
+    return r->stream->ReadAt(offset, r->raw.data(), n, what, reason) ? r->raw.data() : nullptr;
+  }
+  const std::uint64_t size = r->stream->Size();
+  if (offset > size || n > size - offset) {
+    const std::uint64_t left = offset < size ? size - offset : 0;
+    *reason = std::string(what) + " needs " + std::to_string(n) + " bytes at offset " +
+              std::to_string(offset) + ", " + std::to_string(left) + " remain";
+    return nullptr;
+  }
+  r->window.resize(kWindowBytes);
+  r->windowStart = offset;
+  r->windowSize = std::size_t(std::min<std::uint64_t>(kWindowBytes, size - offset));
+  if (!r->stream->ReadAt(offset, r->window.data(), r->windowSize, what, reason)) {
+    r->windowSize = 0;
+    return nullptr;
+  }
+  return r->window.data();
+}
 
 void ShpGrowPoints(ShapeReader* r, std::int32_t n) {
   if (r->pointCapacity >= n) return;
@@ -116,22 +144,24 @@ BOOL ShpReadRecordData(ShapeReader* r, BOOL read) {
   const std::size_t partBytes = 4 * std::size_t(r->recordParts);
   const std::size_t n = partBytes + std::size_t(r->recordPoints) * std::size_t(ShpPointSize(r));
   std::string reason;
-  if (r->raw.size() < n) r->raw.resize(n);
-  if (!r->stream->ReadAt(r->dataOffset, r->raw.data(), n, "its parts and points", &reason)) {
+  const std::uint8_t* bytes = ShpFetch(r, r->dataOffset, n, "its parts and points", &reason);
+  if (!bytes) {
     r->error = ShpRecordName(r) + reason;
     r->pointCount = r->partCount = 0;
     return FALSE;
   }
-  std::string why = DecodeParts(r, r->raw.data());
+  std::string why = DecodeParts(r, bytes);
   if (!why.empty()) return Empty(r, why);
   std::int32_t bad = 0;
-  if (!ConvertPoints(r, r->raw.data() + partBytes, r->recordPoints, &bad))
+  if (!ConvertPoints(r, bytes + partBytes, r->recordPoints, &bad))
     return Empty(r, "point " + std::to_string(bad) + " is out of range");
+  r->pointsRead = TRUE;
   return TRUE;
 }
 
 FloatPoint* ShpJoinParts(ShapeReader* r) {
-  if (r->partsJoined || r->partCount <= 1 || r->pointCount == 0) return r->points.data();
+  // Only parts read for this record are joined: skipped data leave stale indices behind.
+  if (!r->pointsRead || r->partsJoined || r->partCount <= 1) return r->points.data();
   FloatPoint* p = r->points.data();
   const std::int32_t n = r->pointCount;
   // From the last part backwards, so that each part moves into room nobody still needs.

@@ -10,10 +10,10 @@
 #include "library/colour.h"
 #include "library/drawstyle.h"
 #include "library/files.h"
+#include "library/msg.h"
 #include "library/palette.h"
 #include "library/patterns.h"
 #include "library/penbrush.h"
-#include "library/msg.h"
 #include "library/strings.h"
 #include "platform/msgbox.h"
 
@@ -93,7 +93,8 @@ void ThemeSetKeyFieldAt(ThemeTable* t, int theme, int field) {
 LPCSTR ThemeGetTitleAt(const ThemeTable* t, int theme) {
   const ThemeDef* d = Def(t, theme);
   if (!d) return "";
-  return ThemeGetLanguage() && !StrIsBlank(d->title2.c_str()) ? d->title2.c_str() : d->title.c_str();
+  return ThemeGetLanguage() && !StrIsBlank(d->title2.c_str()) ? d->title2.c_str()
+                                                              : d->title.c_str();
 }
 int ThemeGetItemCountAt(const ThemeTable* t, int theme) {
   const ThemeDef* d = Def(t, theme);
@@ -120,7 +121,9 @@ int ThemeGetLanguage() { return Options().altLanguage ? 1 : 0; }
 int ThemeGetSelected(const ThemeTable* t) { return t ? t->selected : -1; }
 LPCSTR ThemeGetName(const ThemeTable* t) { return ThemeGetNameAt(t, ThemeGetSelected(t)); }
 int ThemeGetType(const ThemeTable* t) { return ThemeGetTypeAt(t, ThemeGetSelected(t)); }
-int ThemeGetKeyField(const ThemeTable* t) { return ThemeGetKeyFieldIndexAt(t, ThemeGetSelected(t)); }
+int ThemeGetKeyField(const ThemeTable* t) {
+  return ThemeGetKeyFieldIndexAt(t, ThemeGetSelected(t));
+}
 LPCSTR ThemeGetTitle(const ThemeTable* t, int language) {
   const ThemeDef* d = Selected(t);
   return d ? (language == 1 ? d->title2 : d->title).c_str() : "";
@@ -172,7 +175,7 @@ LPCSTR ThemeGetItemDesc(const ThemeTable* t, int n, int which) {
   if (which == 1) return item->desc.c_str();
   if (which == 2) return item->desc2.c_str();
   return ThemeGetLanguage() && !StrIsBlank(item->desc2.c_str()) ? item->desc2.c_str()
-                                                                 : item->desc.c_str();
+                                                                : item->desc.c_str();
 }
 LPCSTR ThemeGetItemPickAction(const ThemeTable* t, int n) {
   const ThemeItem* item = ItemAt(t, n);
@@ -205,7 +208,8 @@ void ThemeSetItemShown(ThemeTable* t, int n, BOOL shown) {
 BOOL ThemeGetItemPen(const ThemeTable* t, int n, PenRecord* pen) {
   const ThemeItem* item = ItemAt(t, n);
   if (!item) return FALSE;
-  SetPenRecord(pen, Slot(t, item->colour, item->colour2, -1), item->lineStyle >= 0 ? item->lineStyle : 0);
+  SetPenRecord(pen, Slot(t, item->colour, item->colour2, -1),
+               item->lineStyle >= 0 ? item->lineStyle : 0);
   return TRUE;
 }
 BOOL ThemeGetItemBrush(const ThemeTable* t, int n, DrawStyle* style) {
@@ -252,8 +256,7 @@ LPCSTR ThemePatternName(int code) {
   return code >= 0 && code < kThemeHatchCount ? kHatchNames[code] : "???";
 }
 
-BOOL ThemeParsePatternName(LPCSTR path, LPCSTR name, const PatternTable* patterns,
-                           DrawStyle* out) {
+BOOL ThemeParsePatternName(LPCSTR path, LPCSTR name, const PatternTable* patterns, DrawStyle* out) {
   for (int i = 0; i < kThemeHatchCount; ++i)
     if (StrCompareNoCase(name, kHatchNames[i]) == 0) {
       out->hatch = SHORT(i);
@@ -268,9 +271,9 @@ BOOL ThemeParsePatternName(LPCSTR path, LPCSTR name, const PatternTable* pattern
     }
   }
   MsgBoxF(nullptr, path, MB_OK | MB_ICONSTOP,
-          "Invalid pattern name '%s', must be one of %s, %s, %s, %s, %s, %s%s", name, kHatchNames[0],
-          kHatchNames[1], kHatchNames[2], kHatchNames[3], kHatchNames[4], kHatchNames[5],
-          patterns ? "\nor a an external pattern name" : "");
+          "Invalid pattern name '%s', must be one of %s, %s, %s, %s, %s, %s%s", name,
+          kHatchNames[0], kHatchNames[1], kHatchNames[2], kHatchNames[3], kHatchNames[4],
+          kHatchNames[5], patterns ? "\nor a an external pattern name" : "");
   return FALSE;
 }
 

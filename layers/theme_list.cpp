@@ -44,8 +44,8 @@ void ThemeListSetTitle(ThemeList* list, int theme, LPCSTR title, LPCSTR title2, 
   d.titleColour2 = colour2;
 }
 
-void ThemeListSetBTitle(ThemeList* list, int theme, LPCSTR title, LPCSTR title2,
-                        COLORREF colour, COLORREF colour2) {
+void ThemeListSetBTitle(ThemeList* list, int theme, LPCSTR title, LPCSTR title2, COLORREF colour,
+                        COLORREF colour2) {
   if (theme < 0 || theme >= list->count) return;
   ThemeDef& d = list->themes[std::size_t(theme)];
   d.bottomTitle = title;

@@ -33,8 +33,8 @@ class Hourglass {
   HCURSOR old_;
 };
 
-const char* const kColumnNames[kThemeColumnCount] = {
-    "Key", "Item", "Desc", "Desc2", "Colour", "Colour2", "Style", "PickAction"};
+const char* const kColumnNames[kThemeColumnCount] = {"Key",    "Item",    "Desc",  "Desc2",
+                                                     "Colour", "Colour2", "Style", "PickAction"};
 const bool kRequired[kThemeColumnCount] = {true, true, true, false, true, false, true, false};
 
 BOOL Field(DbfFile* dbf, int column, std::string* out) {
@@ -156,7 +156,8 @@ BOOL ReadThemes(ThemeTable* table, const std::vector<ThemeRow>& rows) {
     if (IsTableRow(rows[i]) || IsHeadRow(rows[i])) continue;
     const ThemeTables& own = tables[std::size_t(themeOf[i])];
     const int kind = table->themes->themes[std::size_t(themeOf[i])].kind;
-    if (kind >= 0 && !ThemeParseItemRow(table, rows[i], kind, own.colours.get(), own.patterns.get()))
+    if (kind >= 0 &&
+        !ThemeParseItemRow(table, rows[i], kind, own.colours.get(), own.patterns.get()))
       return FALSE;
     ThemeListCountItem(table->themes, themeOf[i]);
   }
@@ -177,9 +178,23 @@ int ThemeError(const ThemeTable* table, LPCSTR format, ...) {
   return 0;
 }
 
+namespace {
+
+// The table is closed on every way out.
+struct OpenTable {
+  DbfFile dbf;
+  OpenTable() = default;
+  OpenTable(const OpenTable&) = delete;
+  OpenTable& operator=(const OpenTable&) = delete;
+  ~OpenTable() { DbfClose(&dbf); }
+};
+
+}  // namespace
+
 BOOL ThemeReadRows(ThemeTable* table, std::vector<ThemeRow>* rows) {
   rows->clear();
-  DbfFile dbf;
+  OpenTable open;
+  DbfFile& dbf = open.dbf;
   if (!DbfOpen(&dbf, table->dbfPath.c_str(), nullptr, TRUE)) return FALSE;
   for (int c = 0; c < kThemeColumnCount; ++c) {
     table->columns[c] = SHORT(DbfFindField(&dbf, kColumnNames[c]));
@@ -211,8 +226,7 @@ BOOL ThemeParseItemRow(ThemeTable* table, const ThemeRow& row, int kind,
   // Fill items may be "None"; lines and patterns need a colour to draw with.
   const int context = kind == kThemeFill ? kClrContextFill : kClrContextLine;
   COLORREF c[2];
-  if (!ThemeParseColour(table, row.row, row.colour.c_str(), context, colours, &c[0]))
-    return FALSE;
+  if (!ThemeParseColour(table, row.row, row.colour.c_str(), context, colours, &c[0])) return FALSE;
   if (StrIsBlank(row.colour2.c_str()))
     c[1] = c[0];
   else if (!ThemeParseColour(table, row.row, row.colour2.c_str(), context, colours, &c[1]))
@@ -330,8 +344,8 @@ BOOL ThemeParseColour(ThemeTable* table, long row, LPCSTR text, int context,
   long n = 0;
   if (!ParseInteger(text, &n)) return ClrParseColour(text, context, out, 0);
   if (!colours)
-    return ThemeError(table, "Colour number (%d) (row %ld) in theme requires '%s' entry", int(n), row,
-                      "ColourTable");
+    return ThemeError(table, "Colour number (%d) (row %ld) in theme requires '%s' entry", int(n),
+                      row, "ColourTable");
   if (n == 0) {
     *out = kClrNone;
     return TRUE;

@@ -36,8 +36,8 @@ bool Wanted(const ThemeItem& item, BOOL all) { return all || (item.used && item.
 
 // Longest of the descriptions written, titles included.
 std::size_t LongestDesc(const ThemeTable* t, const ThemeDef& d, BOOL all) {
-  std::size_t n = std::max({d.title.size(), d.title2.size(), d.bottomTitle.size(),
-                            d.bottomTitle2.size()});
+  std::size_t n =
+      std::max({d.title.size(), d.title2.size(), d.bottomTitle.size(), d.bottomTitle2.size()});
   for (const ThemeItem& item : t->items->items)
     if (Wanted(item, all)) n = std::max({n, item.desc.size(), item.desc2.size()});
   return n;
@@ -94,8 +94,8 @@ BOOL ThemeWriteDbf(const ThemeTable* t, LPCSTR path, BOOL all) {
             AppendRow(&w, {d.name, "Title", d.title, d.title2, ColourCell(d.titleColour),
                            ColourCell(d.titleColour2)});
   if (ok && (!d.bottomTitle.empty() || !d.bottomTitle2.empty()))
-    ok = AppendRow(&w, {d.name, "BTitle", d.bottomTitle, d.bottomTitle2,
-                        ColourCell(d.bottomColour), ColourCell(d.bottomColour2)});
+    ok = AppendRow(&w, {d.name, "BTitle", d.bottomTitle, d.bottomTitle2, ColourCell(d.bottomColour),
+                        ColourCell(d.bottomColour2)});
   for (int row = 0; ok && row < t->items->count; ++row) {
     const int i = ThemeItemListFindRow(t->items, row);
     if (i < 0) continue;
@@ -141,8 +141,8 @@ BOOL ThemeChooseDbfFile(HWND window, LPCSTR original, LPSTR path, int size) {
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     if (!GetSaveFileName(&ofn)) return FALSE;
     std::string chosen, old;
-    const bool same = PathFindExisting(path, &chosen) && PathFindExisting(original, &old) &&
-                      chosen == old;
+    const bool same =
+        PathFindExisting(path, &chosen) && PathFindExisting(original, &old) && chosen == old;
     if (!same) return TRUE;
     MsgBoxF(window, PathGetFileName(path), MB_OK | MB_ICONEXCLAMATION,
             "You may not over-write the original DBF file from which the theme was read.");

@@ -17,7 +17,7 @@ struct DbfFile;
 constexpr int kDbfLinkDepthUnset = 32767;
 
 struct DbfCatalogEntry {
-  std::string name;       // completed, without drive and extension
+  std::string name;  // completed, without drive and extension
   std::string desc;
   std::string fieldFile;  // completed, without extension; "" none
   SHORT content = 0;      // 0 "d", 1 "p"
@@ -31,7 +31,7 @@ struct DbfCatalog {
 struct DbfLink {
   std::string fromFile;  // completed, without drive and ".dbf"
   std::string fromField;
-  std::string toFile;    // without ".dbf"; completed and without drive unless it named one
+  std::string toFile;  // without ".dbf"; completed and without drive unless it named one
   std::string toField;
   SHORT depth = 0;
   SHORT multiple = 0;

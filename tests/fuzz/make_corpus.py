@@ -251,6 +251,22 @@ def asx():
         put(out, os.path.basename(path), text + CUT + shape + CUT + table + CUT + themes)
 
 
+def shape_themes():
+    # Shape files: the first byte picks the storage by the fixture's extension. Theme tables:
+    # each fixture with the colour and pattern tables they name.
+    storage = {'.shp': 0, '.sh4': 1, '.shs': 1, '.sh2': 2, '.sh1': 3}
+    out = corpus('shp')
+    for path in sorted(glob.glob(os.path.join(DATA, 'shape', '*.sh?'))):
+        ext = os.path.splitext(path)[1].lower()
+        if ext in storage:
+            put(out, os.path.basename(path), bytes([storage[ext]]) + read(path))
+    out = corpus('theme')
+    tables = os.path.join(DATA, 'theme')
+    extra = CUT + read(os.path.join(tables, 'four.rgb')) + CUT + read(os.path.join(tables, 'three.pat'))
+    for path in sorted(glob.glob(os.path.join(tables, '*.dbf'))):
+        put(out, os.path.basename(path), read(path) + extra)
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -265,3 +281,4 @@ if __name__ == '__main__':
     rc()
     sld()
     asx()
+    shape_themes()

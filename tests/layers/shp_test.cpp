@@ -96,8 +96,8 @@ TEST(ShapeReader, CompactStoragesKeepTheRecordsWithinTheirStep) {
     SHORT storage;
     double steps;  // the box divided by this is the tolerance; 0: exact to float
   };
-  const Case cases[] = {{"polys.sh4", 4, 0},    {"polys.sh2", 2, 65535}, {"polys.sh1", 1, 255},
-                        {"arcs.shs", 4, 0},     {"arcs.sh2", 2, 65535},  {"arcs.sh1", 1, 255},
+  const Case cases[] = {{"polys.sh4", 4, 0}, {"polys.sh2", 2, 65535}, {"polys.sh1", 1, 255},
+                        {"arcs.shs", 4, 0},  {"arcs.sh2", 2, 65535},  {"arcs.sh1", 1, 255},
                         {"POLYS.SHP", 8, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +161,12 @@ TEST(ShapeReader, JoinsPartsAndKeepsNullAndEmptyRecordsInStep) {
   EXPECT_EQ(ShpGetMaxPartCount(&r), 3);
   ShpRewind(&r);
   ASSERT_TRUE(ShpReadNextRecord(&r));
+  EXPECT_EQ(ShpGetPointCount(&r), 13);
+  // Skipped data are not joined: the part indices in the buffer are another record's.
+  ShpRewind(&r);
+  ASSERT_TRUE(ShpReadRecordHeader(&r));
+  ASSERT_TRUE(ShpReadRecordData(&r, FALSE));
+  ShpJoinParts(&r);
   EXPECT_EQ(ShpGetPointCount(&r), 13);
   ShpClose(&r);
   EXPECT_FALSE(ShpIsOpen(&r));
@@ -233,8 +239,7 @@ TEST(ShapeReader, DamagedFilesAreRefusedOrTheirRecordSkipped) {
       EXPECT_FALSE(opened);
       EXPECT_FALSE(ShpIsOpen(&r));
       EXPECT_NE(std::string(ShpGetError(&r)).find(path + ": "), std::string::npos);
-      EXPECT_NE(std::string(ShpGetError(&r)).find(c.reason), std::string::npos)
-          << ShpGetError(&r);
+      EXPECT_NE(std::string(ShpGetError(&r)).find(c.reason), std::string::npos) << ShpGetError(&r);
       continue;
     }
     ASSERT_TRUE(opened) << ShpGetError(&r);
@@ -275,18 +280,23 @@ TEST(ShapeReader, MutatedBytesNeverBreakTheReader) {
       // Keep the length field honest half the time, so that the records are reached.
       if (round % 2 == 0 && bytes.size() >= 28) {
         const std::uint32_t words = std::uint32_t(bytes.size() / 2);
-        for (int k = 0; k < 4; ++k) bytes[24 + std::size_t(k)] = std::uint8_t(words >> (24 - 8 * k));
+        for (int k = 0; k < 4; ++k)
+          bytes[24 + std::size_t(k)] = std::uint8_t(words >> (24 - 8 * k));
       }
       MemoryByteSource source(bytes.data(), bytes.size());
       ShapeReader r;
       if (!ShpOpenSource(&r, &source, name)) continue;
-      int guard = 0;
-      while (ShpReadNextRecord(&r) && ++guard < 1000) {
-        ShpJoinParts(&r);
-        ASSERT_LE(std::size_t(ShpGetPointCount(&r)), r.points.size());
-        ASSERT_LE(ShpGetPointCount(&r), std::int32_t(bytes.size()));
+      // Read, then skipped, as drawing skips the records out of view.
+      for (BOOL read : {TRUE, FALSE}) {
+        ShpRewind(&r);
+        int guard = 0;
+        while (ShpReadRecordHeader(&r) && ShpReadRecordData(&r, read) && ++guard < 1000) {
+          ShpJoinParts(&r);
+          ASSERT_LE(std::size_t(ShpGetPointCount(&r)), r.points.size());
+          ASSERT_LE(ShpGetPointCount(&r), std::int32_t(bytes.size()));
+        }
+        ASSERT_LT(guard, 1000);
       }
-      ASSERT_LT(guard, 1000);
     }
   }
 }

@@ -48,11 +48,13 @@ TEST_F(ThemeTest, EveryFaultIsRefusedInABoxCaptionedWithTheTable) {
       {"blank_colour_table", "Theme 'T' has a blank 'ColourTable' entry"},
       {"bad_type", "Invalid theme Type, must be Line, Fill or Pattern"},
       {"duplicate_colour_table", "duplicate 'ColourTable'"},
-      {"colour_number_without_table", "Colour number (3) (row 4) in theme requires 'ColourTable' entry"},
+      {"colour_number_without_table",
+       "Colour number (3) (row 4) in theme requires 'ColourTable' entry"},
       {"colour_reference_past_table", "Invalid colour reference '3' in row 5"},
       {"blank_pattern", "Invalid pattern 'a' for 'PatternTable'"},
       {"bad_pattern_name",
-       "Invalid pattern name '#Q', must be one of #-, #|, #\\, #/, #+, #X\nor a an external pattern name"},
+       "Invalid pattern name '#Q', must be one of #-, #|, #\\, #/, #+, #X\nor a an external "
+       "pattern name"},
       {"missing_pattern_table", "Cannot find PatternTable 'absent.pat'"},
       {"missing_style_column", nullptr},
   };
@@ -123,6 +125,26 @@ TEST_F(ThemeTest, ThemesLoadWhereverTheirRowsStand) {
   EXPECT_EQ(ThemeGetItemColour(&table, 0, 1), RGB(0, 255, 0));
 }
 
+int OpenFiles() {
+  int n = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
+       it != std::filesystem::directory_iterator(); ++it)
+    ++n;
+  return n;
+}
+
+// Reading, selecting and refusing close every table they open.
+TEST_F(ThemeTest, NoTableIsLeftOpen) {
+  const int before = OpenFiles();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(ThemeReadTable(&table, "layer.asx", (kDir + "geology.dbf").c_str()));
+    ASSERT_TRUE(ThemeSelect(&table, "ROCK", TRUE));
+    TestAnswerMessageBox(IDOK, "does not have a title");
+    EXPECT_FALSE(ThemeReadTable(&table, "layer.asx", (kDir + "no_title.dbf").c_str()));
+  }
+  EXPECT_EQ(OpenFiles(), before);
+}
+
 TEST_F(ThemeTest, LookupsAreByteWiseAndFollowShownAndUsedFlags) {
   ASSERT_TRUE(ThemeReadTable(&table, "layer.asx", (kDir + "geology.dbf").c_str()));
   ASSERT_TRUE(ThemeSelect(&table, "UNIT", FALSE));
@@ -131,10 +153,8 @@ TEST_F(ThemeTest, LookupsAreByteWiseAndFollowShownAndUsedFlags) {
     BOOL found;
     COLORREF fill;
   };
-  const Look looks[] = {{"ab", TRUE, RGB(255, 0, 0)},
-                        {"AB", TRUE, RGB(0, 0, 255)},
-                        {"Ab", FALSE, kClrNone},
-                        {"Tv", TRUE, RGB(0, 128, 0)},
+  const Look looks[] = {{"ab", TRUE, RGB(255, 0, 0)}, {"AB", TRUE, RGB(0, 0, 255)},
+                        {"Ab", FALSE, kClrNone},      {"Tv", TRUE, RGB(0, 128, 0)},
                         {"ice", TRUE, kClrNone},  // a "None" fill: found, nothing drawn
                         {"", FALSE, kClrNone}};
   for (const Look& l : looks) {
@@ -259,7 +279,8 @@ TEST_F(ThemeTest, SavingRefusesTheOriginalAndPointsTheLayerAtTheNewTable) {
   const std::string saved = (root_ / "Maps" / "Themes" / "MyUnits.dbf").string();
   std::filesystem::create_directories(root_ / "Maps" / "Themes");
   TestAnswerFileDialog({source});
-  TestAnswerMessageBox(IDOK, "You may not over-write the original DBF file from which the theme was read.");
+  TestAnswerMessageBox(
+      IDOK, "You may not over-write the original DBF file from which the theme was read.");
   TestAnswerFileDialog({saved});
   TestAnswerMessageBox(IDYES, "Colour table saved in " + saved + "\nShall I update " + asx +
                                   " to use " + saved + " now?");
