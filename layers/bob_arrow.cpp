@@ -52,8 +52,8 @@ bool ArrowEnds(const ArrowSpec& arrow, const FloatPoint points[6], FloatPoint* a
 void AsxDrawArcArrow(HDC dc, const ArrowSpec& arrow, const FloatPoint points[6]) {
   FloatPoint at, from;
   if (!ArrowEnds(arrow, points, &at, &from)) return;
-  // atan2 throughout: an arc heading due south points south, not north. A head of kind 3
-  // points against its angle (its tail lies along it), so the angle is the way back.
+  // A tip-anchored arrow takes the direction of its shaft, back towards the point before; atan2
+  // throughout, so that an arc heading due south points south, not north.
   const double dx = double(from.x) - at.x, dy = double(from.y) - at.y;
   const float angle = float(std::atan2(dy, dx) * 180.0 / 3.14159265358979323846);
   const int head = BobMmToDevice(BobGroundSizeToPaper(arrow.headLength));
