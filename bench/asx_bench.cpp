@@ -66,6 +66,7 @@ const Data& Files() {
   static Data d = [] {
     Data out;
     out.folder = (std::filesystem::temp_directory_path() / "kestrov_asx_bench").string();
+    std::filesystem::remove_all(out.folder);
     std::filesystem::create_directories(out.folder);
     std::mt19937 random(7);
     std::vector<shapewrite::Record> records;
@@ -107,7 +108,7 @@ const Data& Files() {
     WriteDbf(out.folder + "/themes.dbf",
              {{'C', "KEY", 8},
               {'C', "ITEM", 8},
-              {'C', "DESC", 4},
+              {'C', "DESC", 10},
               {'C', "COLOUR", 22},
               {'C', "STYLE", 4}},
              theme);

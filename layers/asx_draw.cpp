@@ -22,11 +22,25 @@
 
 namespace {
 
-// The key field's text of the record at hand; FALSE when unreadable or blank.
-bool ReadKey(DbfFile* table, int field, char text[kDbfTextSize]) {
-  text[0] = 0;
-  return table && field >= 0 && DbfGetFieldText(table, field, text) && text[0] != 0;
-}
+// The key fields' texts of the record at hand, each read once for the three settings.
+struct KeyTexts {
+  DbfFile* table = nullptr;
+  int field[3] = {-1, -1, -1};
+  bool ok[3] = {};
+  char text[3][kDbfTextSize];
+  // The text of the field; null when unreadable or blank.
+  const char* Get(int f) {
+    if (!table || f < 0) return nullptr;
+    int slot = 0;
+    while (slot < 3 && field[slot] != f && field[slot] != -1) ++slot;
+    if (slot == 3) slot = 2;
+    if (field[slot] != f) {
+      field[slot] = f;
+      ok[slot] = DbfGetFieldText(table, f, text[slot]) && text[slot][0] != 0;
+    }
+    return ok[slot] ? text[slot] : nullptr;
+  }
+};
 
 bool HasPen(const DrawStyle& s) { return s.penColour != kClrNone && s.penStyle != kDrawPenNone; }
 
@@ -35,15 +49,12 @@ void NoPen(DrawStyle* s) {
   s->penStyle = kDrawPenNone;
 }
 
-}  // namespace
-
-void AsxLineStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
+void LineStyle(KeyTexts& keys, ShapeLayer* layer, DrawStyle* style) {
   if (!layer->lineSet) return;
   if (ThemeTable* theme = layer->lineTheme.table) {
-    char key[kDbfTextSize];
     DrawStyle found;
     SymDrawStyleInit(&found);
-    if (ReadKey(table, layer->lineTheme.keyField, key)) {
+    if (const char* key = keys.Get(layer->lineTheme.keyField)) {
       ThemeLookupPen(theme, key, &found);
     } else {
       ++layer->lookupFailures[1];
@@ -61,23 +72,20 @@ void AsxLineStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
   style->penStyle = layer->lineStyle;
 }
 
-void AsxFillStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
+void FillStyle(KeyTexts& keys, ShapeLayer* layer, DrawStyle* style) {
   if (!layer->fillSet) return;
   ThemeTable* theme = layer->fillTheme.table;
   if (!theme) {
     style->fillColour = COLORREF(layer->fillColour);
     return;
   }
-  char key[kDbfTextSize];
   DrawStyle found;
   SymDrawStyleInit(&found);
-  if (ReadKey(table, layer->fillTheme.keyField, key)) ThemeLookupBrush(theme, key, &found);
+  if (const char* key = keys.Get(layer->fillTheme.keyField)) ThemeLookupBrush(theme, key, &found);
   style->fillColour = found.fillColour;
 }
 
-namespace {
-
-void PatternStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
+void PatternStyle(KeyTexts& keys, ShapeLayer* layer, DrawStyle* style) {
   if (!layer->patternSet) return;
   ThemeTable* theme = layer->patternTheme.table;
   if (!theme) {
@@ -85,18 +93,18 @@ void PatternStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
     style->hatch = layer->pattern;
     return;
   }
-  char key[kDbfTextSize];
   DrawStyle found;
   SymDrawStyleInit(&found);
-  if (ReadKey(table, layer->patternTheme.keyField, key)) ThemeLookupBrush(theme, key, &found);
+  if (const char* key = keys.Get(layer->patternTheme.keyField))
+    ThemeLookupBrush(theme, key, &found);
   if (found.fillColour == kClrNone) return;
   style->patternColour = found.fillColour;
   style->hatch = found.hatch;
 }
 
 // The polygon part of the style with the three conditions; whether anything is left.
-bool PolygonStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
-  AsxFillStyle(table, layer, style);
+bool PolygonStyle(KeyTexts& keys, ShapeLayer* layer, DrawStyle* style) {
+  FillStyle(keys, layer, style);
   if (layer->fillTheme.maskMode == 1 && layer->fillTheme.table) {
     const bool matched = style->fillColour != kClrNone;
     NoPen(style);
@@ -104,7 +112,7 @@ bool PolygonStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
     style->fillOn = style->fillColour != kClrNone ? 1 : 0;
     return style->fillColour != kClrNone;
   }
-  PatternStyle(table, layer, style);
+  PatternStyle(keys, layer, style);
   if (SymDrawStyleHasColour(style)) {
     const bool fill = style->fillColour != kClrNone;
     const bool pattern = style->patternColour != kClrNone;
@@ -126,6 +134,18 @@ bool PolygonStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
 }
 
 }  // namespace
+
+void AsxLineStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
+  KeyTexts keys;
+  keys.table = table;
+  LineStyle(keys, layer, style);
+}
+
+void AsxFillStyle(DbfFile* table, ShapeLayer* layer, DrawStyle* style) {
+  KeyTexts keys;
+  keys.table = table;
+  FillStyle(keys, layer, style);
+}
 
 void AsxFailureStyle(const ShapeLayer* layer, DrawStyle* style) {
   style->penColour = RGB(0, 0, 0);
@@ -152,13 +172,15 @@ BOOL AsxGetRecordStyleMode(DbfFile* table, ShapeLayer* layer, DrawStyle* style, 
   style->fillOn = 0;
   style->patternColour = kClrNone;
   style->hatch = kDrawHatchPlain;
-  AsxLineStyle(table, layer, style);
+  KeyTexts keys;
+  keys.table = table;
+  LineStyle(keys, layer, style);
   bool any;
   if (layer->shapeType == kShapeArc) {
     any = HasPen(*style);
     if (!any) NoPen(style);
   } else {
-    any = PolygonStyle(table, layer, style);
+    any = PolygonStyle(keys, layer, style);
   }
   if (!failureMode) return any ? TRUE : FALSE;
   AsxFailureStyle(layer, style);
@@ -235,7 +257,10 @@ int DrawRecord(DrawContext& c) {
   ShpGetRecordBox(&box, &c.reader);
   ToMapMetres(c, &box);
   const bool visible = !ShpIsRecordDamaged(&c.reader) && MapRectInClip(box);
-  if (c.table && !DbfReadNext(c.table, visible)) {
+  // Row i goes with record i; rows of records outside the view are not read at all.
+  const LONG row = LONG(ShpGetRecordNumber(&c.reader)) - 1;
+  if (c.table &&
+      (row >= DbfGetRecordCount(c.table) || (visible && !DbfReadRecord(c.table, row, TRUE)))) {
     ShpReadRecordData(&c.reader, FALSE);  // the reader stays at the next record
     return -1;
   }
@@ -319,7 +344,9 @@ int AsxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
       ++drawn;
       if (entry->debug) DrawLabel(c, records);
     }
-    if (CheckDrawInterrupt(window)) {
+    // Polling pumps the window's events: after each drawn record, and now and then while
+    // records outside the view are stepped over.
+    if ((result > 0 || records % 512 == 0) && CheckDrawInterrupt(window)) {
       interrupted = 1;
       break;
     }
