@@ -103,6 +103,7 @@ struct ShapeLayer {
   char zLinks[kAsxPathSize] = {};
   char zFiles[kAsxPathSize] = {};
   std::int16_t lookupFailures[3] = {};
+  std::int16_t damageReported = 0;  // a damaged record has been named once
   // Kept so that a written reference names the same theme and table again.
   char themeRefs[3][kAsxPathSize] = {};  // the Line, Fill and Pattern values as loaded
 };

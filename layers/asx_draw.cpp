@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/map/mapdraw.h"
@@ -205,6 +206,7 @@ struct DrawContext {
   PointBuffer buffer;
   BOOL failureMode = FALSE;
   DrawStyle style;
+  std::string damage;  // the first damaged record met
   ~DrawContext() {
     if (table) DbfClose(table);
     ShpClose(&reader);
@@ -265,6 +267,10 @@ int DrawRecord(DrawContext& c) {
     return -1;
   }
   if (!ShpReadRecordData(&c.reader, visible) || !visible) return 0;
+  if (ShpIsRecordDamaged(&c.reader)) {
+    if (c.damage.empty()) c.damage = ShpGetError(&c.reader);
+    return 0;
+  }
   if (ShpGetPointCount(&c.reader) <= 0) return 0;
   if (!AsxGetRecordStyleMode(c.table, layer, &c.style, c.failureMode)) return 0;
   FloatPoint* points = ShpJoinParts(&c.reader);
@@ -353,6 +359,11 @@ int AsxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
   }
   if (entry->debug) SetBkMode(dc, oldBkMode);
   PointBufferDelete(&c.buffer, 0);
+  // Named once for the layer, not at every drawing.
+  if (!c.damage.empty() && !layer->damageReported) {
+    layer->damageReported = 1;
+    MsgWarning(layer->shapeFile, "%s\n(damaged records are not drawn)", c.damage.c_str());
+  }
   if (c.failureMode && !interrupted)
     MsgInfo("Lookup Failures", "%ld polygons had lookup failures", drawn);
   return interrupted;

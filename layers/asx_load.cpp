@@ -95,6 +95,7 @@ void CountRecords(ShapeLayer* layer, ShapeReader* reader) {
   layer->itemCount = items;
   layer->longestPoints = ShpGetMaxPointCount(reader);
   layer->longestParts = ShpGetMaxPartCount(reader);
+  layer->damageReported = damaged ? 1 : 0;
   if (damaged)
     MsgWarning(layer->shapeFile, "%s\n(%ld damaged record%s not drawn)", firstError.c_str(),
                long(damaged), damaged == 1 ? "" : "s");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
+#include "platform/testing/recorder.h"
 #include "tests/layers/asx_fixtures.h"
 #include "tests/support/memory_dc.h"
 #include "tests/support/run_tool.h"
@@ -266,6 +268,43 @@ TEST_F(AsxDrawTest, MidArrowPointsWithTheArcAndNeverAtABreakOrOnOnePoint) {
   EXPECT_EQ(ahead, 0);
   EXPECT_EQ(elsewhere, 0);  // the parted arc's arrow ends its first part; none on the point
   EXPECT_EQ(dc_.At(30, 85), kRed);
+}
+
+TEST_F(AsxDrawTest, AShortAttributeTableStopsTheDrawingAtItsEnd) {
+  ASSERT_TRUE(
+      asxfix::WriteDbf((root_ / "short.dbf").string(), {{'C', "UNIT", 8}}, {{"Qa"}, {"Qb"}}));
+  std::filesystem::copy_file(root_ / "units.shp", root_ / "short.shp");
+  Draw("short.shp", "Fill=@UNIT,themes.dbf\nAttributes=short.dbf\n");
+  EXPECT_EQ(dc_.At(5, 5), kRed);
+  EXPECT_EQ(dc_.At(25, 5), kGreen);
+  EXPECT_EQ(Count(kRed) + Count(kGreen) + Count(kWhite), dc_.w * dc_.h);
+}
+
+TEST_F(AsxDrawTest, InterpolationStepsTheOutlineAtMostThatFarApart) {
+  GdiRecorder rec(dc_.dc);
+  Draw("units.shp", "Fill=red\n", std::string(kUtm) + "Interpolate=2\n");
+  std::vector<GdiCall> polygons = rec.Named("Polygon");
+  ASSERT_EQ(polygons.size(), 4u);
+  // A 10 m square in steps of 2 m: at least 5 points a side.
+  for (const GdiCall& p : polygons) EXPECT_GE(p.points.size(), 20u);
+  EXPECT_EQ(dc_.At(5, 5), kRed);
+}
+
+TEST_F(AsxDrawTest, DamagedRecordIsNamedOnceAndTheOthersAreDrawn) {
+  // Its parts point past its points: only reading its data finds that.
+  std::filesystem::copy_file(KESTROV_TEST_DATA "/shape/part_index_past_points.shp",
+                             root_ / "damaged.shp");
+  View(0, 0, 2);
+  TestAnswerMessageBox(IDOK, "damaged records are not drawn");
+  Draw("damaged.shp", "Fill=red\n");
+  ASSERT_EQ(TestLastMessageBoxes().size(), 1u);
+  EXPECT_EQ(TestLastMessageBoxes()[0].caption, (root_ / "damaged.shp").string());
+  EXPECT_NE(TestLastMessageBoxes()[0].text.find("record 1"), std::string::npos)
+      << TestLastMessageBoxes()[0].text;
+  EXPECT_GT(Count(kRed), 0);
+  // Drawn again: nothing more is said.
+  EXPECT_EQ(AsxDrawLayer(dc_.dc, nullptr, &entry_), 0);
+  EXPECT_EQ(TestLastMessageBoxes().size(), 1u);
 }
 
 }  // namespace
