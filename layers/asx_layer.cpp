@@ -53,6 +53,7 @@ void AsxUnloadLayer(HWND, FdlEntry* entry) {
   if (layer && (layer->lineChanged || layer->fillChanged || layer->patternChanged) &&
       MsgAskSaveChanges(GetFocus(), "Shape drawing attributes have changed", entry->path.c_str()))
     AsxSaveDisplayKeys(entry);
+  AsxFreeLayer(entry);  // also where the row is not registered
   FdlFreeEntry(entry);
 }
 
