@@ -307,4 +307,17 @@ TEST_F(AsxDrawTest, DamagedRecordIsNamedOnceAndTheOthersAreDrawn) {
   EXPECT_EQ(TestLastMessageBoxes().size(), 1u);
 }
 
+TEST_F(AsxDrawTest, RecordsOutsideTheViewAreNotDrawnAndTheirRowsStayInStep) {
+  GdiRecorder rec(dc_.dc);
+  View(15, 0, 1);  // from x 15: the first square is out, the second (Qb) and the rest are in
+  Draw("units.shp", "Fill=@UNIT,themes.dbf\nAttributes=units.dbf\n");
+  EXPECT_EQ(rec.Named("Polygon").size(), 1u);  // Qb; Qx and the blank key have no item
+  EXPECT_EQ(dc_.At(10, 5), kGreen);            // world x 25
+  // A view that misses the layer's box draws nothing at all.
+  rec.Clear();
+  View(500, 500, 1);
+  EXPECT_EQ(AsxDrawLayer(dc_.dc, nullptr, &entry_), 0);
+  EXPECT_TRUE(rec.Calls().empty());
+}
+
 }  // namespace
