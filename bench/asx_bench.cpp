@@ -1,7 +1,7 @@
 // Shape layers: 100,000 polygons of 100 vertices (10 million) with a 1,000-item Fill theme
 // and a Pattern theme, drawn into a 1600x1200 memory DC over the whole layer and zoomed 100
 // times in, against QPainter filling the same rings with the same brushes into a QImage; and
-// AsxGetRecordStyle over 1,000,000 keys of the 1,000-item theme, against std::lower_bound
+// AsxGetRecordStyle over 1,000,000 keys of the 1,000-item Fill theme, against std::lower_bound
 // over the same keys. The files are written once into a temporary folder.
 #include <benchmark/benchmark.h>
 
@@ -115,6 +115,9 @@ const Data& Files() {
     std::ofstream(out.folder + "/big.asx")
         << "[ShapeFile]\nFileName=big.shp\nProjection=proj=utm,ellps=clrk66,zone=15\n"
            "[Display]\nFill=@UNIT,themes.dbf\nPattern=@UNIT:p,themes.dbf\nAttributes=big.dbf\n";
+    std::ofstream(out.folder + "/fill.asx")
+        << "[ShapeFile]\nFileName=big.shp\nProjection=proj=utm,ellps=clrk66,zone=15\n"
+           "[Display]\nFill=@UNIT,themes.dbf\nAttributes=big.dbf\n";
     return out;
   }();
   return d;
@@ -122,10 +125,10 @@ const Data& Files() {
 
 struct Layer {
   FdlEntry entry;
-  Layer() {
+  explicit Layer(const char* name = "big.asx") {
     if (!Program().projection) Program().projection = ProjNew(nullptr);
     entry.type = kFileAsx;
-    entry.path = Files().folder + "/big.asx";
+    entry.path = Files().folder + "/" + name;
     AsxLoadLayer(nullptr, &entry, "", FALSE);
     // Every record with a fill and a hatch, whatever the conditions.
     if (ShapeLayer* l = AsxLayerOf(&entry)) l->fillOnlyIfPattern = l->patternOnlyIfFill = 0;
@@ -190,10 +193,11 @@ void BM_AsxDrawWhole(benchmark::State& s) { DrawAsx(s, 1); }
 void BM_AsxDrawZoomed100(benchmark::State& s) { DrawAsx(s, 100); }
 void BM_QPainterSameRings(benchmark::State& s) { DrawQPainter(s); }
 
-// The record styles of 1,000,000 keys, written into the attribute table's record buffer.
+// The record styles of 1,000,000 keys of the Fill theme alone, written into the attribute
+// table's record buffer.
 void BM_AsxGetRecordStyle(benchmark::State& state) {
   Files();
-  Layer layer;
+  Layer layer("fill.asx");
   DbfFile table;
   DbfOpen(&table, (Files().folder + "/big.dbf").c_str(), nullptr, TRUE);
   DbfReadRecord(&table, 0, TRUE);
