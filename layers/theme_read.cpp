@@ -134,7 +134,7 @@ BOOL ReadThemes(ThemeTable* table, const std::vector<ThemeRow>& rows) {
     int theme = ThemeListFind(table->themes, rows[i].key.c_str());
     if (theme < 0) {
       theme = ThemeListAdd(table->themes, rows[i].key.c_str(), rows[i].record);
-      // The spec'd record window of the theme before; kept for the accessors only.
+      // The record window of the theme before this one; kept for the accessors only.
       if (theme > 0) {
         ThemeDef& before = table->themes->themes[std::size_t(theme) - 1];
         before.recordWindow = rows[i].record - before.firstRecord + 2;
