@@ -16,9 +16,11 @@
 #include "layers/asx.h"
 #include "library/projection.h"
 #include "platform/gdi.h"
+#include "platform/gdi_record.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 #include "platform/testing/recorder.h"
+#include "platform/user.h"
 #include "tests/layers/asx_fixtures.h"
 #include "tests/support/memory_dc.h"
 #include "tests/support/run_tool.h"
@@ -318,6 +320,25 @@ TEST_F(AsxDrawTest, RecordsOutsideTheViewAreNotDrawnAndTheirRowsStayInStep) {
   View(500, 500, 1);
   EXPECT_EQ(AsxDrawLayer(dc_.dc, nullptr, &entry_), 0);
   EXPECT_TRUE(rec.Calls().empty());
+}
+
+TEST_F(AsxDrawTest, EscapeAfterTheSecondPolygonEndsTheLayer) {
+  HWND window =
+      CreateWindow("STATIC", "map", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  Write("layer.asx",
+        std::string("[ShapeFile]\nFileName=units.shp\n") + kUtm + "[Display]\nFill=red\n");
+  entry_.type = kFileAsx;
+  entry_.path = (root_ / "layer.asx").string();
+  ASSERT_TRUE(AsxLoadLayer(nullptr, &entry_, "", FALSE));
+  int drawn = 0;
+  GdiSetCallSink(dc_.dc, [&](const GdiCall& c) {
+    if (c.name == "Polygon" && ++drawn == 2) PostMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  EXPECT_EQ(AsxDrawLayer(dc_.dc, window, &entry_), 1);
+  GdiSetCallSink(dc_.dc, {});
+  EXPECT_EQ(drawn, 2);
+  DestroyWindow(window);
 }
 
 }  // namespace
