@@ -208,6 +208,49 @@ def sld():
         put(out, os.path.basename(path), read(path))
 
 
+def asx():
+    # Shape layers: each description of tests/data/asx with a shape file of two squares, their
+    # attribute table and a theme table, written here with struct (see asx_fuzz.cpp's framing).
+    out = corpus('asx')
+
+    def shp(records, kind=5):
+        body = b''
+        for n, ring in enumerate(records, 1):
+            if not ring:
+                content = struct.pack('<i', 0)
+            else:
+                xs, ys = [p[0] for p in ring], [p[1] for p in ring]
+                content = struct.pack('<i4d2ii', kind, min(xs), min(ys), max(xs), max(ys), 1,
+                                      len(ring), 0)
+                content += b''.join(struct.pack('<2d', *p) for p in ring)
+            body += struct.pack('>2i', n, len(content) // 2) + content
+        head = struct.pack('>7i', 9994, 0, 0, 0, 0, 0, (100 + len(body)) // 2)
+        head += struct.pack('<2i8d', 1000, kind, 0, 0, 30, 10, 0, 0, 0, 0)
+        return head + body
+
+    def dbf(fields, rows):
+        head = struct.pack('<4BIHH20x', 3, 124, 1, 1, len(rows), 32 + 32 * len(fields) + 1,
+                           1 + sum(w for _, w in fields))
+        for name, width in fields:
+            head += struct.pack('<11sc4xB15x', name.encode(), b'C', width)
+        head += b'\r'
+        for row in rows:
+            head += b' ' + b''.join(v.encode().ljust(w)[:w] for v, (_, w) in zip(row, fields))
+        return head + b'\x1a'
+
+    square = lambda x: [(x, 0), (x, 10), (x + 10, 10), (x + 10, 0), (x, 0)]
+    shape = shp([square(0), [], square(20)])
+    table = dbf([('UNIT', 8), ('LINK', 12)], [('Qa', 'a.txt'), ('Qx', ''), ('Qb', '')])
+    themes = dbf([('KEY', 10), ('ITEM', 10), ('DESC', 10), ('COLOUR', 12), ('STYLE', 6)],
+                 [('UNIT', 'Type', 'Fill', '', ''), ('UNIT', 'Title', 'Units', 'black', ''),
+                  ('UNIT', 'Qa', 'Sand', 'red', ''), ('UNIT', 'Qb', 'Till', '2', '')])
+    for path in sorted(glob.glob(os.path.join(DATA, 'asx', '*.asx'))):
+        text = read(path).replace(b'units.shp', b'a.shp').replace(b'arcs.shp', b'a.shp')
+        text = text.replace(b'units.dbf', b'a.dbf').replace(b'arcs.dbf', b'a.dbf')
+        text = text.replace(b'themes.dbf', b't.dbf')
+        put(out, os.path.basename(path), text + CUT + shape + CUT + table + CUT + themes)
+
+
 def shape_themes():
     # Shape files: the first byte picks the storage by the fixture's extension. Theme tables:
     # each fixture with the colour and pattern tables they name.
@@ -252,6 +295,7 @@ if __name__ == '__main__':
     copies(int(sys.argv[1], 0) if len(sys.argv) > 1 else 0x20000)  # the first window's handle
     rc()
     sld()
+    asx()
     shape_themes()
     stp()
     bob()
