@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,9 @@ class SampleMapTest : public TempTreeTest {
     ShowWindow(map_, SW_SHOW);
     TestPumpMessages();
     // The samples copied, so that nothing is written beside the build's.
-    for (const char* name : {"demo.fdl", "demo.sld", "profiles.fdl", "profiles.sld", "demo.lxf"})
-      Write(name, Read(kSamples + "/" + name));
+    for (const auto& f : std::filesystem::directory_iterator(kSamples))
+      if (f.is_regular_file() && f.path().filename().string().rfind("kestrov_", 0) != 0)
+        Write(f.path().filename().string(), Read(f.path().string()));
   }
   void TearDown() override {
     FdlRemoveAll();
