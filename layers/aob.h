@@ -19,15 +19,15 @@ constexpr int kAobMaxPolyStyles = 636;
 constexpr int kAobMaxTextStyles = 949;
 constexpr int kAobMaxPointStyles = 177;
 constexpr int kAobMaxSymbols = 2621;
-constexpr int kAobMaxRing = 16383;  // points of a ring that can still be drawn
+constexpr int kAobMaxRing = 16383;   // points of a ring that can still be drawn
 constexpr int kAobMaxCount = 32767;  // 16-bit counts of the header saturate here
 
 // One error of a compile: the file and line it was found on (an included file names itself).
 struct AobError {
   std::string file;
   long line = 0;
-  std::string text;      // the error; empty when an own box said it already
-  std::string lineText;  // the line as read
+  std::string text;           // the error; empty when an own box said it already
+  std::string lineText;       // the line as read
   bool tooFewPoints = false;  // the caller may answer IDCANCEL: the polygon is dropped
 };
 

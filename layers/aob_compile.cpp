@@ -1,11 +1,12 @@
 // The object compiler's pass over the text: states, keywords, objects and polygons.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <climits>
-#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 
 #include "app/pick/pick_actions.h"
 #include "layers/aob.h"
@@ -21,7 +22,9 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
-bool Is(const std::string& keyword, LPCSTR name) { return StrCompareNoCase(keyword.c_str(), name) == 0; }
+bool Is(const std::string& keyword, LPCSTR name) {
+  return StrCompareNoCase(keyword.c_str(), name) == 0;
+}
 
 }  // namespace
 
@@ -221,11 +224,9 @@ bool AobCompiler::Pass() {
 int AobCompiler::Line() {
   if (line_[0] != '#') {
     switch (state_) {
-      case State::Polygon:
-        return PolygonPoint();
+      case State::Polygon: return PolygonPoint();
       case State::Points:
-      case State::RotPoints:
-        return BlockPoint();
+      case State::RotPoints: return BlockPoint();
       default:
         return Report("Error: misplaced keyword " + line_.substr(0, 40) + " for current context");
     }
@@ -244,10 +245,8 @@ int AobCompiler::Line() {
     return 1;
   }
   switch (state_) {
-    case State::Top:
-      return TopKeyword();
-    case State::Styles:
-      return StyleKeyword();
+    case State::Top: return TopKeyword();
+    case State::Styles: return StyleKeyword();
     case State::Polygon:
       if (Is(keyword_, "#Break")) return PolygonBreak();
       if (Is(keyword_, "#EndPolygon")) return PolygonEnd();
@@ -270,14 +269,34 @@ int AobCompiler::Report(const std::string& text, bool tooFewPoints) {
 }
 
 int AobCompiler::Misplaced() {
-  static LPCSTR const kKnown[] = {
-      "#Title",        "#BeginStyleTable", "#PolyStyle",   "#TextStyle",     "#PointStyle",
-      "#BeginPatternTable", "#EndPatternTable", "#EndStyleTable", "#Projection", "#Transform",
-      "#Interpolate",  "#BeginSymbol",     "#Text",        "#Text2",         "#Ellipse",
-      "#Rectangle",    "#Point",           "#RotPoint",    "#BeginPoint",    "#BeginRotPoint",
-      "#EndPoint",     "#EndRotPoint",     "#BeginPolygon", "#Break",        "#EndPolygon"};
+  static LPCSTR const kKnown[] = {"#Title",
+                                  "#BeginStyleTable",
+                                  "#PolyStyle",
+                                  "#TextStyle",
+                                  "#PointStyle",
+                                  "#BeginPatternTable",
+                                  "#EndPatternTable",
+                                  "#EndStyleTable",
+                                  "#Projection",
+                                  "#Transform",
+                                  "#Interpolate",
+                                  "#BeginSymbol",
+                                  "#Text",
+                                  "#Text2",
+                                  "#Ellipse",
+                                  "#Rectangle",
+                                  "#Point",
+                                  "#RotPoint",
+                                  "#BeginPoint",
+                                  "#BeginRotPoint",
+                                  "#EndPoint",
+                                  "#EndRotPoint",
+                                  "#BeginPolygon",
+                                  "#Break",
+                                  "#EndPolygon"};
   for (LPCSTR k : kKnown)
-    if (Is(keyword_, k)) return Report("Error: misplaced keyword " + keyword_ + " for current context");
+    if (Is(keyword_, k))
+      return Report("Error: misplaced keyword " + keyword_ + " for current context");
   return Report("Error: unknown keyword " + keyword_.substr(0, 100));
 }
 
@@ -299,7 +318,8 @@ int AobCompiler::TopKeyword() {
   if (Is(keyword_, "#Transform")) {
     std::vector<std::string> t;
     float v[4];
-    if (!AobSplit(rest_, true, &t) || t.size() < 4) return Report("Error: while reading input file");
+    if (!AobSplit(rest_, true, &t) || t.size() < 4)
+      return Report("Error: while reading input file");
     for (int i = 0; i < 4; ++i)
       if (!AobParseFloat(t[i], &v[i])) return Report("Error: while reading input file");
     transform_ = {v[0], v[1], v[2], v[3]};
@@ -314,9 +334,9 @@ int AobCompiler::TopKeyword() {
     return 1;
   }
   if (Is(keyword_, "#BeginSymbol")) return BeginSymbol();
-  static LPCSTR const kObjects[] = {"#Text",         "#Text2",      "#Ellipse",
-                                    "#Rectangle",    "#Point",      "#RotPoint",
-                                    "#BeginPoint",   "#BeginRotPoint", "#BeginPolygon"};
+  static LPCSTR const kObjects[] = {"#Text",       "#Text2",         "#Ellipse",
+                                    "#Rectangle",  "#Point",         "#RotPoint",
+                                    "#BeginPoint", "#BeginRotPoint", "#BeginPolygon"};
   for (LPCSTR k : kObjects)
     if (Is(keyword_, k)) {
       if (!projectionSeen_) return Report("Error: missing or duplicate #Projection");
@@ -397,8 +417,8 @@ void AobCompiler::AddPolygonPoint(float x, float y) {
 }
 
 void AobCompiler::CloseRing() {
-  if (ringPoints_ > 0 &&
-      (std::memcmp(&ringFirst_.x, &last_.x, 4) != 0 || std::memcmp(&ringFirst_.y, &last_.y, 4) != 0))
+  if (ringPoints_ > 0 && (std::memcmp(&ringFirst_.x, &last_.x, 4) != 0 ||
+                          std::memcmp(&ringFirst_.y, &last_.y, 4) != 0))
     AddPolygonPoint(ringFirst_.x, ringFirst_.y);
   if (ringPoints_ > kAobMaxRing) {
     ++largeRings_;
@@ -435,7 +455,8 @@ int AobCompiler::PolygonEnd() {
     state_ = State::Top;
     return kCancelled;
   }
-  if (hadBreak_) CloseRing();
+  if (hadBreak_)
+    CloseRing();
   else if (ringPoints_ > kAobMaxRing) {
     ++largeRings_;
     smallestLarge_ = std::min<long>(smallestLarge_, ringPoints_);
@@ -480,12 +501,13 @@ bool AobCompiler::CheckAoi(const std::string& id, const std::string& description
   if (!aoiAsked_) {
     aoiAsked_ = true;
     if (sink_.ask) {
-      std::string q = std::string("This .aob file contains references to keys in a .aoi text file\n") +
-                      "Kestrov can verify these references now while compiling\n" +
-                      "(recommended, but slow) or it can ignore them.\n\n" +
-                      "If you don't verify them now, the only way to verify them\n" +
-                      "is to 'pick' every feature later (tedious).\n\n" +
-                      "Do you want Kestrov to verify these references now ?";
+      std::string q =
+          std::string("This .aob file contains references to keys in a .aoi text file\n") +
+          "Kestrov can verify these references now while compiling\n" +
+          "(recommended, but slow) or it can ignore them.\n\n" +
+          "If you don't verify them now, the only way to verify them\n" +
+          "is to 'pick' every feature later (tedious).\n\n" +
+          "Do you want Kestrov to verify these references now ?";
       if (!sink_.ask("Verify .aoi References", q)) {
         options_.verifyAoi = FALSE;
         return true;
@@ -498,8 +520,8 @@ bool AobCompiler::CheckAoi(const std::string& id, const std::string& description
   if (!key) return true;
   if (!errorStream_) errorStream_ = FileOpen(errorPath_.c_str(), "w");
   if (!errorStream_) return true;
-  LPSTR text = AoiReadSection(nullptr, PickActionsInfoFile(&list), key, description.c_str(),
-                              errorStream_);
+  LPSTR text =
+      AoiReadSection(nullptr, PickActionsInfoFile(&list), key, description.c_str(), errorStream_);
   MemFree(text);
   return true;
 }
@@ -509,7 +531,8 @@ int AobCompiler::Finished() {
     bool empty = std::ftell(errorStream_) == 0;
     std::fclose(errorStream_);
     errorStream_ = nullptr;
-    if (empty) unlink(errorPath_.c_str());
+    if (empty)
+      unlink(errorPath_.c_str());
     else {
       aoiErrors_ = true;
       if (options_.report)

@@ -97,7 +97,8 @@ BOOL AobCompile(HWND window, LPCSTR input, LPCSTR suffix, BOOL report, BOOL geoc
     if (std::string(caption) == "Verify .aoi References") {
       if (g_aoiAsked) return g_verifyAoi;
       g_aoiAsked = TRUE;
-      g_verifyAoi = MsgBoxF(window, caption, MB_YESNO | MB_ICONQUESTION, "%s", text.c_str()) == IDYES;
+      g_verifyAoi =
+          MsgBoxF(window, caption, MB_YESNO | MB_ICONQUESTION, "%s", text.c_str()) == IDYES;
       return g_verifyAoi;
     }
     return BOOL(MsgBoxF(window, caption, MB_YESNO | MB_ICONQUESTION, "%s", text.c_str()) == IDYES);
@@ -143,13 +144,14 @@ BOOL AobCompileFiles(HWND window) {
   int n = static_cast<int>(files.size());
   for (int i = 0; i < n; ++i) {
     std::string suffix = std::to_string(i + 1) + " of " + std::to_string(n);
-    if (AobCompile(window, files[i].c_str(), n > 1 ? suffix.c_str() : nullptr, n == 1, TRUE)) ++done;
+    if (AobCompile(window, files[i].c_str(), n > 1 ? suffix.c_str() : nullptr, n == 1, TRUE))
+      ++done;
   }
   if (n <= 1) return done > 0;
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  MsgBoxF(window, "AOB -> BOB Compilation Results", MB_OK | MB_ICONINFORMATION,
-          "No. of files selected: %d\nNo. of files compiled successfully: %d\nTotal elapsed time: %s",
-          n, done, StrFormatSeconds(seconds));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  MsgBoxF(
+      window, "AOB -> BOB Compilation Results", MB_OK | MB_ICONINFORMATION,
+      "No. of files selected: %d\nNo. of files compiled successfully: %d\nTotal elapsed time: %s",
+      n, done, StrFormatSeconds(seconds));
   return done > 0;
 }

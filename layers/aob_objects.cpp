@@ -10,7 +10,9 @@
 
 namespace {
 
-bool Is(const std::string& keyword, LPCSTR name) { return StrCompareNoCase(keyword.c_str(), name) == 0; }
+bool Is(const std::string& keyword, LPCSTR name) {
+  return StrCompareNoCase(keyword.c_str(), name) == 0;
+}
 
 }  // namespace
 
@@ -20,8 +22,9 @@ bool AobCompiler::Same(const std::string& a, const std::string& b) const {
 
 bool AobCompiler::CheckName(const std::string& name, int limit, LPCSTR kind) {
   if (static_cast<int>(name.size()) <= limit && !name.empty()) return true;
-  Report(std::string("Error: ") + kind + " name '" + name.substr(0, 60) +
-         (name.empty() ? "' is empty" : "' is longer than " + std::to_string(limit) + " characters"));
+  Report(
+      std::string("Error: ") + kind + " name '" + name.substr(0, 60) +
+      (name.empty() ? "' is empty" : "' is longer than " + std::to_string(limit) + " characters"));
   return false;
 }
 
@@ -85,8 +88,9 @@ int AobCompiler::ParsePolyStyle() {
   s.pattern = s.line;
   for (const auto& o : polyStyles_)
     if (Same(o.name, s.name)) {
-      Warn("Duplicate style definition", "Warning:\n  Duplicate polygon style definition:\n  '" +
-                                             s.name + "'\n  It will be ignored & the first one will be used.");
+      Warn("Duplicate style definition",
+           "Warning:\n  Duplicate polygon style definition:\n  '" + s.name +
+               "'\n  It will be ignored & the first one will be used.");
       break;
     }
   polyStyles_.push_back(s);
@@ -110,8 +114,9 @@ int AobCompiler::ParseTextStyle() {
   if (symbols_) s.height = std::fabs(s.height);
   for (const auto& o : textStyles_)
     if (Same(o.name, s.name)) {
-      Warn("Duplicate style definition", "Warning:\n  Duplicate text style definition:\n  '" +
-                                             s.name + "'\n  It will be ignored & the first one will be used.");
+      Warn("Duplicate style definition",
+           "Warning:\n  Duplicate text style definition:\n  '" + s.name +
+               "'\n  It will be ignored & the first one will be used.");
       break;
     }
   textStyles_.push_back(s);
@@ -120,7 +125,8 @@ int AobCompiler::ParseTextStyle() {
 
 int AobCompiler::ParsePointStyle() {
   std::vector<std::string> t;
-  if (!AobSplit(rest_, false, &t) || t.size() < 10) return Report("Error: while reading input file");
+  if (!AobSplit(rest_, false, &t) || t.size() < 10)
+    return Report("Error: while reading input file");
   if (t.size() > 10) return Report("Error: too many values on a #PointStyle line");
   if (!CheckName(t[0], 50, "style")) return 0;
   if (sink_.show) sink_.show(3, t[0]);
@@ -137,7 +143,8 @@ int AobCompiler::ParsePointStyle() {
       return Report("Error: invalid symbol type '" + t[1] + "'");
     }
     if (t[1].size() > 49)
-      return Report("Error: symbol reference '" + t[1].substr(0, 60) + "' is longer than 49 characters");
+      return Report("Error: symbol reference '" + t[1].substr(0, 60) +
+                    "' is longer than 49 characters");
     s.symbol = -1;
     s.reference = t[1];
   }
@@ -166,8 +173,9 @@ int AobCompiler::ParsePointStyle() {
   }
   for (const auto& o : pointStyles_)
     if (Same(o.name, s.name)) {
-      Warn("Duplicate style definition", "Warning:\n  Duplicate point style definition:\n  '" +
-                                             s.name + "'\n  It will be ignored & the first one will be used.");
+      Warn("Duplicate style definition",
+           "Warning:\n  Duplicate point style definition:\n  '" + s.name +
+               "'\n  It will be ignored & the first one will be used.");
       break;
     }
   pointStyles_.push_back(s);
@@ -279,8 +287,7 @@ int AobCompiler::BlockPoint() {
   return r;
 }
 
-int AobCompiler::Point(const std::vector<std::string>& t, std::size_t at, int style,
-                       bool rotated) {
+int AobCompiler::Point(const std::vector<std::string>& t, std::size_t at, int style, bool rotated) {
   const std::size_t n = at + form_.Numbers() + (rotated ? 2 : 1);
   if (t.size() < n) return Report("Error: while reading input file");
   if (t.size() > n + 1) return Report("Error: too many values on a point line");
@@ -327,7 +334,8 @@ int AobCompiler::Text(const std::vector<std::string>& t, bool two) {
   if (t.size() < n) return Report("Error: while reading input file");
   if (t.size() > n) return Report("Error: too many values on a " + keyword_ + " line");
   int style = FindText(t[0], true);
-  if (style < 0) return Unknown(t[0], "Text", static_cast<long>(textStyles_.size()), keyword_.c_str());
+  if (style < 0)
+    return Unknown(t[0], "Text", static_cast<long>(textStyles_.size()), keyword_.c_str());
   float x, y, height = 0, angle = 0;
   int anchor;
   std::size_t a = 1 + form_.Numbers();
@@ -374,7 +382,8 @@ int AobCompiler::Ellipse(const std::vector<std::string>& t, bool rectangle) {
   if (style < 0)
     return Unknown(t[0], "Polygon", static_cast<long>(polyStyles_.size()), keyword_.c_str());
   float x, y, v[5];
-  if (!AobReadPosition(t, 1, form_, transform_, &x, &y)) return Report("Error: while reading input file");
+  if (!AobReadPosition(t, 1, form_, transform_, &x, &y))
+    return Report("Error: while reading input file");
   std::size_t a = 1 + form_.Numbers();
   for (std::size_t i = 0; i < n - a; ++i)
     if (!AobParseFloat(t[a + i], &v[i])) return Report("Error: while reading input file");

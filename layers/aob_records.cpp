@@ -167,10 +167,8 @@ bool AobScanPoints(FILE* stream, long long end, int style,
         if (!ReadBytes(stream, b, 40)) return false;
         skip = I16At(b + 22);
         break;
-      case 'Y':
-        break;
-      default:
-        return false;
+      case 'Y': break;
+      default: return false;
     }
     if (skip < 0 || std::fseek(stream, skip, SEEK_CUR) != 0) return false;
   }

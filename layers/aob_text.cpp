@@ -3,8 +3,8 @@
 
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,8 +102,7 @@ BOOL AobParseInt(std::string_view token, int* value) {
 }
 
 BOOL AobReadPosition(const std::vector<std::string>& tokens, std::size_t at,
-                     const AobCoordForm& form, const AobTransform& transform, float* x,
-                     float* y) {
+                     const AobCoordForm& form, const AobTransform& transform, float* x, float* y) {
   const int n = form.Numbers();
   if (tokens.size() < at + n) return FALSE;
   float v[6];

@@ -13,9 +13,9 @@
 
 #include "platform/types.h"
 
-constexpr int kAobLineLimit = 299;     // characters of a line, its end not counted
-constexpr int kAobIncludeDepth = 16;   // files open at once, the first one counted
-constexpr int kAobTokenLimit = 256;    // characters of a text or id token
+constexpr int kAobLineLimit = 299;    // characters of a line, its end not counted
+constexpr int kAobIncludeDepth = 16;  // files open at once, the first one counted
+constexpr int kAobTokenLimit = 256;   // characters of a text or id token
 
 // How positions are written, from the argument of "#Projection".
 struct AobCoordForm {
@@ -47,8 +47,7 @@ BOOL AobParseInt(std::string_view token, int* value);
 // exchanged for latitude first) when geographic, then transformed. FALSE when a number is
 // missing or unreadable.
 BOOL AobReadPosition(const std::vector<std::string>& tokens, std::size_t at,
-                     const AobCoordForm& form, const AobTransform& transform, float* x,
-                     float* y);
+                     const AobCoordForm& form, const AobTransform& transform, float* x, float* y);
 
 // The lines of an object text and the files it includes ("#Include" is the caller's to see;
 // Include opens the file beside the including one). Blank and comment lines are skipped, CR LF
@@ -69,10 +68,10 @@ class AobLines {
   // refused past the depth limit and for a file already open.
   BOOL Include(std::string_view name, std::string* error);
 
-  const std::string& file() const;  // the file of the line last read
-  long line() const;                // its line number in that file
-  long total() const { return total_; }  // lines read from all files
-  long long position() const;       // bytes read of the first file
+  const std::string& file() const;          // the file of the line last read
+  long line() const;                        // its line number in that file
+  long total() const { return total_; }     // lines read from all files
+  long long position() const;               // bytes read of the first file
   long long size() const { return size_; }  // of the first file
   int depth() const { return static_cast<int>(files_.size()); }
   FILE* stream() const;  // of the file being read, for readers of embedded sections

@@ -66,8 +66,8 @@ bool ParseOne(PickActionList* list, const std::string& whole, PickAction* action
     action->hasKey = true;
   }
   if (letter == 'r' || letter == 'e' || letter == '*') return true;
-  std::string file = explicitFile ? DropTrailingComma(fileText.substr(0, kPickPathLimit))
-                                  : list->defaultFile;
+  std::string file =
+      explicitFile ? DropTrailingComma(fileText.substr(0, kPickPathLimit)) : list->defaultFile;
   char path[MAX_PATH];
   std::snprintf(path, sizeof path, "%s", file.c_str());
   if (!list->defaultFile.empty()) PathMakeAbsolute(list->defaultFile.c_str(), path);
