@@ -14,6 +14,7 @@
 #include "app/view/shared_palette.h"
 #include "app/view/view_history.h"
 #include "app/view/xy_readout.h"
+#include "layers/bob.h"
 #include "layers/fdl.h"
 #include "library/msg.h"
 #include "library/patterns.h"
@@ -98,6 +99,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   MsgSetProgramCaption(kProgramCaption);  // the library's boxes read like the program's own
   FileAssocHousekeeping();
   SldRegisterLayerType();  // the layer modules give the display list their rows
+  BobRegisterLayerTypes();
   p.adjustViewOnReturn = FALSE;
   p.projection = ProjNew(nullptr);
   ViewHistoryCreate(20);
