@@ -62,8 +62,6 @@ struct AobResult {
 // The output of an input: ".alc" gives ".blc", ".asy" ".bsy" (symbols set), anything else ".bob";
 // the case of the input's extension is kept.
 std::string AobOutputPath(LPCSTR input, bool* symbols);
-// The information file of an object file: its path with ".aoi" (case kept).
-std::string BobMakeAoiName(LPCSTR path);
 
 // Compiles input into output (AobOutputPath's when null). The output is written beside its
 // name and renamed over it when the compile succeeded; a failed compile leaves an old output

@@ -11,6 +11,7 @@
 #include "app/pick/pick_actions.h"
 #include "layers/aob.h"
 #include "layers/aob_compiler.h"
+#include "layers/bob.h"
 #include "library/files.h"
 #include "library/msg.h"
 #include "library/paths.h"
@@ -48,14 +49,6 @@ std::string AobOutputPath(LPCSTR input, bool* symbols) {
   if (upper)
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return path + out;
-}
-
-std::string BobMakeAoiName(LPCSTR path) {
-  std::string p = path;
-  std::size_t slash = p.find_last_of("/\\");
-  std::size_t dot = p.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
-  return p + ".aoi";
 }
 
 BOOL AobCompileCore(LPCSTR input, LPCSTR output, const AobSink& sink, const AobOptions& options,
@@ -327,8 +320,8 @@ int AobCompiler::TopKeyword() {
   }
   if (Is(keyword_, "#Interpolate")) {
     std::vector<std::string> t;
-    float step;
-    if (!AobSplit(rest_, true, &t) || t.empty() || !AobParseFloat(t[0], &step))
+    double step;
+    if (!AobSplit(rest_, true, &t) || t.empty() || !AobParseDouble(t[0], &step))
       return Report("Error: while reading input file");
     interpolate_ = step < 0 ? 0 : step;
     return 1;

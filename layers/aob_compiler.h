@@ -115,7 +115,7 @@ class AobCompiler {
   bool patternsDone_ = false;
   AobCoordForm form_;
   AobTransform transform_;
-  float interpolate_ = 0;
+  double interpolate_ = 0;
 
   AobHeader header_;
   std::vector<AobPolyStyle> polyStyles_;

@@ -425,8 +425,8 @@ int AobCompiler::BeginPolygon(const std::vector<std::string>& t) {
   polyStyles_[style].used = true;
   polygon_.style = style;
   polygon_.id = id;
-  polygon_.step = geographic_ ? static_cast<float>(interpolate_ * 3.14159265358979323846 / 180.0)
-                              : interpolate_;
+  polygon_.step = static_cast<float>(geographic_ ? interpolate_ * 3.14159265358979323846 / 180.0
+                                                 : interpolate_);
   WorldRectSetEmpty(&polygon_.extent);
   CheckAoi(id, polyStyles_[style].name);
   polygon_.tag = Tell();

@@ -1,6 +1,7 @@
 // Lines, tokens and positions of object text.
 #include "layers/aob_text.h"
 
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -94,6 +95,14 @@ BOOL AobParseFloat(std::string_view token, float* value) {
   return error == std::errc() && stop == end && std::isfinite(*value);
 }
 
+BOOL AobParseDouble(std::string_view token, double* value) {
+  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+  const char* end = token.data() + token.size();
+  auto [stop, error] = std::from_chars(token.data(), end, *value);
+  return error == std::errc() && stop == end && std::isfinite(*value) &&
+         std::fabs(*value) <= FLT_MAX;
+}
+
 BOOL AobParseInt(std::string_view token, int* value) {
   if (!token.empty() && token.front() == '+') token.remove_prefix(1);
   const char* end = token.data() + token.size();
@@ -105,14 +114,14 @@ BOOL AobReadPosition(const std::vector<std::string>& tokens, std::size_t at,
                      const AobCoordForm& form, const AobTransform& transform, float* x, float* y) {
   const int n = form.Numbers();
   if (tokens.size() < at + n) return FALSE;
-  float v[6];
+  double v[6];
   for (int i = 0; i < n; ++i)
-    if (!AobParseFloat(tokens[at + i], &v[i])) return FALSE;
+    if (!AobParseDouble(tokens[at + i], &v[i])) return FALSE;
   double a = v[0], b = v[1];
   if (form.geographic) {
     if (form.dms) {
-      a = ProjDmsToDegrees(v[0], v[1], v[2]);
-      b = ProjDmsToDegrees(v[3], v[4], v[5]);
+      a = ProjDmsToDegrees(float(v[0]), float(v[1]), float(v[2]));
+      b = ProjDmsToDegrees(float(v[3]), float(v[4]), float(v[5]));
     }
     a *= kDegToRad;
     b *= kDegToRad;

@@ -42,6 +42,9 @@ BOOL AobSplit(std::string_view line, bool commas, std::vector<std::string>* toke
 // A whole token as a number, in the C locale ("+1", "1e3" and ".5" too).
 BOOL AobParseFloat(std::string_view token, float* value);
 BOOL AobParseInt(std::string_view token, int* value);
+// Positions and steps are read in double, so that a text written from a stored float (or its
+// degrees) reads back to that float.
+BOOL AobParseDouble(std::string_view token, double* value);
 
 // One position from tokens[at...]: 2 or 6 numbers by the form, converted to radians (and
 // exchanged for latitude first) when geographic, then transformed. FALSE when a number is

@@ -91,35 +91,35 @@ struct PolyStyle {
   std::int16_t filled = 0;  // 1 polygon style (a fill colour given), 0 line style
   std::uint8_t shown = 1;
   std::uint8_t fillOn = 0;
-  COLORREF lineColour = 0;      // kClrDeferred allowed in symbol files
-  std::int32_t lineStyle = 0;   // 0-4 solid ... dash-dot-dot, 5 none
-  float lineWidth = 1;          // as written in the source
-  COLORREF fillColour = 0xFFFFFFFFu;     // all bits set: none
-  COLORREF patternColour = 0;   // the line colour, from the compiler
-  std::int16_t pattern = -1;    // -1 none, 0-5 hatch, 100 + i pattern i; -(100 + i) swapped
+  COLORREF lineColour = 0;            // kClrDeferred allowed in symbol files
+  std::int32_t lineStyle = 0;         // 0-4 solid ... dash-dot-dot, 5 none
+  float lineWidth = 1;                // as written in the source
+  COLORREF fillColour = 0xFFFFFFFFu;  // all bits set: none
+  COLORREF patternColour = 0;         // the line colour, from the compiler
+  std::int16_t pattern = -1;          // -1 none, 0-5 hatch, 100 + i pattern i; -(100 + i) swapped
   char name[kBobStyleNameSize] = {};  // empty: an unused style
 };
 
 struct TextStyle {
   std::int16_t shown = 1;
-  COLORREF colour = 0;       // kClrDeferred inside symbols: the referring point style's
-  float height = 0;          // mm on paper; negative: ground metres
+  COLORREF colour = 0;  // kClrDeferred inside symbols: the referring point style's
+  float height = 0;     // mm on paper; negative: ground metres
   std::int32_t reserved = -1;
-  float angle = 0;           // degrees
+  float angle = 0;  // degrees
   char name[kBobStyleNameSize] = {};
 };
 
 // A point style (in use is the polygon part's `filled` word); also a flight-line symbol map's.
 struct PointStyle : PolyStyle {
-  std::int16_t symbol = 0;  // built-in type 0-11, or kBobExternalSymbol
-  float angle = 0;          // default angle, degrees
-  StatSummary stats;        // of the style's point values; count = its point records
-  float sizeMin = 0;        // Smin at Zmin, mm (negative: ground metres)
-  float sizeMax = 0;        // Smax at Zmax
-  float valueMin = 0;       // Zmin
-  float valueMax = 0;       // Zmax
-  float exponent = 0;       // E; 0: every symbol Smax
-  std::int32_t firstPoint = 0;  // file offset of the style's first 'S' tag; 0 none
+  std::int16_t symbol = 0;                 // built-in type 0-11, or kBobExternalSymbol
+  float angle = 0;                         // default angle, degrees
+  StatSummary stats;                       // of the style's point values; count = its point records
+  float sizeMin = 0;                       // Smin at Zmin, mm (negative: ground metres)
+  float sizeMax = 0;                       // Smax at Zmax
+  float valueMin = 0;                      // Zmin
+  float valueMax = 0;                      // Zmax
+  float exponent = 0;                      // E; 0: every symbol Smax
+  std::int32_t firstPoint = 0;             // file offset of the style's first 'S' tag; 0 none
   char symbolRef[kBobSymbolRefSize] = {};  // "filename:symbolname"
 };
 
@@ -226,8 +226,7 @@ BOOL BobSkipPolygon(BobStream& stream, std::uint16_t major);
 // Strings: `text` null skips; otherwise it receives the string (terminated; a stored string
 // without its terminator fails).
 BOOL BobReadString(BobStream& stream, int length, std::string* text);
-BOOL BobReadText(BobStream& stream, BobTextRecord* header, BobTextBlock* block,
-                 std::string* text);
+BOOL BobReadText(BobStream& stream, BobTextRecord* header, BobTextBlock* block, std::string* text);
 BOOL BobSkipText(BobStream& stream);
 BOOL BobReadPoint(BobStream& stream, BobPointRecord* point, std::string* text);
 BOOL BobSkipPoint(BobStream& stream);
@@ -243,8 +242,8 @@ BOOL BobSkipRecord(BobStream& stream, std::uint16_t major, std::uint8_t tag);
 // record or an unknown tag, with the reason in stream.error.
 int BobReadNextPolygon(BobStream& stream, std::uint16_t major, std::uint64_t endOfRecords,
                        BobPolygonHeader* header, BobPolygonId* id);
-int BobReadNextPoint(BobStream& stream, std::uint16_t major, std::uint64_t endOfRecords,
-                     int style, BobPointRecord* point, std::string* text);
+int BobReadNextPoint(BobStream& stream, std::uint16_t major, std::uint64_t endOfRecords, int style,
+                     BobPointRecord* point, std::string* text);
 
 // ---- Writers at a stream's position; TRUE when every byte was written.
 BOOL BobWriteVersion(FILE* stream);

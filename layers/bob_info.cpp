@@ -132,9 +132,7 @@ std::string BobMakeAoiName(LPCSTR path) {
 
 namespace {
 
-BOOL LoadRow(HWND window, FdlEntry* entry, LPCSTR, BOOL) {
-  return BobGetHeader(window, entry);
-}
+BOOL LoadRow(HWND window, FdlEntry* entry, LPCSTR, BOOL) { return BobGetHeader(window, entry); }
 void InfoRow(HWND window, FdlEntry* entry, BOOL) { BobShowFileInfo(window, entry); }
 int GeographicRow(const FdlEntry* entry, WorldRect* box) {
   if (!BobIsGeographic(entry)) return 0;

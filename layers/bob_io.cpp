@@ -223,11 +223,11 @@ BOOL BobReadText(BobStream& s, BobTextRecord* header, BobTextBlock* block, std::
     return FALSE;
   header->style = word < 0 ? std::int16_t(-word - 1) : word;
   BobTextBlock own;
-  if (word < 0 && !ReadRecord(s, kBobTextBlockSize, "a text's height and angle",
-                              [&](ByteReader& in) {
-                                own.height = in.F32();
-                                own.angle = in.F32();
-                              }))
+  if (word < 0 &&
+      !ReadRecord(s, kBobTextBlockSize, "a text's height and angle", [&](ByteReader& in) {
+        own.height = in.F32();
+        own.angle = in.F32();
+      }))
     return FALSE;
   if (block) *block = own;
   return BobReadString(s, header->length, text);

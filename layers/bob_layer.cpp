@@ -170,8 +170,7 @@ BOOL BobGetHeader(HWND window, FdlEntry* entry) { return BobOpenHeader(window, e
 
 void BobRemoveFile(HWND, FdlEntry* entry) {
   if (!entry) return;
-  if ((entry->firstChanged || entry->secondChanged || entry->thirdChanged) &&
-      BobHeaderOf(entry) &&
+  if ((entry->firstChanged || entry->secondChanged || entry->thirdChanged) && BobHeaderOf(entry) &&
       MsgAskSaveChanges(GetFocus(), StrLoadResource(IDS_OBJECT_ATTRIBUTES_CHANGED),
                         entry->path.c_str()))
     BobWriteStyles(entry);

@@ -129,10 +129,9 @@ TEST(AobPosition, GeographicFormsAgreeWithCs2cs) {
                                 "+proj=longlat", "+ellps=clrk66"},
                                "");
   (void)run;
-  std::string in = std::filesystem::temp_directory_path() / ("kestrov-aob-dms-" + std::to_string(getpid()));
-  {
-    std::ofstream(in) << "93d30'15\"W 47d15'30.5\"N\n";
-  }
+  std::string in =
+      std::filesystem::temp_directory_path() / ("kestrov-aob-dms-" + std::to_string(getpid()));
+  { std::ofstream(in) << "93d30'15\"W 47d15'30.5\"N\n"; }
   run = RunOutsideTool({"cs2cs", "-f", "%.10f", "+proj=longlat", "+ellps=clrk66", "+to",
                         "+proj=longlat", "+ellps=clrk66"},
                        in);
@@ -215,7 +214,8 @@ TEST_F(AobTest, GoldenBytesPerRecordKind) {
 // Each snippet follows kStyles (7 lines) unless it starts its own style table.
 TEST_F(AobTest, ErrorsNameTheirMessageAndLine) {
   std::string styles637 = "#BeginStyleTable\n";
-  for (int i = 0; i < 637; ++i) styles637 += "#PolyStyle p" + std::to_string(i) + " 1 solid black red\n";
+  for (int i = 0; i < 637; ++i)
+    styles637 += "#PolyStyle p" + std::to_string(i) + " 1 solid black red\n";
   struct Case {
     std::string text;
     bool own;  // a snippet with its own style table
@@ -265,14 +265,17 @@ TEST_F(AobTest, OwnBoxesExplainUnknownStylesAndEmptyCurves) {
     std::string text;
     std::string caption, box;
   } cases[] = {
-      {std::string(kStyles) + "#Point nugget 1 2 3\n", "Error: unknown Point style 'nugget' in line 8",
+      {std::string(kStyles) + "#Point nugget 1 2 3\n",
+       "Error: unknown Point style 'nugget' in line 8",
        "You can only use a style defined in the style table"},
       {"#BeginStyleTable\n#PolyStyle a 1 solid black red\n#EndStyleTable\n"
        "#Projection proj=utm,ellps=clrk66,zone=15\n#Point a 1 2 3\n",
-       "Error: unknown Point style 'a' in line 5", "you have not defined any point styles with #Point"},
-      {"#BeginStyleTable\n#PointStyle v Circle 0 red none 1 4 5 5 1\n", "Vmin = Vmax is only allowed if exponent is 0",
-       "#PointStyle v Circle 0 red none 1 4 5 5 1"},
-      {"#BeginStyleTable\n#EndStyleTable\n", "", "Empty style table: no polygon, text or point styles"},
+       "Error: unknown Point style 'a' in line 5",
+       "you have not defined any point styles with #Point"},
+      {"#BeginStyleTable\n#PointStyle v Circle 0 red none 1 4 5 5 1\n",
+       "Vmin = Vmax is only allowed if exponent is 0", "#PointStyle v Circle 0 red none 1 4 5 5 1"},
+      {"#BeginStyleTable\n#EndStyleTable\n", "",
+       "Empty style table: no polygon, text or point styles"},
   };
   for (const Case& c : cases) {
     Recorder r;
@@ -326,7 +329,8 @@ TEST_F(AobTest, IncludesAreFoundBesideTheIncludingFileAndReportTheirOwnLines) {
   Write("lib/styles.inc", kStyles);
   Write("lib/points.inc", "!comment\n#Point gold 1 2 3\n#Point gold 1 2\n");
   Recorder r;
-  EXPECT_TRUE(Compile("lib/main.aob", "#Include styles.inc\n#Include \"points.inc\"\n", &r).empty());
+  EXPECT_TRUE(
+      Compile("lib/main.aob", "#Include styles.inc\n#Include \"points.inc\"\n", &r).empty());
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].file, (root_ / "lib/points.inc").string());
   EXPECT_EQ(r.errors[0].line, 3);
@@ -388,13 +392,12 @@ TEST_F(AobTest, PercentilesOfUnsortedValuesAgreeWithNumpy) {
 TEST_F(AobTest, StatisticsRangesAndExtentRules) {
   // Zmin = Zmax = 0 takes the values' range; a constant range is widened evenly.
   Recorder r;
-  std::string got = Compile(
-      "z.aob",
-      "#BeginStyleTable\n#PointStyle a Circle 0 red none 1 4 0 0 1\n"
-      "#PointStyle n Circle 0 red none 1 4 0 0 1\n#EndStyleTable\n"
-      "#Projection proj=utm,ellps=clrk66,zone=15\n"
-      "#Point a 7 1 2\n#Point a 7 2 8\n#Point n 7 3 -10\n#Point n 7 4 -10\n",
-      &r);
+  std::string got = Compile("z.aob",
+                            "#BeginStyleTable\n#PointStyle a Circle 0 red none 1 4 0 0 1\n"
+                            "#PointStyle n Circle 0 red none 1 4 0 0 1\n#EndStyleTable\n"
+                            "#Projection proj=utm,ellps=clrk66,zone=15\n"
+                            "#Point a 7 1 2\n#Point a 7 2 8\n#Point n 7 3 -10\n#Point n 7 4 -10\n",
+                            &r);
   ASSERT_FALSE(got.empty());
   std::size_t a = 4 + 711, n = a + 369;
   EXPECT_EQ(F32(got, a + 303), 2);
@@ -459,13 +462,13 @@ TEST_F(AobTest, MirroringTransformKeepsPaperSizes) {
 
 TEST_F(AobTest, SecondGeographicProjectionAndCaseSwitches) {
   Recorder r;
-  std::string got = Compile(
-      "c.aob",
-      "#CaseSpecificStylenames\n#BeginStyleTable\n#PolyStyle A 1 solid red none\n"
-      "#PolyStyle a 1 solid blue none\n#EndStyleTable\n#Projection #LongLatDegrees\n"
-      "#Projection #LatLongDegrees\n#Ellipse a 47 -93 1 1 0 0 0\n"
-      "#CaseSpecificStylenames\n#Ellipse A -93 47 1 1 0 0 0\n",
-      &r);
+  std::string got =
+      Compile("c.aob",
+              "#CaseSpecificStylenames\n#BeginStyleTable\n#PolyStyle A 1 solid red none\n"
+              "#PolyStyle a 1 solid blue none\n#EndStyleTable\n#Projection #LongLatDegrees\n"
+              "#Projection #LatLongDegrees\n#Ellipse a 47 -93 1 1 0 0 0\n"
+              "#CaseSpecificStylenames\n#Ellipse A -93 47 1 1 0 0 0\n",
+              &r);
   ASSERT_FALSE(got.empty()) << (r.errors.empty() ? "" : r.errors[0].text);
   std::size_t e = 4 + 711 + 2 * 103;
   EXPECT_EQ(I16(got, e + 1), 1) << "case-specific: 'a' is the second style";
@@ -489,8 +492,9 @@ TEST_F(AobTest, LineMutationsNeverCrashOrDestroyTheOutput) {
   Recorder base;
   std::string good = Compile("mut.aob", text, &base);
   ASSERT_FALSE(good.empty()) << (base.errors.empty() ? "" : base.errors[0].text);
-  const char* garbage[] = {"#", "#EndPolygon", "1 2 3 4 5 6 7 8", "\"", "#Include mut.aob",
-                           "#BeginStyleTable", "\xff\xfe"};
+  const char* garbage[] = {"#",       "#EndPolygon",      "1 2 3 4 5 6 7 8",
+                           "\"",      "#Include mut.aob", "#BeginStyleTable",
+                           "\xff\xfe"};
   int failures = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     for (int m = 0; m < 2 + static_cast<int>(std::size(garbage)); ++m) {
