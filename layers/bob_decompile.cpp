@@ -99,8 +99,10 @@ bool NeedsCaseSpecific(const FdlEntry* entry, const BobHeader& h) {
 // Comment lines for what a style line cannot say.
 std::string StyleNotes(const PolyStyle& s, const char* name) {
   std::string notes;
-  if (s.lineStyle == 5) notes += "!'" + std::string(name) + "': line style none (written as Solid)\n";
-  if (s.pattern != -1) notes += "!'" + std::string(name) + "': pattern " + std::to_string(s.pattern) + "\n";
+  if (s.lineStyle == 5)
+    notes += "!'" + std::string(name) + "': line style none (written as Solid)\n";
+  if (s.pattern != -1)
+    notes += "!'" + std::string(name) + "': pattern " + std::to_string(s.pattern) + "\n";
   if (s.filled && !s.fillOn) notes += "!'" + std::string(name) + "': fill off\n";
   if (!s.shown) notes += "!'" + std::string(name) + "': hidden\n";
   return notes;
@@ -140,15 +142,14 @@ BOOL BobWriteAobHeader(FILE* out, const FdlEntry* entry) {
     std::string symbol =
         s.symbol == kBobExternalSymbol ? s.symbolRef : SymGetSymbolTypeNameByValue(s.symbol);
     w.Put("  #PointStyle " + Quoted(s.name) + " " + Quoted(symbol.c_str()) + " " + Num(s.angle) +
-          " " + Colour(s.lineColour) + " " + Colour(s.fillColour) + " " +
-          Num(s.sizeMin) + " " + Num(s.sizeMax) + " " + Num(s.valueMin) + " " + Num(s.valueMax) +
-          " " + Num(s.exponent) + "\n");
+          " " + Colour(s.lineColour) + " " + Colour(s.fillColour) + " " + Num(s.sizeMin) + " " +
+          Num(s.sizeMax) + " " + Num(s.valueMin) + " " + Num(s.valueMax) + " " + Num(s.exponent) +
+          "\n");
   }
   // Only patterns of the file's own: the program's shared table stays shared.
   if (entry->patterns && !entry->sharedPatterns && SymPatternTableCount(entry->patterns) > 0) {
     std::fflush(out);
-    if (!SymPatternTableWriteText(entry->patterns, out, "\n#BeginPatternTable",
-                                  "#EndPatternTable"))
+    if (!SymPatternTableWriteText(entry->patterns, out, "\n#BeginPatternTable", "#EndPatternTable"))
       w.ok = false;
   }
   w.Put("\n#EndStyleTable\n");
@@ -192,8 +193,8 @@ BOOL WriteRecord(Writer& w, BobStream& s, std::uint8_t tag, std::string* reason,
     case kBobTagRectangle: {
       BobRectangleRecord e;
       if (!BobReadRectangle(s, &e, &text)) break;
-      w.Put("#Rectangle " + Quoted(w.PolyName(e.style).c_str()) + " " + w.X(e.x) + " " +
-            w.X(e.y) + "   " + Num(e.width) + " " + Num(e.height) + "   " + Num(e.rotation));
+      w.Put("#Rectangle " + Quoted(w.PolyName(e.style).c_str()) + " " + w.X(e.x) + " " + w.X(e.y) +
+            "   " + Num(e.width) + " " + Num(e.height) + "   " + Num(e.rotation));
       w.Id(text);
       return TRUE;
     }
@@ -223,17 +224,15 @@ BOOL WriteRecord(Writer& w, BobStream& s, std::uint8_t tag, std::string* reason,
       w.Put("\n#BeginPolygon " + Quoted(w.PolyName(h.style).c_str()));
       w.Id(id.text);
       for (const FloatPoint& p : *points) {
-        bool brk = (p.x == FLT_MIN && p.y == FLT_MIN) || (p.x > kGeoBreakLimit && p.y > kGeoBreakLimit);
+        bool brk =
+            (p.x == FLT_MIN && p.y == FLT_MIN) || (p.x > kGeoBreakLimit && p.y > kGeoBreakLimit);
         w.Put(brk ? "\n\t#Break\n\n" : "\t" + w.X(p.x) + " " + w.X(p.y) + "\n");
       }
       w.Put("#EndPolygon\n");
       return TRUE;
     }
-    case kBobTagSymbol:
-      return TRUE;
-    default:
-      *reason = "Unknown record type";
-      return FALSE;
+    case kBobTagSymbol: return TRUE;
+    default: *reason = "Unknown record type"; return FALSE;
   }
   *reason = s.error;
   return FALSE;
@@ -302,7 +301,9 @@ BOOL BobConvertToAob(HWND window, FdlEntry* entry, LPCSTR output) {
         ProgSetPosition(progress, float(position));
         return !ProgCheckCancel(progress);
       },
-      [progress](int line, const std::string& text) { ProgSetText(progress, line, "%s", text.c_str()); });
+      [progress](int line, const std::string& text) {
+        ProgSetText(progress, line, "%s", text.c_str());
+      });
   ProgFinish(progress);
   ProgDelete(progress, 1);
   if (ok) ok = writer.Commit();

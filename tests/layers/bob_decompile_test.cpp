@@ -22,7 +22,9 @@ AobSink QuietSink(std::vector<std::string>* errors) {
     errors->push_back(e.text + " @" + std::to_string(e.line));
     return IDNO;
   };
-  s.box = [errors](LPCSTR c, const std::string& t) { errors->push_back(std::string(c) + ": " + t); };
+  s.box = [errors](LPCSTR c, const std::string& t) {
+    errors->push_back(std::string(c) + ": " + t);
+  };
   s.warn = [](LPCSTR, const std::string&) {};
   return s;
 }
