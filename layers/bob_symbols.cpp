@@ -37,7 +37,9 @@ struct ViewRun {
 
 ViewRun* RunOf(HWND dlg) { return reinterpret_cast<ViewRun*>(GetWindowLongPtr(dlg, DWLP_USER)); }
 
-bool HasExtension(const std::string& path, LPCSTR ext) { return PathHasExtension(path.c_str(), ext); }
+bool HasExtension(const std::string& path, LPCSTR ext) {
+  return PathHasExtension(path.c_str(), ext);
+}
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -112,8 +114,8 @@ void CreateSample(ViewRun* run) {
 }
 
 void Copy(ViewRun* run, BOOL append) {
-  std::string header = "Symbols " + std::string(run->symbolFile ? "defined in" : "referenced by") +
-                       " " + run->path;
+  std::string header =
+      "Symbols " + std::string(run->symbolFile ? "defined in" : "referenced by") + " " + run->path;
   ClipCopyListBoxText(run->dlg, GetDlgItem(run->dlg, IDC_VSYM_LIST), header.c_str(), 0, -1, append,
                       FALSE);
   EnableWindow(GetDlgItem(run->dlg, IDC_VSYM_APPEND), IsClipboardFormatAvailable(CF_TEXT));
@@ -172,7 +174,8 @@ std::vector<std::string> BobWriteSymbolSample(LPCSTR output, const std::vector<s
       std::string base = output;
       std::size_t dot = base.find_last_of('.');
       std::size_t slash = base.find_last_of("/\\");
-      if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = base.size();
+      if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = base.size();
       std::snprintf(path, sizeof path, "%s-%zu%s", base.substr(0, dot).c_str(), p + 1,
                     base.substr(dot).c_str());
     }
@@ -210,8 +213,10 @@ BOOL BobChooseSampleFile(HWND window, LPSTR buffer, int size) {
 
 BOOL BobViewSymbolNames(HWND window, LPCSTR path) {
   char chosen[MAX_PATH] = {};
-  if (path) std::snprintf(chosen, sizeof chosen, "%s", path);
-  else if (!BobChooseSymbolFile(window, chosen, MAX_PATH)) return 0;
+  if (path)
+    std::snprintf(chosen, sizeof chosen, "%s", path);
+  else if (!BobChooseSymbolFile(window, chosen, MAX_PATH))
+    return 0;
   FdlEntry entry;
   FdlInitEntry(&entry);
   entry.type = kFileBob;
@@ -231,7 +236,8 @@ BOOL BobViewSymbolNames(HWND window, LPCSTR path) {
   }
   FdlFreeEntry(&entry);
   if (!run.symbolFile && run.lines.empty()) {
-    MsgBoxF(window, chosen, MB_OK | MB_ICONWARNING, "This file does not reference any external symbols");
+    MsgBoxF(window, chosen, MB_OK | MB_ICONWARNING,
+            "This file does not reference any external symbols");
     return 0;
   }
   DialogBoxParam(GetAppInstance(), MAKEINTRESOURCE(IDD_VIEW_SYMBOLS), window, DLGPROCVIEWSYMBOLS,

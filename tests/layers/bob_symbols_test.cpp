@@ -35,7 +35,9 @@ class BobSymbolsTest : public TempTreeTest {
       errors->push_back(e.file + ":" + std::to_string(e.line) + ": " + e.text + " | " + e.lineText);
       return IDNO;
     };
-    s.box = [errors](LPCSTR c, const std::string& t) { errors->push_back(std::string(c) + " " + t); };
+    s.box = [errors](LPCSTR c, const std::string& t) {
+      errors->push_back(std::string(c) + " " + t);
+    };
     s.warn = [](LPCSTR, const std::string&) {};
     return s;
   }
@@ -86,7 +88,8 @@ TEST_F(BobSymbolsTest, SamplesCompileAndSplitAtThePointStyleLimit) {
     std::string text = Read(written[0]);
     EXPECT_NE(text.find("#PointStyle \"Sym 1\""), std::string::npos);
     // The reference reaches the symbol file from the sample's own folder.
-    EXPECT_NE(text.find("\"../lib/symbols of mine.bsy:Sym 1\""), std::string::npos) << text.substr(0, 600);
+    EXPECT_NE(text.find("\"../lib/symbols of mine.bsy:Sym 1\""), std::string::npos)
+        << text.substr(0, 600);
   }
 }
 
@@ -135,9 +138,10 @@ TEST_F(BobSymbolsTest, DialogListsTheSymbolsAndCopiesThem) {
 }
 
 TEST_F(BobSymbolsTest, ObjectFileWithoutReferencesWarnsAndShowsNoDialog) {
-  std::string in = Write("plain.aob",
-                         "#BeginStyleTable\n#PointStyle p Circle 0 red none 1 1 0 0 0\n"
-                         "#EndStyleTable\n#Projection proj=utm,ellps=clrk66,zone=15\n#Point p 1 1 1\n");
+  std::string in =
+      Write("plain.aob",
+            "#BeginStyleTable\n#PointStyle p Circle 0 red none 1 1 0 0 0\n"
+            "#EndStyleTable\n#Projection proj=utm,ellps=clrk66,zone=15\n#Point p 1 1 1\n");
   std::vector<std::string> errors;
   ASSERT_TRUE(AobCompileCore(in.c_str(), nullptr, Quiet(&errors), AobOptions(), nullptr));
   TestAnswerMessageBox(IDOK, "This file does not reference any external symbols");
