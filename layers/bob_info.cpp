@@ -190,6 +190,7 @@ void BobRegisterLayerTypes() {
     if (type != kFileBsy) {
       row.extent = BobGetExtent;
       row.geographic = GeographicRow;
+      row.draw = BobDrawLayer;
     }
     FdlRegisterLayerType(row);
   }

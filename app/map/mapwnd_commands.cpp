@@ -17,7 +17,7 @@
 #include "app/view/xy_readout.h"
 #include "layers/aob.h"
 #include "layers/bob_decompile.h"
-#include "layers/bob_symbols.h"
+#include "layers/bob_symbol_viewer.h"
 #include "layers/fdl.h"
 #include "layers/fdl_dialog.h"
 #include "layers/grid_registration.h"

@@ -1,6 +1,6 @@
 // The symbol viewer: the sample's grid, samples of 1, 12 and 178 symbols that compile (the
 // last split at the point-style limit), and dialog 230's list and clipboard buttons.
-#include "layers/bob_symbols.h"
+#include "layers/bob_symbol_viewer.h"
 
 #include <gtest/gtest.h>
 
