@@ -61,10 +61,13 @@ std::string Geology() {
   for (double a = 0; a < 2 * demo::kPi; a += demo::kPi / 18)
     t << P(kEast0 + 4200 + 1500 * std::cos(a), kNorth0 + 6600 + 1100 * std::sin(a)) << "\n";
   t << "#EndPolygon\n#BeginPolygon sediments\n"
-    << P(kEast0, kNorth0) << "\n" << P(kEast0 + 8000, kNorth0) << "\n"
-    << P(kEast0 + 8000, kNorth0 + 1200) << "\n" << P(kEast0, kNorth0 + 1700) << "\n#EndPolygon\n";
+    << P(kEast0, kNorth0) << "\n"
+    << P(kEast0 + 8000, kNorth0) << "\n"
+    << P(kEast0 + 8000, kNorth0 + 1200) << "\n"
+    << P(kEast0, kNorth0 + 1700) << "\n#EndPolygon\n";
   t << "#BeginPolygon fault \"Main fault\"\n"
-    << P(kEast0 + 300, kNorth0 + 600) << "\n" << P(kEast0 + 3900, kNorth0 + 4100) << "\n"
+    << P(kEast0 + 300, kNorth0 + 600) << "\n"
+    << P(kEast0 + 3900, kNorth0 + 4100) << "\n"
     << P(kEast0 + 7600, kNorth0 + 7400) << "\n#EndPolygon\n";
   return t.str();
 }
@@ -80,8 +83,11 @@ std::string Claims(std::string* info) {
       double e = kEast0 + 1500 + i * 1250, n = kNorth0 + 2200 + j * 1250;
       std::string id = "K-" + std::to_string(100 + i * 3 + j);
       t << "#BeginPolygon claim \"[i]" << id << "\"\n"
-        << P(e, n) << "\n" << P(e + 1250, n) << "\n" << P(e + 1250, n + 1250) << "\n"
-        << P(e, n + 1250) << "\n" << P(e, n) << "\n#EndPolygon\n";
+        << P(e, n) << "\n"
+        << P(e + 1250, n) << "\n"
+        << P(e + 1250, n + 1250) << "\n"
+        << P(e, n + 1250) << "\n"
+        << P(e, n) << "\n#EndPolygon\n";
       t << "#Text claimno " << P(e + 625, n + 625) << " 4 " << id << "\n";
       aoi << "#" << id << "\nClaim " << id << ", recorded 1994\nHolder: Sample Exploration Ltd.\n";
     }
@@ -98,7 +104,8 @@ std::string Roads() {
   for (int k = 0; k <= 16; ++k)
     t << P(kEast0 - 500 + k * 560, kNorth0 + 900 + 800 * std::sin(k / 3.0)) << "\n";
   t << "#EndPolygon\n#Interpolate 0\n#BeginPolygon trail\n"
-    << P(kEast0 + 2500, kNorth0 + 1500) << "\n" << P(kEast0 + 2900, kNorth0 + 4000) << "\n"
+    << P(kEast0 + 2500, kNorth0 + 1500) << "\n"
+    << P(kEast0 + 2900, kNorth0 + 4000) << "\n"
     << P(kEast0 + 4100, kNorth0 + 6600) << "\n#EndPolygon\n";
   return t.str();
 }
@@ -152,7 +159,8 @@ std::string Contours() {
   const double step = 100;
   std::vector<double> z(nx * ny);
   for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) z[j * nx + i] = survey.Anomaly(kEast0 + i * step, kNorth0 + j * step, 60);
+    for (int i = 0; i < nx; ++i)
+      z[j * nx + i] = survey.Anomaly(kEast0 + i * step, kNorth0 + j * step, 60);
   std::ostringstream t;
   t << "#Title \"Total field contours, 60 m\"\n#BeginStyleTable\n"
        "  #PolyStyle minor 1 solid rgb(120,120,255) none\n  #PolyStyle major 1 solid blue none\n"
@@ -164,12 +172,14 @@ std::string Contours() {
     auto edge = [&](int i0, int j0, int i1, int j1) {
       double a = z[j0 * nx + i0], b = z[j1 * nx + i1];
       double f = (level - a) / (b - a);
-      return Key(std::lround((i0 + f * (i1 - i0)) * step * 10), std::lround((j0 + f * (j1 - j0)) * step * 10));
+      return Key(std::lround((i0 + f * (i1 - i0)) * step * 10),
+                 std::lround((j0 + f * (j1 - j0)) * step * 10));
     };
     for (int j = 0; j + 1 < ny; ++j)
       for (int i = 0; i + 1 < nx; ++i) {
         std::vector<Key> hits;
-        const int c[4][4] = {{i, j, i + 1, j}, {i + 1, j, i + 1, j + 1}, {i + 1, j + 1, i, j + 1}, {i, j + 1, i, j}};
+        const int c[4][4] = {
+            {i, j, i + 1, j}, {i + 1, j, i + 1, j + 1}, {i + 1, j + 1, i, j + 1}, {i, j + 1, i, j}};
         for (const auto& e : c) {
           double a = z[e[1] * nx + e[0]], b = z[e[3] * nx + e[2]];
           if ((a < level) != (b < level)) hits.push_back(edge(e[0], e[1], e[2], e[3]));
@@ -200,12 +210,14 @@ std::string Contours() {
           }
       }
       if (line.size() < 4) continue;
-      t << "#BeginPolygon " << (level % 200 == 0 ? "major" : "minor") << " \"" << level << " nT\"\n";
+      t << "#BeginPolygon " << (level % 200 == 0 ? "major" : "minor") << " \"" << level
+        << " nT\"\n";
       for (const Key& k : line) t << P(kEast0 + k.first / 10.0, kNorth0 + k.second / 10.0) << "\n";
       t << "#EndPolygon\n";
       if (level % 200 == 0) {
         const Key& m = line[line.size() / 2];
-        t << "#Text level " << P(kEast0 + m.first / 10.0, kNorth0 + m.second / 10.0) << " 4 " << level << "\n";
+        t << "#Text level " << P(kEast0 + m.first / 10.0, kNorth0 + m.second / 10.0) << " 4 "
+          << level << "\n";
       }
     }
   }
@@ -226,12 +238,14 @@ std::string Geographic() {
        "  #PointStyle camp Triangle 0 black green 3 3 0 0 0\n#EndStyleTable\n"
        "#Projection #LongLatDegrees\n!multiply longitude by -1 to make positive for AOB\n"
        "#Transform -1 1 0 0\n#Interpolate 0.01\n#BeginPolygon route\n";
-  for (int k = 0; k <= 8; ++k) t << ll(kEast0 + 500 + k * 900, kNorth0 + 7000 - k * 700 + 300 * std::sin(k)) << "\n";
+  for (int k = 0; k <= 8; ++k)
+    t << ll(kEast0 + 500 + k * 900, kNorth0 + 7000 - k * 700 + 300 * std::sin(k)) << "\n";
   t << "#EndPolygon\n#Point camp " << ll(kEast0 + 500, kNorth0 + 7000) << " 1 \"Camp 1\"\n";
   return t.str();
 }
 
-bool Compile(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
+bool Compile(const std::filesystem::path& folder, const std::string& name,
+             const std::string& text) {
   const std::filesystem::path in = folder / name;
   std::ofstream(in) << text;
   AobSink sink;
@@ -258,10 +272,10 @@ int main(int argc, char** argv) {
   std::string info;
   const std::string claims = Claims(&info);
   std::ofstream(folder / "claims.aoi") << info;
-  bool ok = Compile(folder, "symbols.asy", Symbols()) && Compile(folder, "geology.aob", Geology()) &&
-            Compile(folder, "claims.aob", claims) && Compile(folder, "roads.aob", Roads()) &&
-            Compile(folder, "names.aob", Names()) && Compile(folder, "drill.aob", Drill()) &&
-            Compile(folder, "contours.alc", Contours()) &&
+  bool ok = Compile(folder, "symbols.asy", Symbols()) &&
+            Compile(folder, "geology.aob", Geology()) && Compile(folder, "claims.aob", claims) &&
+            Compile(folder, "roads.aob", Roads()) && Compile(folder, "names.aob", Names()) &&
+            Compile(folder, "drill.aob", Drill()) && Compile(folder, "contours.alc", Contours()) &&
             Compile(folder, "canoe.aob", Geographic());
   return ok ? 0 : 1;
 }

@@ -276,10 +276,10 @@ TEST_F(BobFileTest, OlderStyleLayoutsAreConvertedAndWrittenInTheCurrentOne) {
     const char* name;
     int filled, shown, fillOn, lineStyle, pattern;
   } rows[] = {
-      {"old0", 1, 0, 1, 2, -1},        {"old1", 1, 1, 1, 2, -1},     {"old2", 1, 1, 1, 5, -1},
-      {"old3", 1, 1, 1, 2, 4},         {"old4", 1, 1, 0, 2, 4},      {"old5", 1, 1, 1, 2, 100},
-      {"old6", 1, 1, 1, 2, -100},      {"old7", 1, 1, 1, 2, 150},    {"old8", 1, 1, 1, 2, -150},
-      {"unfilled", 0, 1, 0, 2, 4},     {"new0", 0, 1, 0, 0, -1},     {"new1", 1, 1, 1, 0, 3},
+      {"old0", 1, 0, 1, 2, -1},    {"old1", 1, 1, 1, 2, -1},  {"old2", 1, 1, 1, 5, -1},
+      {"old3", 1, 1, 1, 2, 4},     {"old4", 1, 1, 0, 2, 4},   {"old5", 1, 1, 1, 2, 100},
+      {"old6", 1, 1, 1, 2, -100},  {"old7", 1, 1, 1, 2, 150}, {"old8", 1, 1, 1, 2, -150},
+      {"unfilled", 0, 1, 0, 2, 4}, {"new0", 0, 1, 0, 0, -1},  {"new1", 1, 1, 1, 0, 3},
   };
   const PolyStyle* polys = BobPolyStyles(&f.entry);
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -352,9 +352,9 @@ TEST_F(BobFileTest, OldPatternCodes) {
   struct Row {
     int h, code;
     bool fillOff;
-  } rows[] = {{0, -1, false},    {5, 4, false},       {-5, 4, true},      {100, 100, false},
+  } rows[] = {{0, -1, false},      {5, 4, false},     {-5, 4, true},       {100, 100, false},
               {-100, -100, false}, {150, 150, false}, {-150, -150, false}, {99, 98, false},
-              {-99, 98, true},   {1, 0, false}};
+              {-99, 98, true},     {1, 0, false}};
   for (const Row& r : rows) {
     BOOL off = FALSE;
     EXPECT_EQ(BobOldPatternCode(std::int16_t(r.h), &off), r.code) << r.h;
@@ -489,8 +489,10 @@ TEST_F(BobFileTest, GeographicExtentAgreesWithCs2cs) {
   }
   ASSERT_EQ(n, 20);
   // To the float's own rounding (half a unit in the last place at these magnitudes).
-  for (auto [got, want] : {std::pair{extent.xmin, xmin}, {extent.xmax, xmax},
-                           {extent.ymin, ymin}, {extent.ymax, ymax}})
+  for (auto [got, want] : {std::pair{extent.xmin, xmin},
+                           {extent.xmax, xmax},
+                           {extent.ymin, ymin},
+                           {extent.ymax, ymax}})
     EXPECT_NEAR(got, want, 0.5 * (std::nextafter(float(want), FLT_MAX) - float(want)) + 1e-3);
 }
 
