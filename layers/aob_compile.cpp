@@ -76,7 +76,7 @@ int AobCompiler::Fail(const std::string& text, bool tooFewPoints) {
   e.file = lines_.file();
   e.line = lines_.line();
   e.text = text;
-  e.lineText = line_;
+  e.lineText = std::string(line_);
   e.tooFewPoints = tooFewPoints;
   failure_ = e;
   int answer = sink_.error ? sink_.error(e) : IDNO;
@@ -92,12 +92,21 @@ void AobCompiler::Warn(LPCSTR caption, const std::string& text) {
 }
 
 bool AobCompiler::Write(const AobBytes& bytes) {
-  if (bytes.Write(out_)) return true;
-  writeFailed_ = true;
-  return false;
+  pending_.insert(pending_.end(), bytes.bytes().begin(), bytes.bytes().end());
+  if (pending_.size() >= (1u << 16)) Flush();
+  return !writeFailed_;
 }
 
-long long AobCompiler::Tell() const { return std::ftell(out_); }
+void AobCompiler::Flush() {
+  if (!pending_.empty() && std::fwrite(pending_.data(), pending_.size(), 1, out_) != 1)
+    writeFailed_ = true;
+  pending_.clear();
+}
+
+long long AobCompiler::Tell() {
+  Flush();
+  return std::ftell(out_);
+}
 
 void AobCompiler::Grow(float x, float y, WorldRect* rect) {
   rect->xmin = std::min(rect->xmin, x);
@@ -136,7 +145,8 @@ BOOL AobCompiler::Run(LPCSTR input, LPCSTR output, AobResult* result) {
   projectionSeen_ = symbols_;
   if (!Pass()) return FALSE;
   if (!Finish()) return FALSE;
-  if (std::fflush(out_) != 0 || !writer.Commit()) {
+  Flush();
+  if (writeFailed_ || std::fflush(out_) != 0 || !writer.Commit()) {
     Box("Error: while writing output file", output);
     failure_.text = "Error: while writing output file";
     return FALSE;
@@ -155,7 +165,8 @@ BOOL AobCompiler::Run(LPCSTR input, LPCSTR output, AobResult* result) {
 bool AobCompiler::ScanSymbols(LPCSTR input) {
   if (sink_.show) sink_.show(1, "Scanning for #BeginSymbol...");
   AobLines scan;
-  std::string error, line;
+  std::string error;
+  std::string_view line;
   long count = 0;
   if (!scan.Open(input, &error)) return false;
   int got;
@@ -163,7 +174,7 @@ bool AobCompiler::ScanSymbols(LPCSTR input) {
   while ((got = scan.Next(&line, &error)) > 0) {
     if (line[0] != '#') continue;
     std::size_t end = line.find_first_of(" \t");
-    std::string keyword = line.substr(0, end);
+    std::string keyword(line.substr(0, end));
     if (Is(keyword, "#BeginSymbol")) ++count;
     if (Is(keyword, "#Include") && end != std::string::npos) {
       std::string ignored;
@@ -221,12 +232,16 @@ int AobCompiler::Line() {
       case State::Points:
       case State::RotPoints: return BlockPoint();
       default:
-        return Report("Error: misplaced keyword " + line_.substr(0, 40) + " for current context");
+        return Report("Error: misplaced keyword " + std::string(line_.substr(0, 40)) +
+                      " for current context");
     }
   }
   std::size_t end = line_.find_first_of(" \t");
-  keyword_ = line_.substr(0, end);
-  rest_ = end == std::string::npos ? std::string() : line_.substr(end);
+  keyword_.assign(line_.substr(0, end));
+  if (end == std::string_view::npos)
+    rest_.clear();
+  else
+    rest_.assign(line_.substr(end));
   if (sink_.show) sink_.show(2, keyword_);
   if (Is(keyword_, "#CaseSpecificStylenames")) {
     caseSensitive_ = !caseSensitive_;
@@ -386,18 +401,18 @@ int AobCompiler::BeginSymbol() {
 }
 
 int AobCompiler::PolygonPoint() {
-  std::vector<std::string> t;
   float x, y;
-  if (!AobSplit(line_, true, &t) || !AobReadPosition(t, 0, form_, transform_, &x, &y))
+  if (!DataTokens() || !AobReadPosition(views_, 0, form_, transform_, &x, &y))
     return Report("Error: while reading input file");
-  if (t.size() > static_cast<std::size_t>(form_.Numbers()))
+  if (views_.size() > static_cast<std::size_t>(form_.Numbers()))
     return Report("Error: too many values on a polygon point line");
   AddPolygonPoint(x, y);
   return 1;
 }
 
 void AobCompiler::AddPolygonPoint(float x, float y) {
-  AobBytes p;
+  AobBytes& p = scratch_;
+  p.Clear();
   p.F32(x);
   p.F32(y);
   Write(p);
@@ -440,6 +455,7 @@ int AobCompiler::PolygonEnd() {
                    true);
     if (r != kCancelled) return r;
     // Drop the polygon: the file ends at its tag again, and what it counted is undone.
+    Flush();
     std::fflush(out_);
     if (ftruncate(fileno(out_), polygon_.tag) != 0 || std::fseek(out_, polygon_.tag, SEEK_SET) != 0)
       writeFailed_ = true;
@@ -466,6 +482,7 @@ int AobCompiler::PolygonEnd() {
 }
 
 void AobCompiler::WritePolygonHeader(std::int32_t count) {
+  Flush();
   std::fseek(out_, polygon_.tag + 1, SEEK_SET);
   AobBytes h;
   h.I16(polygon_.id.empty() ? polygon_.style : -polygon_.style - 1);
@@ -478,7 +495,7 @@ void AobCompiler::WritePolygonHeader(std::int32_t count) {
   h.F32(e.ymin);
   h.F32(e.ymax);
   if (!polygon_.id.empty()) h.Chars(polygon_.id, kAobIdSize);
-  Write(h);
+  if (!h.Write(out_)) writeFailed_ = true;
 }
 
 int AobCompiler::BlockEnd() {
@@ -565,10 +582,12 @@ bool AobCompiler::Finish() {
   header_.endOfRecords = 0;
   WarnUnused();
   if (!FinishTables(end)) return false;
+  Flush();
   std::fseek(out_, kAobHeaderOffset, SEEK_SET);
   AobBytes h;
   AobEncodeHeader(header_, &h);
   Write(h);
+  Flush();
   Finished();
   if (writeFailed_) {
     Box("Error: while writing output file", "");

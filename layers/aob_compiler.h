@@ -45,7 +45,8 @@ class AobCompiler {
   int Misplaced();
 
   bool Write(const AobBytes& bytes);
-  long long Tell() const;
+  long long Tell();  // flushes first
+  void Flush();
   static void Grow(float x, float y, WorldRect* rect);
 
   bool ScanSymbols(LPCSTR input);
@@ -65,7 +66,8 @@ class AobCompiler {
   int Object();
   int Text(const std::vector<std::string>& t, bool two);
   int Ellipse(const std::vector<std::string>& t, bool rectangle);
-  int Point(const std::vector<std::string>& t, std::size_t at, int style, bool rotated);
+  int Point(const std::vector<std::string_view>& t, std::size_t at, int style, bool rotated);
+  bool DataTokens();  // line_ into views_
   int BeginPolygon(const std::vector<std::string>& t);
   int PolygonPoint();
   int BlockPoint();
@@ -99,7 +101,8 @@ class AobCompiler {
   FILE* out_ = nullptr;
   FILE* errorStream_ = nullptr;
   std::string input_, errorPath_, infoPath_;
-  std::string line_, keyword_, rest_;
+  std::string_view line_;  // the line being compiled, in the reader's buffer
+  std::string keyword_, rest_;
   AobError failure_;
   bool editRequested_ = false;
   bool writeFailed_ = false;
@@ -117,6 +120,10 @@ class AobCompiler {
   AobTransform transform_;
   double interpolate_ = 0;
 
+  std::vector<std::string_view> views_;
+  std::vector<std::string> owned_;
+  AobBytes scratch_;
+  std::vector<std::uint8_t> pending_;  // written bytes not yet handed to the stream
   AobHeader header_;
   std::vector<AobPolyStyle> polyStyles_;
   std::vector<AobTextStyle> textStyles_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "layers/aob.h"
+#include "layers/bob.h"
 #include "layers/fdl.h"
 #include "library/files.h"
 #include "library/msg.h"
@@ -126,7 +127,7 @@ BOOL AobCompile(HWND window, LPCSTR input, LPCSTR suffix, BOOL report, BOOL geoc
     entry.type = kFileBob;
     entry.path = out;
     if (GetHeader(window, &entry, nullptr, TRUE)) ShowFileInfo(window, &entry, FALSE);
-    FdlFreeEntry(&entry);
+    BobFreeEntry(&entry);
   }
   return TRUE;
 }

@@ -168,7 +168,7 @@ int AobCompiler::ParsePointStyle() {
   }
   s.fillOn = s.fill != kClrNone;
   if (std::fabs(s.zmax - s.zmin) < FLT_EPSILON && s.e != 0 && s.zmax != 0) {
-    Box("Vmin = Vmax is only allowed if exponent is 0", line_);
+    Box("Vmin = Vmax is only allowed if exponent is 0", std::string(line_));
     return Report("");
   }
   for (const auto& o : pointStyles_)
@@ -276,35 +276,45 @@ int AobCompiler::Object() {
     blockPoints_ = 0;
     return 1;
   }
-  return Point(t, 1, style, rotated);
+  return Point(AobViews(t), 1, style, rotated);
+}
+
+bool AobCompiler::DataTokens() {
+  if (AobSplitPlain(line_, &views_)) return true;
+  if (!AobSplit(line_, true, &owned_)) return false;
+  views_ = AobViews(owned_);
+  return true;
 }
 
 int AobCompiler::BlockPoint() {
-  std::vector<std::string> t;
-  if (!AobSplit(line_, true, &t)) return Report("Error: while reading input file");
-  int r = Point(t, 0, blockStyle_, state_ == State::RotPoints);
+  if (!DataTokens()) return Report("Error: while reading input file");
+  int r = Point(views_, 0, blockStyle_, state_ == State::RotPoints);
   if (r == 1) ++blockPoints_;
   return r;
 }
 
-int AobCompiler::Point(const std::vector<std::string>& t, std::size_t at, int style, bool rotated) {
+int AobCompiler::Point(const std::vector<std::string_view>& t, std::size_t at, int style,
+                       bool rotated) {
   const std::size_t n = at + form_.Numbers() + (rotated ? 2 : 1);
   if (t.size() < n) return Report("Error: while reading input file");
   if (t.size() > n + 1) return Report("Error: too many values on a point line");
   float x, y, value, angle = 0;
   if (!AobReadPosition(t, at, form_, transform_, &x, &y) ||
-      !AobParseFloat(t[at + form_.Numbers()], &value) ||
-      (rotated && !AobParseFloat(t[at + form_.Numbers() + 1], &angle)))
+      !AobParseFloat(t[at + static_cast<std::size_t>(form_.Numbers())], &value) ||
+      (rotated && !AobParseFloat(t[at + static_cast<std::size_t>(form_.Numbers()) + 1], &angle)))
     return Report("Error: while reading input file");
-  std::string id = t.size() > n ? t[n] : std::string();
-  StrTrim(id.data());
-  id.resize(std::strlen(id.c_str()));
+  std::string id = t.size() > n ? std::string(t[n]) : std::string();
+  if (!id.empty()) {
+    StrTrim(id.data());
+    id.resize(std::strlen(id.c_str()));
+  }
   if (!CheckId(id, kAobTokenLimit)) return 0;
   AobPointStyle& s = pointStyles_[style];
   StatAddValue(&s.stats, &s.sums, value);
   if (s.firstPoint == 0) s.firstPoint = static_cast<std::int32_t>(Tell());
-  CheckAoi(id, s.name);
-  AobBytes r;
+  if (!id.empty()) CheckAoi(id, s.name);
+  AobBytes& r = scratch_;
+  r.Clear();
   r.Byte('S');
   r.I16(style);
   r.F32(x);

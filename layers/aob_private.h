@@ -28,6 +28,7 @@ class AobBytes {
   void F32(float value);
   void Chars(const std::string& text, int size);  // zero-filled, cut to size - 1
   void Byte(int value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
+  void Clear() { bytes_.clear(); }
   void Zeros(int n) { bytes_.insert(bytes_.end(), n, 0); }
   void Raw(const std::uint8_t* data, std::size_t n) { bytes_.insert(bytes_.end(), data, data + n); }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }

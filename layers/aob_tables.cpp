@@ -88,12 +88,14 @@ bool AobCompiler::FinishTables(long long end) {
                   "data?"))
       for (std::size_t i = 1; i < pointStyles_.size(); ++i) pointStyles_[i].shown = 0;
   }
+  Flush();
   std::fseek(out_, kAobTablesOffset, SEEK_SET);
   return WriteTables();
 }
 
 bool AobCompiler::BuildPercentiles(long long end) {
   std::vector<float> values;
+  Flush();
   if (std::fflush(out_) != 0) return false;
   for (std::size_t i = 0; i < pointStyles_.size(); ++i) {
     AobPointStyle& s = pointStyles_[i];

@@ -110,7 +110,32 @@ BOOL AobParseInt(std::string_view token, int* value) {
   return error == std::errc() && stop == end;
 }
 
+BOOL AobSplitPlain(std::string_view line, std::vector<std::string_view>* tokens) {
+  tokens->clear();
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p < end) {
+    while (p < end && (IsBlank(*p) || *p == ',')) ++p;
+    const char* start = p;
+    while (p < end && !IsBlank(*p) && *p != ',') {
+      if (*p == '"' || *p == '(') return FALSE;
+      ++p;
+    }
+    if (p > start) tokens->emplace_back(start, std::size_t(p - start));
+  }
+  return TRUE;
+}
+
+std::vector<std::string_view> AobViews(const std::vector<std::string>& tokens) {
+  return std::vector<std::string_view>(tokens.begin(), tokens.end());
+}
+
 BOOL AobReadPosition(const std::vector<std::string>& tokens, std::size_t at,
+                     const AobCoordForm& form, const AobTransform& transform, float* x, float* y) {
+  return AobReadPosition(AobViews(tokens), at, form, transform, x, y);
+}
+
+BOOL AobReadPosition(const std::vector<std::string_view>& tokens, std::size_t at,
                      const AobCoordForm& form, const AobTransform& transform, float* x, float* y) {
   const int n = form.Numbers();
   if (tokens.size() < at + n) return FALSE;
@@ -176,7 +201,7 @@ long long AobLines::position() const {
   return p < 0 ? 0 : p;
 }
 
-int AobLines::Next(std::string* line, std::string* error) {
+int AobLines::Next(std::string_view* line, std::string* error) {
   while (!files_.empty()) {
     File& f = *files_.back();
     ssize_t got = getline(&f.buffer, &f.capacity, f.stream);
@@ -198,19 +223,19 @@ int AobLines::Next(std::string* line, std::string* error) {
     std::string_view text(f.buffer, n);
     if (n > static_cast<std::size_t>(kAobLineLimit)) {
       *error = "Error: line longer than " + std::to_string(kAobLineLimit) + " characters";
-      line->assign(text.substr(0, 60));
+      *line = text.substr(0, 60);
       return -1;
     }
     for (char c : text)
       if (static_cast<unsigned char>(c) < 32 && !IsBlank(c)) {
         *error = "Error: binary data in input file";
-        line->clear();
+        *line = std::string_view();
         return -1;
       }
     std::size_t start = 0;
     while (start < n && IsBlank(text[start])) ++start;
     if (start == n || text[start] == '!' || text[start] == ';') continue;
-    line->assign(text.substr(start));
+    *line = text.substr(start);
     return 1;
   }
   return 0;

@@ -39,6 +39,11 @@ BOOL AobGeographicForm(std::string_view argument, AobCoordForm* form);
 // FALSE when a quote is not closed.
 BOOL AobSplit(std::string_view line, bool commas, std::vector<std::string>* tokens);
 
+// The tokens of a data line as views into it, blanks and commas separating; FALSE when the line
+// holds a quote or a parenthesis (then AobSplit reads it).
+BOOL AobSplitPlain(std::string_view line, std::vector<std::string_view>* tokens);
+std::vector<std::string_view> AobViews(const std::vector<std::string>& tokens);
+
 // A whole token as a number, in the C locale ("+1", "1e3" and ".5" too).
 BOOL AobParseFloat(std::string_view token, float* value);
 BOOL AobParseInt(std::string_view token, int* value);
@@ -49,6 +54,8 @@ BOOL AobParseDouble(std::string_view token, double* value);
 // One position from tokens[at...]: 2 or 6 numbers by the form, converted to radians (and
 // exchanged for latitude first) when geographic, then transformed. FALSE when a number is
 // missing or unreadable.
+BOOL AobReadPosition(const std::vector<std::string_view>& tokens, std::size_t at,
+                     const AobCoordForm& form, const AobTransform& transform, float* x, float* y);
 BOOL AobReadPosition(const std::vector<std::string>& tokens, std::size_t at,
                      const AobCoordForm& form, const AobTransform& transform, float* x, float* y);
 
@@ -65,7 +72,7 @@ class AobLines {
   BOOL Open(LPCSTR path, std::string* error);
   // 1 with the next line, 0 at the end of all input, -1 with error set (a line too long or
   // holding binary bytes; the reader then stands on that line).
-  int Next(std::string* line, std::string* error);
+  int Next(std::string_view* line, std::string* error);  // valid until the next call
   // Opens the named file (the rest of an "#Include" line, trimmed and unquoted) and reads on
   // in it. Looked for as given when absolute, else beside the including file (any case);
   // refused past the depth limit and for a file already open.

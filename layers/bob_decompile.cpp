@@ -350,7 +350,7 @@ BOOL BobConvertToAobFiles(HWND window) {
     entry.path = file;
     if (!BobOpenHeader(window, &entry, FALSE)) break;
     result = BobConvertToAob(window, &entry, out);
-    FdlFreeEntry(&entry);
+    BobFreeEntry(&entry);
   }
   return result;
 }

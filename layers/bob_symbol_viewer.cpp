@@ -234,7 +234,7 @@ BOOL BobViewSymbolNames(HWND window, LPCSTR path) {
     run.symbolFile = true;
     for (int i = 0; i < h.symbols; ++i) run.lines.emplace_back(BobSymbols(&entry)[i].name);
   }
-  FdlFreeEntry(&entry);
+  BobFreeEntry(&entry);
   if (!run.symbolFile && run.lines.empty()) {
     MsgBoxF(window, chosen, MB_OK | MB_ICONWARNING,
             "This file does not reference any external symbols");

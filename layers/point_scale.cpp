@@ -193,8 +193,10 @@ void Paint(Run* run, HDC dc, RECT r) {
   }
   HPEN lines = CreatePen(PS_SOLID, 1, c.lines);
   HGDIOBJ old = SelectObject(dc, lines);
-  int x0 = r.left + int(std::lround((PointScaleX(run->copy->valueMin, run->log10) - p.xMin) * p.xFactor));
-  int x1 = r.left + int(std::lround((PointScaleX(run->copy->valueMax, run->log10) - p.xMin) * p.xFactor));
+  int x0 = r.left +
+           int(std::lround((PointScaleX(run->copy->valueMin, run->log10) - p.xMin) * p.xFactor));
+  int x1 = r.left +
+           int(std::lround((PointScaleX(run->copy->valueMax, run->log10) - p.xMin) * p.xFactor));
   int mid = (r.top + r.bottom) / 2;
   MoveToEx(dc, x0, r.top, nullptr);
   LineTo(dc, x0, r.bottom);
@@ -314,7 +316,8 @@ INT_PTR DLGPROCPOINTSCALE(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
       if (id >= IDC_PSC_SMIN && id <= IDC_PSC_E) {
-        if (code == EN_KILLFOCUS && ReadField(run, id) && (id == IDC_PSC_ZMIN || id == IDC_PSC_ZMAX))
+        if (code == EN_KILLFOCUS && ReadField(run, id) &&
+            (id == IDC_PSC_ZMIN || id == IDC_PSC_ZMAX))
           Repaint(run);
         return TRUE;
       }

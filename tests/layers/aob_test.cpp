@@ -165,7 +165,7 @@ TEST(AobPosition, GeographicFormsAgreeWithCs2cs) {
   EXPECT_FALSE(AobGeographicForm("proj=utm,zone=15", &projected));
   float x, y;
   AobTransform t{2, -1, 10, 5};
-  ASSERT_TRUE(AobReadPosition({"3", "4"}, 0, projected, t, &x, &y));
+  ASSERT_TRUE(AobReadPosition(std::vector<std::string>{"3", "4"}, 0, projected, t, &x, &y));
   EXPECT_EQ(x, 16);
   EXPECT_EQ(y, 1);
 }

@@ -54,7 +54,7 @@ class BobDecompileTest : public TempTreeTest {
     if (!BobOpenHeader(nullptr, &entry, FALSE)) return "";
     FILE* out = std::tmpfile();
     BOOL ok = BobWriteAobText(&entry, out, reason);
-    FdlFreeEntry(&entry);
+    BobFreeEntry(&entry);
     std::string text;
     std::rewind(out);
     for (int c; (c = std::fgetc(out)) != EOF;) text += char(c);
@@ -139,7 +139,7 @@ TEST_F(BobDecompileTest, DamagedFilesStopAtTheirRecord) {
   entry.path = path;
   ASSERT_TRUE(BobOpenHeader(nullptr, &entry, FALSE));
   std::size_t data = static_cast<std::size_t>(entry.dataOffset);
-  FdlFreeEntry(&entry);
+  BobFreeEntry(&entry);
   std::string bad = good;
   bad[data] = 'Q';
   Write("d.bob", bad);

@@ -25,9 +25,8 @@ TEST(PointScaleAxes, DegenerateDataGivesFiniteFactors) {
   struct Case {
     std::vector<float> values;
     bool log10;
-  } cases[] = {{{}, false},           {{5}, false},          {{3, 3, 3}, false},
-               {{0, -2, 0}, true},    {{-4, -4}, false},     {{0}, false},
-               {{1, 10, 100}, true}};
+  } cases[] = {{{}, false},       {{5}, false}, {{3, 3, 3}, false},  {{0, -2, 0}, true},
+               {{-4, -4}, false}, {{0}, false}, {{1, 10, 100}, true}};
   for (const Case& c : cases) {
     PointScalePlot p = PointScaleAxes(c.values, c.log10, 200, 120);
     EXPECT_TRUE(std::isfinite(p.xFactor) && p.xFactor > 0) << c.values.size();
@@ -56,8 +55,8 @@ TEST(PointScalePoints, UnsortedValuesComeOutInRankOrder) {
 }
 
 TEST(PointScaleAt, ReadoutsAgreeWithScipy) {
-  PointScalePlot p = PointScaleAxes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
-                                    false, 200, 120);
+  PointScalePlot p = PointScaleAxes(
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, false, 200, 120);
   std::string heights;
   std::vector<PointScaleReadout> got;
   for (int y : {0, 17, 45, 60, 77, 119}) {
@@ -107,11 +106,12 @@ class PointScaleDialogTest : public TempTreeTest {
   void SetUp() override {
     TempTreeTest::SetUp();
     TestClearDialogScripts();
-    std::string in = Write("p.aob",
-                           "#BeginStyleTable\n#PointStyle au Circle 0 red none 1 4 0 10 1\n"
-                           "#PointStyle empty Circle 0 red none 1 4 0 10 1\n#EndStyleTable\n"
-                           "#Projection proj=utm,ellps=clrk66,zone=15\n"
-                           "#Point au 1 1 7\n#Point au 2 2 2\n#Point au 3 3 9\n#Point empty 4 4 1\n");
+    std::string in =
+        Write("p.aob",
+              "#BeginStyleTable\n#PointStyle au Circle 0 red none 1 4 0 10 1\n"
+              "#PointStyle empty Circle 0 red none 1 4 0 10 1\n#EndStyleTable\n"
+              "#Projection proj=utm,ellps=clrk66,zone=15\n"
+              "#Point au 1 1 7\n#Point au 2 2 2\n#Point au 3 3 9\n#Point empty 4 4 1\n");
     AobSink sink;
     sink.error = [](const AobError& e) {
       ADD_FAILURE() << e.text;
@@ -125,7 +125,7 @@ class PointScaleDialogTest : public TempTreeTest {
     ASSERT_TRUE(BobOpenHeader(nullptr, &entry_, FALSE));
   }
   void TearDown() override {
-    FdlFreeEntry(&entry_);
+    BobFreeEntry(&entry_);
     EXPECT_EQ(TestPendingDialogScripts(), 0);
     TempTreeTest::TearDown();
   }
