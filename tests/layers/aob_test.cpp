@@ -15,6 +15,7 @@
 #include "layers/aob_text.h"
 #include "library/files.h"
 #include "platform/msgbox.h"
+#include "samples/demo_model.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_tree.h"
 
@@ -521,6 +522,65 @@ TEST_F(AobTest, LineMutationsNeverCrashOrDestroyTheOutput) {
     }
   }
   EXPECT_GT(failures, 20);
+}
+
+// Contours of the sample field drawn by gdal_contour and written as WKT by ogr2ogr, rewritten as
+// an .alc: the compiled file counts the lines and spans the extent that ogrinfo reports.
+TEST_F(AobTest, ContoursFromGdalKeepTheirCountAndExtent) {
+  demo::Survey survey;
+  std::string grid = "ncols 60\nnrows 60\nxllcorner 546000\nyllcorner 5478000\ncellsize 100\n";
+  for (int r = 59; r >= 0; --r) {
+    for (int c = 0; c < 60; ++c)
+      grid += std::to_string(survey.Anomaly(546050 + c * 100.0, 5478050 + r * 100.0, 60)) + " ";
+    grid += "\n";
+  }
+  std::string asc = Write("field.asc", grid);
+  std::string json = (root_ / "contours.geojson").string(), csv = (root_ / "contours.csv").string();
+  if (!RunOutsideTool({"gdal_contour", "-q", "-i", "50", "-a", "level", asc, json}).ok)
+    GTEST_SKIP() << "gdal-bin is not installed";
+  ASSERT_TRUE(RunOutsideTool({"ogr2ogr", "-f", "CSV", "-lco", "GEOMETRY=AS_WKT", csv, json}).ok);
+  ToolRun info = RunOutsideTool({"ogrinfo", "-al", "-so", json});
+  ASSERT_TRUE(info.ok);
+  long count = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  {
+    std::size_t at = info.out.find("Feature Count: ");
+    ASSERT_NE(at, std::string::npos);
+    count = std::atol(info.out.c_str() + at + 15);
+    at = info.out.find("Extent: (");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(
+        std::sscanf(info.out.c_str() + at, "Extent: (%lf, %lf) - (%lf, %lf)", &x0, &y0, &x1, &y1),
+        4);
+  }
+  std::string text =
+      "#BeginStyleTable\n#PolyStyle c 1 solid blue none\n#EndStyleTable\n"
+      "#Projection proj=utm,ellps=clrk66,zone=15\n";
+  std::istringstream rows(Read(csv));
+  std::string row;
+  std::getline(rows, row);  // the header
+  long lines = 0;
+  while (std::getline(rows, row)) {
+    std::size_t open = row.find('('), close = row.find(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    // One vertex per line of text: "x y,x y" becomes a line per pair.
+    std::string vertices = row.substr(open + 1, close - open - 1);
+    for (char& c : vertices)
+      if (c == ',') c = '\n';
+    text += "#BeginPolygon c\n" + vertices + "\n#EndPolygon\n";
+    ++lines;
+  }
+  EXPECT_GT(count, 10);
+  EXPECT_EQ(lines, count);
+  Recorder r;
+  std::string got = Compile("contours.alc", text, &r);
+  ASSERT_FALSE(got.empty()) << (r.errors.empty() ? "" : r.errors[0].text);
+  EXPECT_EQ(output_.substr(output_.size() - 4), ".blc");
+  EXPECT_EQ(I16(got, kHeader + 504), count);
+  EXPECT_NEAR(ExtentAt(got, 0), x0, 0.5);
+  EXPECT_NEAR(ExtentAt(got, 1), x1, 0.5);
+  EXPECT_NEAR(ExtentAt(got, 2), y0, 0.5);
+  EXPECT_NEAR(ExtentAt(got, 3), y1, 0.5);
 }
 
 }  // namespace
