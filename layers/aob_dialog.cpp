@@ -126,7 +126,7 @@ BOOL AobCompile(HWND window, LPCSTR input, LPCSTR suffix, BOOL report, BOOL geoc
     FdlInitEntry(&entry);
     entry.type = kFileBob;
     entry.path = out;
-    if (GetHeader(window, &entry, nullptr, TRUE)) ShowFileInfo(window, &entry, FALSE);
+    if (BobOpenHeader(window, &entry, FALSE)) BobShowFileInfo(window, &entry);
     BobFreeEntry(&entry);
   }
   return TRUE;

@@ -210,6 +210,9 @@ int AobLines::Next(std::string_view* line, std::string* error) {
         *error = "Error: while reading input file";
         return -1;
       }
+      std::fclose(f.stream);
+      f.stream = nullptr;
+      retired_.push_back(std::move(files_.back()));
       files_.pop_back();
       continue;
     }

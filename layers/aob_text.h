@@ -89,6 +89,7 @@ class AobLines {
  private:
   struct File;
   std::vector<std::unique_ptr<File>> files_;
+  std::vector<std::unique_ptr<File>> retired_;  // ended files: the last line may point into one
   std::string lastFile_;
   long lastLine_ = 0;
   long total_ = 0;

@@ -15,6 +15,7 @@
 #include "layers/aob_text.h"
 #include "library/files.h"
 #include "platform/msgbox.h"
+#include "platform/testing/commdlg.h"
 #include "samples/demo_model.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_tree.h"
@@ -581,6 +582,34 @@ TEST_F(AobTest, ContoursFromGdalKeepTheirCountAndExtent) {
   EXPECT_NEAR(ExtentAt(got, 1), x1, 0.5);
   EXPECT_NEAR(ExtentAt(got, 2), y0, 0.5);
   EXPECT_NEAR(ExtentAt(got, 3), y1, 0.5);
+}
+
+// The menu command over chosen files: one good file shows its information, a bad one the
+// error report (the old output kept), two files the batch summary.
+TEST_F(AobTest, MenuCommandReportsInBoxes) {
+  std::string good = Write("good.aob", std::string(kStyles) + "#Point gold 1 2 3\n");
+  std::string bad = Write("bad.aob", std::string(kStyles) + "#Point gold 1 2\n");
+  TestAnswerFileDialog({good});
+  TestAnswerMessageBox(IDOK, "Polygon: \nunit, fault\n");
+  TestAnswerMessageBox(IDNO, "geochemistry");
+  TestAnswerMessageBox(IDOK, "No. of points: 1");
+  EXPECT_TRUE(AobCompileFiles(nullptr));
+  EXPECT_FALSE(FileIsMissing((root_ / "good.bob").c_str()));
+
+  TestAnswerFileDialog({bad});
+  TestAnswerMessageBox(IDNO, "Error: while reading input file\nLine 8: #Point gold 1 2\n");
+  EXPECT_FALSE(AobCompileFiles(nullptr));
+  EXPECT_TRUE(FileIsMissing((root_ / "bad.bob").c_str()));
+  const auto& seen = TestLastMessageBoxes();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().caption, "Error while compiling " + bad);
+
+  TestAnswerFileDialog({good, bad});
+  TestAnswerMessageBox(IDYES, "Over-write");
+  TestAnswerMessageBox(IDNO, "geochemistry");
+  TestAnswerMessageBox(IDNO, "Line 8");
+  TestAnswerMessageBox(IDOK, "No. of files selected: 2\nNo. of files compiled successfully: 1\n");
+  EXPECT_TRUE(AobCompileFiles(nullptr));
 }
 
 }  // namespace
