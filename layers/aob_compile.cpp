@@ -411,11 +411,16 @@ int AobCompiler::PolygonPoint() {
 }
 
 void AobCompiler::AddPolygonPoint(float x, float y) {
-  AobBytes& p = scratch_;
-  p.Clear();
-  p.F32(x);
-  p.F32(y);
-  Write(p);
+  // The hot path: eight bytes straight into the output buffer.
+  std::uint32_t bits[2];
+  std::memcpy(&bits[0], &x, 4);
+  std::memcpy(&bits[1], &y, 4);
+  std::size_t at = pending_.size();
+  pending_.resize(at + 8);
+  for (int k = 0; k < 2; ++k)
+    for (int b = 0; b < 4; ++b)
+      pending_[at + 4 * k + b] = static_cast<std::uint8_t>(bits[k] >> (8 * b));
+  if (pending_.size() >= (1u << 16)) Flush();
   if (ringPoints_ == 0) ringFirst_ = {x, y};
   last_ = {x, y};
   ++ringPoints_;

@@ -110,15 +110,28 @@ BOOL AobParseInt(std::string_view token, int* value) {
   return error == std::errc() && stop == end;
 }
 
+// Character classes of data lines: 1 separates, 2 needs the full tokenizer.
+struct PlainClasses {
+  unsigned char c[256] = {};
+  constexpr PlainClasses() {
+    for (unsigned char s : {' ', '\t', '\r', '\v', '\f', ','}) c[s] = 1;
+    c[static_cast<unsigned char>('"')] = 2;
+    c[static_cast<unsigned char>('(')] = 2;
+  }
+};
+constexpr PlainClasses kPlain;
+
 BOOL AobSplitPlain(std::string_view line, std::vector<std::string_view>* tokens) {
   tokens->clear();
   const char* p = line.data();
   const char* end = p + line.size();
   while (p < end) {
-    while (p < end && (IsBlank(*p) || *p == ',')) ++p;
+    while (p < end && kPlain.c[static_cast<unsigned char>(*p)] == 1) ++p;
     const char* start = p;
-    while (p < end && !IsBlank(*p) && *p != ',') {
-      if (*p == '"' || *p == '(') return FALSE;
+    while (p < end) {
+      unsigned char k = kPlain.c[static_cast<unsigned char>(*p)];
+      if (k == 1) break;
+      if (k == 2) return FALSE;
       ++p;
     }
     if (p > start) tokens->emplace_back(start, std::size_t(p - start));
