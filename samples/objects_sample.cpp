@@ -255,7 +255,10 @@ bool Compile(const std::filesystem::path& folder, const std::string& name,
   };
   sink.box = Fail;
   sink.warn = Fail;
-  sink.ask = [](LPCSTR, const std::string&) { return FALSE; };
+  // The claims' information ids are verified against claims.aoi; a miss fails the build.
+  sink.ask = [](LPCSTR caption, const std::string&) {
+    return BOOL(std::string(caption) == "Verify .aoi References");
+  };
   AobOptions options;
   return AobCompileCore(in.string().c_str(), nullptr, sink, options, nullptr) && g_failures == 0;
 }
