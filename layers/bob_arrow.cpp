@@ -52,8 +52,9 @@ bool ArrowEnds(const ArrowSpec& arrow, const FloatPoint points[6], FloatPoint* a
 void AsxDrawArcArrow(HDC dc, const ArrowSpec& arrow, const FloatPoint points[6]) {
   FloatPoint at, from;
   if (!ArrowEnds(arrow, points, &at, &from)) return;
-  // atan2 throughout: an arc heading due south points south, not north.
-  const double dx = double(at.x) - from.x, dy = double(at.y) - from.y;
+  // A tip-anchored arrow takes the direction of its shaft, back towards the point before; atan2
+  // throughout, so that an arc heading due south points south, not north.
+  const double dx = double(from.x) - at.x, dy = double(from.y) - at.y;
   const float angle = float(std::atan2(dy, dx) * 180.0 / 3.14159265358979323846);
   const int head = BobMmToDevice(BobGroundSizeToPaper(arrow.headLength));
   FloatPoint anchor = at;

@@ -3,7 +3,9 @@
 // sizes are ground metres); the map picture's device unit is 0.1 mm.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,10 +34,44 @@ void AsxDrawArcArrow(HDC dc, const ArrowSpec& arrow, const FloatPoint points[6])
 
 // ---- Object and contour layers.
 
+// The file read through a large block, as records are read in order: most reads are copies.
+class BobBlockSource final : public ByteSource {
+ public:
+  explicit BobBlockSource(ByteSource& base) : base_(base) {}
+  std::uint64_t Size() const override { return base_.Size(); }
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t n, const char* what,
+              std::string* reason) override {
+    if (offset >= start_ && n <= filled_ && offset - start_ <= filled_ - n) {
+      if (n) std::memcpy(out, block_.data() + (offset - start_), n);
+      return true;
+    }
+    if (n > kBlock / 2 || offset >= base_.Size()) return base_.ReadAt(offset, out, n, what, reason);
+    const std::size_t fill = std::size_t(std::min<std::uint64_t>(kBlock, base_.Size() - offset));
+    block_.resize(kBlock);
+    if (!base_.ReadAt(offset, block_.data(), fill, what, reason)) {
+      filled_ = 0;
+      return false;
+    }
+    start_ = offset;
+    filled_ = fill;
+    if (n > fill) return base_.ReadAt(offset, out, n, what, reason);  // reports the short read
+    if (n) std::memcpy(out, block_.data(), n);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  ByteSource& base_;
+  std::vector<std::uint8_t> block_;
+  std::uint64_t start_ = 0;
+  std::size_t filled_ = 0;
+};
+
 // The open symbol files of one drawing, with work buffers sized once for the layer.
 struct SymbolFileEntry {
   FdlEntry entry;                      // type 3, loaded with BobLoadHeader
-  std::unique_ptr<ByteSource> source;  // open while the drawing lasts
+  std::unique_ptr<ByteSource> file;    // open while the drawing lasts
+  std::unique_ptr<ByteSource> source;  // the file read through a block
 };
 struct SymbolFileCache {
   std::vector<std::unique_ptr<SymbolFileEntry>> files;

@@ -1,6 +1,8 @@
 // An object or contour layer drawn into the map picture: its records in file order, or only
 // the points of the shown point styles when nothing else is shown.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "app/map/mapdraw.h"
@@ -14,6 +16,8 @@
 #include "platform/msgbox.h"
 
 namespace {
+
+constexpr long kPollEvery = 16;
 
 // What one drawing of a layer shares.
 struct LayerDrawing {
@@ -108,10 +112,15 @@ void DrawPointRecord(LayerDrawing& d, const BobPointRecord& p) {
   const PointStyle& style = BobPointStyles(d.entry)[p.style];
   float x = p.x, y = p.y;
   Project(d, &x, &y);
-  if (!MapPointInClip(x, y)) return;
+  const float size = BobPointSymbolSize(p, style, d.entry->symbolBelowMin, d.entry->symbolAboveMax);
+  if (!MapPointInClip(x, y)) {
+    // A symbol centred just outside still shows its part inside (pages of a print meet there).
+    const float r = MapPaperToWorldLength(size);
+    WorldRect box{x - r, x + r, y - r, y + r};
+    if (!(r > 0) || !MapRectInClip(box)) return;
+  }
   MapWorldToPaper(1, &x, &y);
   const float at[2] = {x, y};
-  const float size = BobPointSymbolSize(p, style, d.entry->symbolBelowMin, d.entry->symbolAboveMax);
   BobDrawPointSymbol(d.dc, at, size, BobPointAngle(p, style), style, d.entry->patterns, &d.cache,
                      &p);
   if (d.entry->debug) {
@@ -135,12 +144,13 @@ bool DrawPolygon(LayerDrawing& d) {
   if (!BobReadPolygonHeader(d.stream, d.entry->version[0], &h, &id)) return false;
   ++d.polygonOrdinal;
   if (!PolyShown(d, h.style)) return BobSkipPolygonPoints(d.stream, h.n);
-  d.points.resize(std::size_t(h.n));
-  if (!BobReadPoints(d.stream, d.points.data(), h.n)) return false;
   WorldRect extent = h.extent;
   if (d.geographic && Program().projection) ProjForwardBox(Program().projection, &extent, TRUE);
   // A geographic line of two points may bow into the window though its ends lie outside.
-  if (!(d.geographic && h.n == 2) && !MapRectInClip(extent)) return true;
+  if (!(d.geographic && h.n == 2) && !MapRectInClip(extent))
+    return BobSkipPolygonPoints(d.stream, h.n);
+  d.points.resize(std::size_t(h.n));
+  if (!BobReadPoints(d.stream, d.points.data(), h.n)) return false;
   FloatPoint* points = d.points.data();
   std::int32_t n = h.n;
   if (h.step > 0) {
@@ -158,8 +168,9 @@ bool DrawPolygon(LayerDrawing& d) {
 
 // The records in file order; 1 when interrupted.
 int DrawRecords(LayerDrawing& d) {
-  while (d.stream.position < d.end) {
-    if (CheckDrawInterrupt(d.window)) return 1;
+  // ESC is looked for every few records: a look costs as much as drawing a symbol.
+  for (long records = 0; d.stream.position < d.end; ++records) {
+    if (records % kPollEvery == 0 && CheckDrawInterrupt(d.window)) return 1;
     const std::uint64_t at = d.stream.position;
     std::uint8_t tag = 0;
     if (!BobReadTag(d.stream, &tag)) return 0;
@@ -245,7 +256,8 @@ int BobDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
     FileReportOpenError(entry->path.c_str(), "BOB");
     return 0;
   }
-  d.stream.source = &file;
+  BobBlockSource blocks(file);
+  d.stream.source = &blocks;
   d.stream.position = std::uint64_t(std::max(0, entry->dataOffset));
   d.end = h->endOfRecords > 0 ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
                               : file.Size();

@@ -1,6 +1,9 @@
 // The information box of an object layer, the shared style helpers, and the display list's
 // rows of object, contour and symbol files.
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -27,6 +30,12 @@ std::string Format(const char* format, ...) {
   std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   return buffer;
+}
+
+// "%ld" of a truncated co-ordinate; a damaged extent's value out of that range is held to it.
+long Truncated(float v) {
+  if (std::isnan(v)) return 0;
+  return long(std::clamp<double>(v, -9e18, 9e18));
 }
 
 bool IsBlank(const char* text) {
@@ -78,8 +87,8 @@ std::string BobFormatFileInfo(const FdlEntry* entry) {
     xLabel = StrLoadResource(IDS_EASTING);
     yLabel = StrLoadResource(IDS_NORTHING);
     unit = StrLoadResource(IDS_METRES);
-    xRange = Format("%ld, %ld", long(e.xmin), long(e.xmax));
-    yRange = Format("%ld, %ld", long(e.ymin), long(e.ymax));
+    xRange = Format("%ld, %ld", Truncated(e.xmin), Truncated(e.xmax));
+    yRange = Format("%ld, %ld", Truncated(e.ymin), Truncated(e.ymax));
   }
   const int patterns = entry->sharedPatterns ? 0 : h.patterns;
   return Format(

@@ -12,9 +12,17 @@ namespace {
 template <typename Decode>
 BOOL ReadRecord(BobStream& s, std::size_t size, const char* what, Decode decode) {
   if (!s.source) return s.error = "no file", FALSE;
-  std::vector<std::uint8_t> bytes;
-  if (!s.source->Read(s.position, size, &bytes, what, &s.error)) return FALSE;
-  ByteReader in(bytes.data(), bytes.size());
+  // Fixed records on the stack; only point lists and strings take the heap.
+  std::uint8_t small[64];
+  std::vector<std::uint8_t> large;
+  std::uint8_t* bytes = small;
+  if (size > sizeof small) {
+    if (!s.source->Read(s.position, size, &large, what, &s.error)) return FALSE;
+    bytes = large.data();
+  } else if (!s.source->ReadAt(s.position, small, size, what, &s.error)) {
+    return FALSE;
+  }
+  ByteReader in(bytes, size);
   decode(in);
   if (!in.Ok()) {
     s.error = std::string(what) + " at offset " + std::to_string(s.position) + ": " + in.Error();

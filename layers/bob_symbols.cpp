@@ -91,7 +91,8 @@ int SymCacheOpenFiles(SymbolFileCache* cache, const FdlEntry* entry) {
     }
     file->entry.type = kFileBob;
     file->entry.path = path;
-    file->source = std::move(source);
+    file->source = std::make_unique<BobBlockSource>(*source);
+    file->file = std::move(source);
     const BobHeader* fh = BobHeaderOf(&file->entry);
     cache->longestPolygon = std::max(cache->longestPolygon, fh->longestPolygon);
     cache->longestString = std::max<std::int32_t>(cache->longestString, fh->longestString);

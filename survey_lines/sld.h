@@ -240,8 +240,8 @@ struct SldFile {
   std::uint16_t version[2] = {};
   std::unique_ptr<SldHeader> header;
   std::vector<SldVariable> variables;
-  PointStyle* styles = nullptr;    // symbol styles, when a caller made them
-  std::vector<float> lineExtents;  // 4 per line: x0, y0, x1, y1; all zero = not filled
+  std::shared_ptr<PointStyle[]> styles;  // symbol styles, one per variable record
+  std::vector<float> lineExtents;        // 4 per line: x0, y0, x1, y1; all zero = not filled
   std::int16_t rangeModes[2] = {-1, -1};
   std::int16_t geographic = 0;
   std::int16_t largestSampleRate = 0;

@@ -1,5 +1,5 @@
 // The survey-line-data layer drawn into the map picture: flight lines with their ticks and
-// fiducial labels, the profile maps and the line labels.
+// fiducial labels, the profile maps, the symbol maps and the line labels.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -12,9 +12,12 @@
 #include "app/print/printjob.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
+#include "layers/bob.h"
+#include "layers/bob_draw.h"
 #include "layers/fdl.h"
 #include "library/bytes.h"
 #include "library/datetime.h"
+#include "library/drawstyle.h"
 #include "library/files.h"
 #include "library/msg.h"
 #include "library/projection.h"
@@ -23,6 +26,7 @@
 #include "library/wndutil.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "resources/objects_ids.h"
 #include "resources/strings_ids.h"
 #include "survey_lines/filters.h"
 #include "survey_lines/flight_line_options.h"
@@ -214,6 +218,40 @@ void DrawProfileMap(DrawContext& c, int k, int j) {
   MapDrawPolylineGaps(c.dc, count, c.x, c.y, v.dummy, c.values, c.buffer, c.bufferSize);
 }
 
+// The values of variable k on line j as symbols sized by its symbol style; no level, filter or
+// profile scale applies.
+void DrawSymbolMap(DrawContext& c, int k, int j, const PointStyle& style) {
+  SldLine line;
+  if (!ReadShownLine(c, j, &line)) return;
+  const SldVariable& v = c.vars[k];
+  const std::int32_t n = line.records, m = v.sampleRate, count = n * m;
+  if (!SldReadLineXY(c.stream, FALSE, line, c.tickX, c.tickY)) return;
+  const float dx = c.vars[0].dummy, dy = c.vars[1].dummy;
+  for (auto [in, out, dummy] : {std::tuple{c.tickX, c.x, dx}, std::tuple{c.tickY, c.y, dy}}) {
+    const float* up = UpsampleSeries(n, in, dummy, m, out);
+    if (up != out) std::copy(up, up + count, out);
+  }
+  if (!SldSeekLineValue(c.stream, line, v.firstSlot, 0) || !SldReadFloats(c.stream, c.values, n, m))
+    return;
+  for (std::int32_t i = 0; i < count; ++i)
+    if (IsDummy(c.x[i], dx) || IsDummy(c.y[i], dy)) c.values[i] = v.dummy;
+  if (c.geographic) ProjTransformXY(Program().projection, kProjForwardRadians, count, c.x, c.y);
+  MapWorldToPaper(count, c.x, c.y);
+  DrawStyle drawStyle;
+  BobStyleToDrawStyle(style, &drawStyle);
+  SymDrawStyleSelect(&drawStyle, c.dc, nullptr);
+  const float z[2] = {style.valueMin, style.valueMax};
+  const float sizes[2] = {style.sizeMin, style.sizeMax};
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (IsDummy(c.values[i], v.dummy)) continue;
+    const float size = BobSymbolSize(c.values[i], z, sizes, style.exponent, c.entry->symbolBelowMin,
+                                     c.entry->symbolAboveMax);
+    const float at[2] = {c.x[i], c.y[i]};
+    MapDrawSymbol(c.dc, at, style.symbol, size, style.angle, style, nullptr);
+  }
+  SymDrawStyleRestore(&drawStyle);
+}
+
 std::string LabelText(const SldLine& line, const FlightLineOptions& o) {
   std::string text;
   if (o.labelContent == kFlightLabelName) text = line.name;
@@ -329,6 +367,19 @@ int SldDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
     }
     SelectObject(dc, old);
     DeleteObject(pen);
+  }
+
+  const auto* symbols = static_cast<const PointStyle*>(entry->thirdTable);
+  for (int k = 2; symbols && k < header->variables + 2 && !interrupted; ++k) {
+    if (!symbols[k].shown) continue;
+    char stage[160];
+    std::snprintf(stage, sizeof stage, StrLoadResource(IDS_SYMBOL_MAP_FOR), vars[k].shortName);
+    PrintSetStatusText(kStatusStage, stage);
+    for (int j = 0; j < header->lines && !interrupted; ++j) {
+      LineStatus(j, header->lines);
+      DrawSymbolMap(c, k, j, symbols[k]);
+      interrupted = CheckDrawInterrupt(window);
+    }
   }
 
   if (!interrupted && options.lineLabels) {

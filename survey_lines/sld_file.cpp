@@ -1,7 +1,9 @@
 // SldFile, the survey-line-data file object of the compiler and the tools: open and check the
 // description, read lines and values, cache line ends, save attributes into the same file.
 #include <cstring>
+#include <new>
 
+#include "layers/bob.h"
 #include "library/bytes.h"
 #include "library/files.h"
 #include "library/msg.h"
@@ -10,6 +12,7 @@
 #include "platform/user.h"
 #include "resources/strings_ids.h"
 #include "survey_lines/sld.h"
+#include "survey_lines/sld_layer_type.h"
 #include "survey_lines/sld_private.h"
 
 namespace {
@@ -80,7 +83,7 @@ void SldFileClose(SldFile* file) {
   file->header.reset();
   file->variables.clear();
   file->lineExtents.clear();
-  file->styles = nullptr;
+  file->styles.reset();
   file->attributesChanged = file->stylesChanged = 0;
 }
 
@@ -260,8 +263,13 @@ BOOL SldFileAllocLineBuffers(const SldFile* file, float** a, float** b, float** 
 }
 
 void SldFileInitPointStyles(SldFile* file) {
-  // The symbol styles themselves are the flight-line layer's; until it makes them there are none.
+  // As the flight-line layer makes them: values outside a style's range get no symbol.
   file->rangeModes[0] = file->rangeModes[1] = -1;
+  file->styles.reset();
+  if (file->variables.empty()) return;
+  file->styles.reset(new (std::nothrow) PointStyle[file->variables.size()]);
+  for (std::size_t i = 0; file->styles && i < file->variables.size(); ++i)
+    SldDefaultSymbolStyle(file->variables[i], &file->styles[i]);
 }
 
 void SldFileGetStoredExtent(const SldFile* file, WorldRect* out) {

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "app/startup/program.h"
+#include "layers/bob.h"
 #include "library/bytes.h"
 #include "library/files.h"
 #include "library/msg.h"
@@ -65,7 +66,8 @@ void SldFreeLayer(FdlEntry* entry) {
   entry->firstTable = nullptr;
   MemFree(entry->secondTable);
   entry->secondTable = nullptr;
-  entry->thirdTable = nullptr;  // the symbol styles are not made yet
+  delete[] static_cast<PointStyle*>(entry->thirdTable);
+  entry->thirdTable = nullptr;
   entry->firstChanged = entry->secondChanged = entry->thirdChanged = 0;
 }
 
@@ -203,11 +205,35 @@ void SldDefaultProfileScale(float* scale, float* level, const FloatRange& range)
   SldVarScaleFromRange(scale, level, range);
 }
 
-PointStyle* SldNewSymbolStyles(FdlEntry* entry, int, const SldVariable*) {
-  // Values outside a style's range get no symbol. The styles themselves come with the symbol
-  // maps' drawing; until then a layer has none.
+PointStyle* SldNewSymbolStyles(FdlEntry* entry, int count, const SldVariable* table) {
+  // Values outside a style's range get no symbol.
   entry->symbolBelowMin = entry->symbolAboveMax = -1;
-  return nullptr;
+  if (count <= 0 || !table) return nullptr;
+  auto* styles = new (std::nothrow) PointStyle[std::size_t(count)];
+  if (!styles) return nullptr;
+  for (int i = 0; i < count; ++i) SldDefaultSymbolStyle(table[i], &styles[i]);
+  return styles;
+}
+
+void SldDefaultSymbolStyle(const SldVariable& variable, PointStyle* style) {
+  *style = PointStyle();
+  style->filled = 1;
+  style->shown = 0;
+  style->fillOn = 1;
+  style->lineColour = RGB(0, 0, 0);
+  style->lineStyle = 0;
+  style->fillColour = RGB(255, 0, 0);
+  style->patternColour = 65535;
+  style->pattern = -1;
+  std::memcpy(style->name, variable.longName, strnlen(variable.longName, 49));  // 49 at most
+  style->symbol = 0;
+  style->angle = 0;
+  style->stats.range = variable.range;
+  style->sizeMin = 0;
+  style->sizeMax = 8.0f;
+  style->valueMin = variable.range.min;
+  style->valueMax = variable.range.max;
+  style->exponent = 1.0f;
 }
 
 BOOL SldFillLineList(HWND dialog, int controlId, const FdlEntry* entry) {

@@ -38,6 +38,8 @@ void SldSetDefaultAttributes(const SldHeader& header, SldVariable* table);
 void SldDefaultProfileScale(float* scale, float* level, const FloatRange& range);
 // The symbol styles of a layer, one per variable record, and the entry's range modes.
 PointStyle* SldNewSymbolStyles(FdlEntry* entry, int count, const SldVariable* table);
+// The default symbol style of a variable: hidden, red circles from 0 to 8 mm over its range.
+void SldDefaultSymbolStyle(const SldVariable& variable, PointStyle* style);
 
 // The survey's azimuth in degrees, as the layer loaded last holds it (fixed-orientation labels).
 float SldSurveyAzimuth();

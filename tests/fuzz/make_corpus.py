@@ -231,6 +231,12 @@ def aob():
         b'00001000\n00000000\n#EndPattern\n#EndPatternTable\n#EndStyleTable\n' + utm +
         b'#BeginPolygon a\n0 0\n1 0\n1 1\n#EndPolygon\n')
     put(out, 'errors', styles + utm + b'#BeginPolygon unit\n1 2\n#EndPolygon\n#Point nope 1 2 3\n\x00\n')
+def bob():
+    # The object-file fixtures as they are: every record kind, version 1, old layouts, damage.
+    out = corpus('bob')
+    for pattern in ('*.bob', '*.bsy'):
+        for path in sorted(glob.glob(os.path.join(DATA, 'bob', pattern))):
+            put(out, os.path.basename(path), read(path))
 
 
 if __name__ == '__main__':
@@ -247,3 +253,4 @@ if __name__ == '__main__':
     rc()
     sld()
     aob()
+    bob()

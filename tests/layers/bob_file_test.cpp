@@ -606,6 +606,17 @@ TEST_F(BobFileTest, ListedReleasedAndStylesSaved) {
   EXPECT_EQ(BobTextStyles(&back.entry)[0].shown, 0);
   EXPECT_EQ(Read(path).size(), ReadAll(kData + "objects.bob").size());
 
+  // Contours are the same format under their own type.
+  const std::string contours = Write("contours.blc", ReadAll(kData + "objects.bob"));
+  ASSERT_TRUE(FdlAddFile(nullptr, contours.c_str(), "", FALSE, 0));
+  FdlEntry* c = FdlGetEntry(FdlFindType(kFileBlc));
+  ASSERT_NE(c, nullptr);
+  WorldRect extent;
+  ASSERT_TRUE(FdlGetExtent(c, &extent));
+  EXPECT_EQ(extent.xmax, 4500.0f);
+  EXPECT_EQ(FdlCountPickable().objectPointLayers, 0);  // points of contour files are not picked
+  FdlRemoveAll();
+
   // A symbol file is information only: its row loads it for the box.
   FdlEntry symbols;
   symbols.type = kFileBsy;

@@ -17,6 +17,7 @@
 #include "app/map/mapscale.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
+#include "layers/bob.h"
 #include "layers/fdl.h"
 #include "library/bytes.h"
 #include "library/projection.h"
@@ -431,6 +432,68 @@ TEST_F(SldProfileTest, OneValuedLevelledToTheMeanAndAllUndefined) {
   lines = Polylines();
   ASSERT_EQ(lines.size(), 1u);
   for (const POINT& p : lines[0]) EXPECT_EQ(p.x, 100);
+}
+
+// Symbol maps: the styles start hidden, named after the variable, over its range; shown, a
+// circle at every defined value sized by the curve, and none outside the range by default.
+TEST_F(SldProfileTest, SymbolMapsSizedByValueAndHiddenOutsideTheRange) {
+  TestLine l = NorthLine(1, 501000, 4);
+  l.field[1] = kU;  // no symbol for an undefined value
+  FdlEntry* e = Load({l});
+  SldVariable* vars = Profiles(e, {});
+  auto* styles = static_cast<PointStyle*>(e->thirdTable);
+  ASSERT_NE(styles, nullptr);
+  EXPECT_STREQ(styles[2].name, "Field");
+  EXPECT_EQ(styles[2].shown, 0);
+  EXPECT_EQ(styles[2].valueMin, vars[2].range.min);
+  EXPECT_EQ(styles[2].valueMax, 50003.0f);
+  EXPECT_EQ(styles[2].fillColour, RGB(255, 0, 0));
+  EXPECT_EQ(e->symbolBelowMin, -1);
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  EXPECT_EQ(rec_->Count("Ellipse"), 0);  // hidden by default
+  // The tools' file object makes the same styles.
+  SldFile file;
+  ASSERT_TRUE(SldFileOpen(&file, nullptr, path_.c_str(), nullptr));
+  ASSERT_NE(file.styles, nullptr);
+  EXPECT_STREQ(file.styles[3].name, "Count");
+  EXPECT_EQ(file.styles[3].sizeMax, 8.0f);
+  EXPECT_EQ(file.rangeModes[0], -1);
+  SldFileClose(&file);
+
+  styles[2].shown = 1;
+  styles[2].valueMin = 50002;  // 50000 lies below the range
+  styles[2].valueMax = 50003;
+  styles[2].sizeMin = 4;
+  styles[2].sizeMax = 8;
+  rec_->Clear();
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  std::vector<GdiCall> circles = rec_->Named("Ellipse");
+  ASSERT_EQ(circles.size(), 2u);
+  EXPECT_EQ(circles[0].args[2] - circles[0].args[0], 40);         // 50002: 4 mm at 1:100000
+  EXPECT_EQ(circles[1].args[2] - circles[1].args[0], 80);         // 50003: 8 mm
+  EXPECT_EQ((circles[0].args[3] + circles[0].args[1]) / 2, 300);  // 3 km north of the corner
+  bool red = false;
+  for (const GdiCall& c : rec_->Named("SelectObject.Brush")) red |= (c.args[1] & 0xFFFFFF) == 255;
+  EXPECT_TRUE(red);
+  // Clipped below the range: the value there gets Smin.
+  e->symbolBelowMin = 0;
+  rec_->Clear();
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  circles = rec_->Named("Ellipse");
+  ASSERT_EQ(circles.size(), 3u);
+  EXPECT_EQ(circles[0].args[2] - circles[0].args[0], 40);
+  EXPECT_EQ((circles[0].args[3] + circles[0].args[1]) / 2, 100);
+}
+
+TEST_F(SldProfileTest, SymbolMapOfAVariableAtFourValuesARecord) {
+  FdlEntry* e = Load({NorthLine(1, 501000, 3)});
+  Profiles(e, {});
+  auto* styles = static_cast<PointStyle*>(e->thirdTable);
+  styles[3].shown = 1;
+  styles[3].exponent = 0;  // every symbol Smax
+  styles[3].symbol = 1;    // squares
+  EXPECT_EQ(SldDrawLayer(dc_, nullptr, e), 0);
+  EXPECT_EQ(rec_->Count("Polygon") + rec_->Count("Polyline"), 12);
 }
 
 }  // namespace
