@@ -612,4 +612,35 @@ TEST_F(AobTest, MenuCommandReportsInBoxes) {
   EXPECT_TRUE(AobCompileFiles(nullptr));
 }
 
+// "[i]" ids are looked up in the .aoi beside the input (asked once); misses go to the .err file,
+// named with the input's case, and one warning names both files.
+TEST_F(AobTest, InformationIdsAreVerifiedIntoTheErrorFile) {
+  Write("Claims.aoi", "! sections\n#K-1\nfirst claim\n#\"K 2\"\nsecond\n");
+  Recorder r;
+  r.yes = TRUE;
+  std::string text =
+      std::string(kStyles) +
+      "#BeginPolygon unit \"[i]K-1\"\n0 0\n1 0\n1 1\n#EndPolygon\n"
+      "#Point gold 1 1 1 \"[I]k 2\"\n#Point gold 2 2 2 [i]K-9\n#Point gold 3 3 3 plain\n";
+  ASSERT_FALSE(Compile("Claims.aob", text, &r).empty());
+  ASSERT_EQ(r.questions.size(), 1u);
+  EXPECT_EQ(r.questions[0].first, "Verify .aoi References");
+  std::string err = (root_ / "Claims.err").string();
+  EXPECT_EQ(Read(err), "Can't find id='K-9' (in file='" + (root_ / "Claims.aoi").string() + "')\n");
+  bool warned = false;
+  for (const auto& w : r.warnings)
+    if (w.first == "Warning: non-fatal polygon id lookup error(s)") {
+      warned = true;
+      EXPECT_EQ(w.second,
+                "Polygon Info File: " + (root_ / "Claims.aoi").string() + "\nError File: " + err);
+    }
+  EXPECT_TRUE(warned);
+  // Declined: nothing is looked up and no error file is left.
+  std::filesystem::remove(err);
+  Recorder no;
+  ASSERT_FALSE(Compile("Claims.aob", text, &no).empty());
+  EXPECT_EQ(no.questions.size(), 1u);
+  EXPECT_TRUE(FileIsMissing(err.c_str()));
+}
+
 }  // namespace

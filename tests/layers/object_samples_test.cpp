@@ -61,7 +61,8 @@ TEST_F(ObjectSamplesTest, LoadAndRoundTrip) {
     ASSERT_TRUE(AobCompileCore(text.c_str(), again.c_str(), sink, options, nullptr)) << name;
     EXPECT_EQ(Bytes(again), Bytes(path)) << name << " does not compile back to the same bytes";
   }
-  EXPECT_FALSE(std::filesystem::exists(kSamples / "claims.err")) << "every claim id has its section";
+  EXPECT_FALSE(std::filesystem::exists(kSamples / "claims.err"))
+      << "every claim id has its section";
   std::string list = Bytes(kSamples / "demo.fdl");
   for (const char* name : {"geology.bob", "demo.sld", "contours.blc", "canoe.bob"})
     EXPECT_NE(list.find(name), std::string::npos) << name;
