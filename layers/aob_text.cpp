@@ -153,8 +153,14 @@ BOOL AobReadPosition(const std::vector<std::string_view>& tokens, std::size_t at
   const int n = form.Numbers();
   if (tokens.size() < at + n) return FALSE;
   double v[6];
-  for (int i = 0; i < n; ++i)
-    if (!AobParseDouble(tokens[at + i], &v[i])) return FALSE;
+  for (int i = 0; i < n; ++i) {
+    // Map metres are floats as written; degrees are read in double, as they become radians.
+    float f;
+    if (form.geographic ? !AobParseDouble(tokens[at + i], &v[i])
+                        : !AobParseFloat(tokens[at + i], &f))
+      return FALSE;
+    if (!form.geographic) v[i] = f;
+  }
   double a = v[0], b = v[1];
   if (form.geographic) {
     if (form.dms) {
