@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "layers/aob_text.h"
+#include "layers/fdl.h"
 #include "library/files.h"
 #include "platform/msgbox.h"
 #include "platform/testing/commdlg.h"
@@ -641,6 +642,18 @@ TEST_F(AobTest, InformationIdsAreVerifiedIntoTheErrorFile) {
   ASSERT_FALSE(Compile("Claims.aob", text, &no).empty());
   EXPECT_EQ(no.questions.size(), 1u);
   EXPECT_TRUE(FileIsMissing(err.c_str()));
+}
+
+// Text files given to the display list are offered to the compiler: a symbol text compiles
+// into its .bsy.
+TEST_F(AobTest, TheDisplayListOffersToCompileObjectText) {
+  std::string in = Write("lib.asy",
+                         "#BeginStyleTable\n#PolyStyle s 1 solid deferred none\n#EndStyleTable\n"
+                         "#BeginSymbol ring\n#Ellipse s 0 0 1 1 0 0 0\n");
+  TestAnswerMessageBox(IDYES, "Would you like to compile it to BSY?");
+  TestAnswerMessageBox(IDOK, "No. of polygons: 1");
+  FdlOfferTool(nullptr, in.c_str());
+  EXPECT_FALSE(FileIsMissing((root_ / "lib.bsy").c_str()));
 }
 
 }  // namespace
