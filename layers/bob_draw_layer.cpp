@@ -1,6 +1,7 @@
 // An object or contour layer drawn into the map picture: its records in file order, or only
 // the points of the shown point styles when nothing else is shown.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -138,6 +139,20 @@ bool DrawPoint(LayerDrawing& d) {
   return true;
 }
 
+// The points a densified polygon would have, counted before any is made: a damaged step
+// (1e-30) must not fill the memory with points no polygon can draw.
+double DensifiedCount(std::int32_t n, const FloatPoint* p, float step) {
+  double total = n;
+  for (std::int32_t i = 1; i < n && total <= kMapPolygonPointLimit; ++i) {
+    if (GeoIsBreak(p[i]) || GeoIsBreak(p[i - 1])) continue;
+    const double span =
+        std::max(std::fabs(double(p[i].x) - p[i - 1].x), std::fabs(double(p[i].y) - p[i - 1].y));
+    const double k = span / step;
+    total += std::isfinite(k) ? k + 1 : double(kMapPolygonPointLimit) + 1;
+  }
+  return total;
+}
+
 bool DrawPolygon(LayerDrawing& d) {
   BobPolygonHeader h;
   BobPolygonId id;
@@ -153,7 +168,7 @@ bool DrawPolygon(LayerDrawing& d) {
   if (!BobReadPoints(d.stream, d.points.data(), h.n)) return false;
   FloatPoint* points = d.points.data();
   std::int32_t n = h.n;
-  if (h.step > 0) {
+  if (h.step > 0 && DensifiedCount(n, points, h.step) <= kMapPolygonPointLimit) {
     const std::int32_t dense = PointBufferDensify(d.buffer, n, points, h.step);
     if (dense >= 1) points = PointBufferPoints(d.buffer), n = dense;
   }

@@ -436,6 +436,35 @@ TEST_F(BobDrawTest, GeographicLinesAreDensifiedAndProjected) {
   EXPECT_GT(lines[0].points[0].x, lines[1].points[0].x);
 }
 
+// A damaged interpolation step that would make more points than a polygon can draw: the
+// points as stored are drawn, and no memory is spent on the others.
+TEST_F(BobDrawTest, AStepTooSmallDrawsThePointsAsStored) {
+  const std::string path = Write("tiny_step.bob", "");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  BobHeader h;
+  h.polyStyles = 1;
+  h.polygons = 1;
+  h.longestPolygon = 3;
+  h.extent = {0, 5000, 0, 5000};
+  PolyStyle line;
+  std::snprintf(line.name, sizeof line.name, "l");
+  const FloatPoint pts[3] = {{100, 100}, {4000, 100}, {4000, 4000}};
+  BobPolygonHeader ph;
+  ph.n = 3;
+  ph.step = 1e-30f;
+  ph.extent = {100, 4000, 100, 4000};
+  ASSERT_TRUE(BobWriteVersion(f) && BobWriteHeader(f, h) && BobWritePolyStyles(f, 1, &line) &&
+              BobWritePolygon(f, ph, nullptr, pts));
+  std::fclose(f);
+  entry_.type = kFileBob;
+  entry_.path = path;
+  ASSERT_TRUE(BobOpenHeader(nullptr, &entry_, FALSE));
+  EXPECT_EQ(BobDrawLayer(dc_, nullptr, &entry_), 0);
+  std::vector<GdiCall> lines = rec_->Named("Polyline");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].points.size(), 3u);
+}
+
 // Version 1's 22-byte polygon headers are drawn like the current ones.
 TEST_F(BobDrawTest, VersionOneFileIsDrawn) {
   FdlEntry* e = Load("v1.bob");
