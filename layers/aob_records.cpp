@@ -1,6 +1,7 @@
 // File layouts of the header, the style tables and the point scan of the object compiler.
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "layers/aob_private.h"
 
@@ -115,9 +116,6 @@ void AobEncodePointStyle(const AobPointStyle& s, AobBytes* out) {
 
 namespace {
 
-bool ReadBytes(FILE* stream, std::uint8_t* out, std::size_t n) {
-  return std::fread(out, 1, n, stream) == n;
-}
 int I16At(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 std::int32_t I32At(const std::uint8_t* p) {
   return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
@@ -126,30 +124,61 @@ std::int32_t I32At(const std::uint8_t* p) {
 
 }  // namespace
 
+namespace {
+
+// Reads at offsets through a 1 MB window, so that skipping a polygon costs no system call.
+class Window {
+ public:
+  explicit Window(FILE* stream) : stream_(stream), buffer_(1 << 20) {}
+  bool Get(long long at, std::size_t n, std::uint8_t* out) {
+    if (at < base_ || at + static_cast<long long>(n) > base_ + static_cast<long long>(length_)) {
+      if (std::fseek(stream_, static_cast<long>(at), SEEK_SET) != 0) return false;
+      length_ = std::fread(buffer_.data(), 1, buffer_.size(), stream_);
+      base_ = at;
+      if (length_ < n) return false;
+    }
+    std::memcpy(out, buffer_.data() + (at - base_), n);
+    return true;
+  }
+
+ private:
+  FILE* stream_;
+  std::vector<std::uint8_t> buffer_;
+  long long base_ = 0;
+  std::size_t length_ = 0;
+};
+
+}  // namespace
+
 bool AobScanPoints(FILE* stream, long long end, int style,
                    const std::function<void(float value)>& found) {
-  std::uint8_t b[48];
-  for (;;) {
-    long long at = std::ftell(stream);
-    if (at < 0) return false;
-    if (at >= end) return true;
-    int tag = std::fgetc(stream);
-    if (tag == EOF) return true;
+  long long at = std::ftell(stream);
+  if (at < 0) return false;
+  Window window(stream);
+  std::uint8_t b[49];
+  while (at < end) {
+    if (!window.Get(at, 1, b)) return false;
+    const int tag = b[0];
+    ++at;
+    std::size_t body = tag == 'P'   ? 26
+                       : tag == 'T' ? 14
+                       : tag == 'S' ? 32
+                       : tag == 'E' ? 48
+                       : tag == 'R' ? 40
+                                    : 0;
+    if (tag != 'Y' && body == 0) return false;
+    if (body && !window.Get(at, body, b)) return false;
+    at += static_cast<long long>(body);
     long skip = 0;
     switch (tag) {
       case 'P': {
-        if (!ReadBytes(stream, b, 26)) return false;
         long n = I32At(b + 2);
         if (n < 0) return false;
         skip = (I16At(b) < 0 ? kAobIdSize : 0) + 8L * n;
         break;
       }
-      case 'T':
-        if (!ReadBytes(stream, b, 14)) return false;
-        skip = (I16At(b) < 0 ? 8 : 0) + I16At(b + 12);
-        break;
-      case 'S': {
-        if (!ReadBytes(stream, b, 32)) return false;
+      case 'T': skip = (I16At(b) < 0 ? 8 : 0) + I16At(b + 12); break;
+      case 'S':
         if (I16At(b) == style) {
           float value;
           std::uint32_t bits = static_cast<std::uint32_t>(I32At(b + 10));
@@ -158,18 +187,12 @@ bool AobScanPoints(FILE* stream, long long end, int style,
         }
         skip = I16At(b + 14);
         break;
-      }
-      case 'E':
-        if (!ReadBytes(stream, b, 48)) return false;
-        skip = I16At(b + 30);
-        break;
-      case 'R':
-        if (!ReadBytes(stream, b, 40)) return false;
-        skip = I16At(b + 22);
-        break;
-      case 'Y': break;
-      default: return false;
+      case 'E': skip = I16At(b + 30); break;
+      case 'R': skip = I16At(b + 22); break;
+      default: break;
     }
-    if (skip < 0 || std::fseek(stream, skip, SEEK_CUR) != 0) return false;
+    if (skip < 0) return false;
+    at += skip;
   }
+  return true;
 }
