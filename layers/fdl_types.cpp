@@ -5,6 +5,8 @@
 
 #include "app/map/mapwnd.h"
 #include "app/startup/program.h"
+#include "layers/aob.h"
+#include "layers/bob_symbol_viewer.h"
 #include "layers/fdl.h"
 #include "library/files.h"
 #include "library/msg.h"
@@ -52,6 +54,12 @@ void ShowListText(HWND window, const FdlEntry* entry) {
   MemFree(text);
 }
 
+BOOL CompileObjectText(HWND window, LPCSTR path) {
+  AobRearmAoiVerify();
+  return AobCompile(window, path, nullptr, TRUE, TRUE);
+}
+BOOL ViewSymbols(HWND window, LPCSTR path) { return BobViewSymbolNames(window, path); }
+
 struct Tool {
   const char* extension;
   const char* action;
@@ -59,12 +67,14 @@ struct Tool {
   BOOL (*run)(HWND window, LPCSTR path) = nullptr;
 };
 constexpr Tool kTools[] = {
-    {".aob", "compile it to BOB", "The object compiler"},
+    {".aob", "compile it to BOB", "The object compiler", CompileObjectText},
+    {".alc", "compile it to BLC", "The object compiler", CompileObjectText},
+    {".asy", "compile it to BSY", "The object compiler", CompileObjectText},
     {".lxf", "compile it to SLD", "The flight-line text compiler", LxfCompile},
     {".dbf", "import point data from it", "The point data import"},
     {".dxf", "import it", "The DXF import"},
     {".shp", "create a theme for it", "The shape-file import"},
-    {".bsy", "view symbol names", "The symbol viewer"},
+    {".bsy", "view symbol names", "The symbol viewer", ViewSymbols},
 };
 
 }  // namespace

@@ -117,7 +117,8 @@ BOOL DlgReadColourField(HWND dialog, int id, COLORREF* colour, int context, HWND
 }
 
 void DlgSetFloatField(HWND dialog, int id, float value) {
-  DlgSetItemTextF(dialog, id, "%g", double(value));
+  char text[32];
+  SetDlgItemText(dialog, id, StrFormatFloat(value, text));
 }
 
 void DlgSetLongField(HWND dialog, int id, long value) { DlgSetItemTextF(dialog, id, "%ld", value); }

@@ -22,6 +22,7 @@ BOOL DlgReadFloatField(HWND dialog, int id, LPCSTR fieldName, float* value,
 // A blank field means no colour; the context is that of the colour parser (line or fill).
 BOOL DlgReadColourField(HWND dialog, int id, COLORREF* colour, int context, HWND status);
 
+// The shortest text that reads back to the same value (never a cut "%g").
 void DlgSetFloatField(HWND dialog, int id, float value);
 void DlgSetLongField(HWND dialog, int id, long value);
 void DlgSetItemTextF(HWND dialog, int id, LPCSTR format, ...) __attribute__((format(printf, 3, 4)));

@@ -69,10 +69,11 @@ int FileReportReadError(LPCSTR path, LPCSTR kind, long line, LPCSTR extra);
 int FileReportWriteError(LPCSTR path, LPCSTR kind, long item);
 
 // An output written beside its final name and renamed over it on Commit, so that a failed or
-// cancelled write (and the destructor without Commit) leaves any old file as it was.
+// cancelled write (and the destructor without Commit) leaves any old file as it was. With
+// readWrite the stream is also open for reading back what was written (to patch it in place).
 class FileSafeWriter {
  public:
-  explicit FileSafeWriter(LPCSTR path, bool binary = true);
+  explicit FileSafeWriter(LPCSTR path, bool binary = true, bool readWrite = false);
   ~FileSafeWriter();
   FileSafeWriter(const FileSafeWriter&) = delete;
   FileSafeWriter& operator=(const FileSafeWriter&) = delete;

@@ -129,7 +129,8 @@ int FileReportWriteError(LPCSTR path, LPCSTR kind, long item) {
   return MsgError(path, "while writing item %ld of %s file '%s'%s", item, kind, path, tail.c_str());
 }
 
-FileSafeWriter::FileSafeWriter(LPCSTR path, bool binary) : path_(PathToNative(path)) {
+FileSafeWriter::FileSafeWriter(LPCSTR path, bool binary, bool readWrite)
+    : path_(PathToNative(path)) {
   // Replacing a link must replace what it points to, not the link.
   if (char* target = realpath(path_.c_str(), nullptr)) {
     path_ = target;
@@ -147,7 +148,7 @@ FileSafeWriter::FileSafeWriter(LPCSTR path, bool binary) : path_(PathToNative(pa
     return;
   }
   fchmod(fd, mode);
-  stream_ = fdopen(fd, binary ? "wb" : "w");
+  stream_ = fdopen(fd, readWrite ? (binary ? "w+b" : "w+") : (binary ? "wb" : "w"));
   if (!stream_) {
     close(fd);
     unlink(temporary_.c_str());

@@ -70,6 +70,9 @@ BOOL StrReplaceAll(LPSTR text, int size, LPCSTR pattern, LPCSTR replacement, BOO
 LPCSTR StrFormatLongGrouped(std::int32_t value, char separator);
 LPCSTR StrFormatULongGrouped(std::uint32_t value, char separator);
 LPCSTR StrFormatSeconds(double seconds);  // h:mm:ss
+// The shortest text that reads back to the same float ("5234567", "0.1", "1e-07"); out holds
+// at least 32 bytes.
+LPSTR StrFormatFloat(float value, LPSTR out);
 
 // Parsers: on failure the out value is 0 and the result FALSE. Integers must pass
 // StrIsInteger and fit their type; the double parser reads a leading number only.

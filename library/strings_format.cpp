@@ -1,5 +1,6 @@
 // Number formatting and parsing, splitting, word wrapping and the list dump of the Str family.
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,14 @@ LPCSTR StrFormatLongGrouped(std::int32_t value, char separator) {
 LPCSTR StrFormatULongGrouped(std::uint32_t value, char separator) {
   std::snprintf(g_numberText, sizeof g_numberText, "%lu", static_cast<unsigned long>(value));
   return StrInsertGroupSeparators(g_numberText, separator);
+}
+
+LPSTR StrFormatFloat(float value, LPSTR out) {
+  if (std::isnan(value)) return std::strcpy(out, "nan");
+  auto [end, error] = std::to_chars(out, out + 31, value);
+  if (error != std::errc()) return std::strcpy(out, "0");
+  *end = '\0';
+  return out;
 }
 
 LPCSTR StrFormatSeconds(double seconds) {

@@ -16,6 +16,9 @@
 #include "app/view/shared_palette.h"
 #include "app/view/view_history.h"
 #include "app/view/xy_readout.h"
+#include "layers/aob.h"
+#include "layers/bob_decompile.h"
+#include "layers/bob_symbol_viewer.h"
 #include "layers/fdl.h"
 #include "layers/fdl_dialog.h"
 #include "layers/grid_registration.h"
@@ -242,8 +245,8 @@ const MapCommand kCommands[] = {
      .notBuilt = "Printing a set of stacked profiles"},
 
     {.id = IDM_COMPILE_OBJECTS,
-     .helpTopic = kHelpTopicObjectCompiler,
-     .notBuilt = "The object compiler"},
+     .run = [](HWND window, UINT) { AobCompileFiles(window); },
+     .helpTopic = kHelpTopicObjectCompiler},
     {.id = IDM_COMPILE_FLIGHT_LINES,
      .run = CompileFlightLines,
      .helpTopic = kHelpTopicLineCompiler},
@@ -253,7 +256,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_POINT_ENTRY, .enabled = ListedNoRegistration, .notBuilt = "Point/vector data entry"},
     {.id = IDM_REGISTER_GRID, .enabled = GridNoEntry, .notBuilt = "Grid registration"},
     {.id = IDM_EXPORT_SLD, .notBuilt = "The survey-line-data export"},
-    {.id = IDM_DECOMPILE_OBJECTS, .notBuilt = "The object de-compiler"},
+    {.id = IDM_DECOMPILE_OBJECTS, .run = [](HWND window, UINT) { BobConvertToAobFiles(window); }},
     {.id = IDM_CROSS_POLYGONS,
      .helpTopic = kHelpTopicCrossPolygons,
      .notBuilt = "Intersecting flight lines and polygons"},
@@ -264,7 +267,8 @@ const MapCommand kCommands[] = {
      .enabled = GridValuesPossible,
      .helpTopic = kHelpTopicGridValues,
      .notBuilt = "Grid values at points"},
-    {.id = IDM_SYMBOL_VIEWER, .notBuilt = "The symbol viewer"},
+    {.id = IDM_SYMBOL_VIEWER,
+     .run = [](HWND window, UINT) { BobViewSymbolNames(window, nullptr); }},
 
     {.id = IDM_WEB_LINK1, .notBuilt = "Web connections"},
     {.id = IDM_WEB_LINK2, .notBuilt = "Web connections"},

@@ -274,6 +274,31 @@ def stp():
         put(out, os.path.basename(path), read(path))
 
 
+
+
+def aob():
+    # Object texts: one of each record kind, a geographic file, a symbol library's grammar in
+    # an object file, and a text that includes the part after the cut.
+    out = corpus('aob')
+    styles = (b'#BeginStyleTable\n#PolyStyle unit 1 solid black red\n#PolyStyle f 1 dash blue none\n'
+              b'#TextStyle t blue 2.5 0\n#PointStyle p Circle 0 red none 1 4 0 0 1\n'
+              b'#PointStyle x lib.bsy:drill 0 red none 1 4 0 10 0.5\n#EndStyleTable\n')
+    utm = b'#Projection proj=utm,ellps=clrk66,zone=15\n'
+    put(out, 'records', styles + utm +
+        b'#Title "all kinds"\n#Interpolate 10\n#BeginPolygon unit "[i]A1"\n0 0\n10 0\n10 10\n#Break\n'
+        b'2 2\n3 2\n3 3\n#EndPolygon\n#Text t 1 2 4 "a b"\n#Text2 t 1 2 0 3 45 ~x\n'
+        b'#Ellipse unit 5 5 4 2 0 180 0 e\n#Rectangle f 6 6 -10 -5 15\n#Point p 1 1 3 id\n'
+        b'#RotPoint p 2 2 4 -90\n#BeginRotPoint x\n3 3 2 45\n#EndRotPoint\n#BeginPoint p\n4,4,5\n#EndPoint\n')
+    put(out, 'geographic', styles +
+        b'#Projection #LatLongDMS\n#Transform -1 1 0 0\n#Point p 47 15 30 93 30 15 1\n'
+        b'#Projection #LongLat\n#BeginPolygon f\n93 0 0 47 0 0\n93 1 0 47 1 0\n#EndPolygon\n')
+    put(out, 'include', b'#CaseSpecificStylenames\n#Include part.inc\n#Point p 1 2 3\n' + CUT +
+        styles + utm)
+    put(out, 'patterns', b'#BeginStyleTable\n#PolyStyle a 1 solid black red\n#BeginPatternTable\n'
+        b'#BeginPattern dots\n10000000\n00000000\n00001000\n00000000\n10000000\n00000000\n'
+        b'00001000\n00000000\n#EndPattern\n#EndPatternTable\n#EndStyleTable\n' + utm +
+        b'#BeginPolygon a\n0 0\n1 0\n1 1\n#EndPolygon\n')
+    put(out, 'errors', styles + utm + b'#BeginPolygon unit\n1 2\n#EndPolygon\n#Point nope 1 2 3\n\x00\n')
 def bob():
     # The object-file fixtures as they are: every record kind, version 1, old layouts, damage.
     out = corpus('bob')
@@ -298,4 +323,5 @@ if __name__ == '__main__':
     asx()
     shape_themes()
     stp()
+    aob()
     bob()

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -228,6 +231,31 @@ TEST(Strings, DumpList) {
   EXPECT_EQ(std::fread(text, 1, sizeof text - 1, out), 20u);
   EXPECT_STREQ(text, "s=one\ns=two\ns=three\n");
   std::fclose(out);
+}
+
+// The shortest text of a float reads back to the same float, where "%g" loses metres.
+TEST(StrFormatFloat, ShortestTextReadsBackExactly) {
+  char text[32];
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {{5234567.0f, "5234567"},
+               {0.1f, "0.1"},
+               {-2.5f, "-2.5"},
+               {0, "0"},
+               {5432123.5f, "5432123.5"},
+               {1e-7f, "1e-07"},
+               {3.4028235e38f, "3.4028235e+38"}};
+  for (const Case& c : cases) EXPECT_STREQ(StrFormatFloat(c.value, text), c.text);
+  std::mt19937 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint32_t bits = random();
+    float value;
+    std::memcpy(&value, &bits, 4);
+    if (!std::isfinite(value)) continue;
+    StrFormatFloat(value, text);
+    EXPECT_EQ(std::strtof(text, nullptr), value) << text;
+  }
 }
 
 }  // namespace
