@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/startup/program.h"
+#include "layers/bob.h"
 #include "layers/fdl.h"
 #include "layers/grx.h"
 #include "library/projection.h"
@@ -31,15 +32,16 @@ TEST(GridSample, TheSampleListOpensTheGridUnderTheSurvey) {
   FdlRemoveAll();
   GrxRegisterLayerType();
   SldRegisterLayerType();
+  BobRegisterLayerTypes();
   Projection* saved = Program().projection;
   Program().projection = ProjNew(nullptr);
   const std::string grx = kSamples + "/demo_grid.grx";
   const std::string before = ReadAll(grx);
   ASSERT_EQ(FdlReadListFile(nullptr, (kSamples + "/demo.fdl").c_str()), 1);
   EXPECT_TRUE(TestLastMessageBoxes().empty());
-  ASSERT_EQ(FdlGetCount(), 3);
-  EXPECT_EQ(FdlGetEntry(1)->type, kFileGrx);  // first, so drawn under the lines
-  EXPECT_EQ(FdlGetEntry(2)->type, kFileSld);
+  ASSERT_GT(FdlGetCount(), 2);
+  EXPECT_EQ(FdlGetEntry(1)->type, kFileGrx);  // first, so drawn under everything else
+  EXPECT_GT(FdlFindType(kFileSld), 1);
   const GridLayer* g = GrxListedLayer();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->columns, 300);

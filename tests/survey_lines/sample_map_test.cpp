@@ -48,6 +48,8 @@ class SampleMapTest : public TempTreeTest {
     for (const auto& f : std::filesystem::directory_iterator(kSamples))
       if (f.is_regular_file() && f.path().filename().string().rfind("kestrov_", 0) != 0)
         Write(f.path().filename().string(), Read(f.path().string()));
+    // The survey alone, as demo.fdl lists it among the other samples.
+    Write("survey.fdl", "demo.sld\n");
   }
   void TearDown() override {
     FdlRemoveAll();
@@ -83,8 +85,8 @@ class SampleMapTest : public TempTreeTest {
 };
 
 // The reference grid heads the list, so it is drawn first and the survey over it.
-TEST_F(SampleMapTest, DemoShowsTheGridThenRedFlightLinesAndTheirLabels) {
-  const std::vector<GdiCall> calls = Open("demo.fdl");
+TEST_F(SampleMapTest, TheSurveyShowsTheGridThenRedFlightLinesAndTheirLabels) {
+  const std::vector<GdiCall> calls = Open("survey.fdl");
   FdlEntry* e = FdlGetEntry(FdlFindType(kFileSld));
   ASSERT_NE(e, nullptr);
   const auto* header = static_cast<const SldHeader*>(e->state);
@@ -118,7 +120,7 @@ TEST_F(SampleMapTest, DemoShowsTheGridThenRedFlightLinesAndTheirLabels) {
 }
 
 TEST_F(SampleMapTest, ProfilesAddTheFieldsProfileMaps) {
-  const int demo = Count(Open("demo.fdl"), "Polyline");
+  const int demo = Count(Open("survey.fdl"), "Polyline");
   const std::vector<GdiCall> calls = Open("profiles.fdl");
   const auto* vars =
       static_cast<const SldVariable*>(FdlGetEntry(FdlFindType(kFileSld))->firstTable);
