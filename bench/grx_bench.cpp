@@ -7,8 +7,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,7 +63,8 @@ GridLayer* FloatGrid() {
     grid->origin[0] = grid->lowerLeft[0] = 500000, grid->origin[1] = grid->lowerLeft[1] = 5000000;
     grid->range[0] = 0, grid->range[1] = 99.9f;
     grid->colourCount = kColours;
-    for (int i = 0; i < kColours; ++i) grid->colours[i] = std::int32_t(RGB(i * 8, 255 - i * 8, 128));
+    for (int i = 0; i < kColours; ++i)
+      grid->colours[i] = std::int32_t(RGB(i * 8, 255 - i * 8, 128));
     GrxLinearLevels(grid);
     return grid;
   }();
@@ -136,9 +137,9 @@ void DrawFloor(benchmark::State& state) {
     for (int r = 0; r < kSize; ++r) {
       if (std::fread(line.data(), 4, kSize, f) != std::size_t(kSize)) break;
       for (int c = 0; c < kSize; ++c)
-        classes[std::size_t(c)] = (unsigned char)(std::upper_bound(levels, levels + kColours - 1,
-                                                                   line[std::size_t(c)]) -
-                                                  levels);
+        classes[std::size_t(c)] =
+            (unsigned char)(std::upper_bound(levels, levels + kColours - 1, line[std::size_t(c)]) -
+                            levels);
       benchmark::DoNotOptimize(classes.data());
     }
     std::fclose(f);
