@@ -7,6 +7,7 @@
 // only test the results.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -133,7 +134,9 @@ BOOL GrxWorldToCell(const GridLayer& grid, float x, float y, float* column, floa
 BOOL GrxGetValueAt(const GridLayer& grid, float x, float y, int* column, int* row, float* value,
                    BOOL* undefined);
 BOOL GrxHasThreeBands(const GridLayer& grid);
-BOOL GrxIsUndefined(float value, float undefined);
+inline BOOL GrxIsUndefined(float value, float undefined) {
+  return std::fabs(double(value) - double(undefined)) <= double(kGrxUndefinedTolerance);
+}
 
 // Band files.
 // Opens for reading, positioned after the header; reports a failure ("grid" files).
@@ -189,6 +192,11 @@ struct GrxDrawCounts {
   long long valuesRead = 0;
   long long seeks = 0;
   long long cellsFilled = 0;
+  long long fills = 0;  // PatBlt calls: neighbours of one colour are filled at once
   long linesDrawn = 0;
 };
 const GrxDrawCounts& GrxLastDrawCounts();
+// On (the default), neighbours of one colour are filled at once and cells or lines that the
+// next one paints over are not filled; off, every defined cell gets its own fill (the same
+// picture, for tests and benchmarks).
+void GrxSetDrawShortcuts(BOOL on);

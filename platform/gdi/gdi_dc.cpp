@@ -47,9 +47,22 @@ T Swap(T& field, T value) {
 
 }  // namespace
 
+namespace {
+
+// The DC found last: drawing loops ask for the same one millions of times.
+std::uintptr_t g_lastId = 0;
+Dc* g_lastDc = nullptr;
+
+}  // namespace
+
 Dc* kp::DcFind(HDC h) {
-  auto it = DcTable().find(reinterpret_cast<std::uintptr_t>(h));
-  return it == DcTable().end() ? nullptr : it->second.get();
+  const auto id = reinterpret_cast<std::uintptr_t>(h);
+  if (id && id == g_lastId) return g_lastDc;
+  auto it = DcTable().find(id);
+  if (it == DcTable().end()) return nullptr;
+  g_lastId = id;
+  g_lastDc = it->second.get();
+  return g_lastDc;
 }
 
 HDC kp::DcAdd(std::unique_ptr<Dc> dc) {
@@ -67,6 +80,7 @@ void kp::DcRemove(HDC h) {
   d->saved.clear();
   if (auto* bm = GdiSelectedAs<GdiBitmap>(d->st.bitmap, OBJ_BITMAP)) bm->selectedIn = nullptr;
   DcReleaseState(d->st);
+  if (reinterpret_cast<std::uintptr_t>(h) == g_lastId) g_lastId = 0, g_lastDc = nullptr;
   DcTable().erase(reinterpret_cast<std::uintptr_t>(h));
 }
 
@@ -397,12 +411,17 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
                    : o->type == OBJ_FONT  ? &d->st.font
                                           : nullptr;
   if (!field) return nullptr;
-  GdiCall c = GdiDescribeObject(obj);
-  GdiRecord(d, c, GdiReselectCopy(obj));
+  // Describing the object costs allocations: only for a recording or a sink.
+  const bool listening = GdiListening(d);
+  GdiCall c;
+  if (listening) {
+    c = GdiDescribeObject(obj);
+    GdiRecord(d, c, GdiReselectCopy(obj));
+  }
   HGDIOBJ old = *field;
   GdiRef(obj);
   *field = obj;
   GdiUnref(old);
-  GdiNotify(d, c);
+  if (listening) GdiNotify(d, c);
   return old;
 }

@@ -14,6 +14,33 @@ std::unordered_map<std::uintptr_t, std::unique_ptr<GdiObject>>& Table() {
 }
 std::uintptr_t g_nextId = 0x40000;
 
+// Objects found lately, by handle: drawing loops select the same few brushes millions of times.
+// Handles are never reused, so a slot only goes stale when its object is erased.
+struct Recent {
+  std::uintptr_t id = 0;
+  GdiObject* object = nullptr;
+};
+Recent g_recent[256];
+
+Recent& RecentSlot(std::uintptr_t id) { return g_recent[(id >> 2) & 0xFF]; }
+
+// The table's object of a handle, or null.
+GdiObject* Lookup(HGDIOBJ h) {
+  const auto id = reinterpret_cast<std::uintptr_t>(h);
+  Recent& slot = RecentSlot(id);
+  if (id && slot.id == id) return slot.object;
+  auto it = Table().find(id);
+  if (it == Table().end()) return nullptr;
+  slot = Recent{id, it->second.get()};
+  return slot.object;
+}
+
+void Erase(std::uintptr_t id) {
+  Recent& slot = RecentSlot(id);
+  if (slot.id == id) slot = Recent{};
+  Table().erase(id);
+}
+
 HGDIOBJ g_stock[SYSTEM_FIXED_FONT + 1] = {};
 
 HGDIOBJ MakeStockBrush(COLORREF c, UINT style) {
@@ -94,25 +121,20 @@ HGDIOBJ kp::GdiAddObject(std::unique_ptr<GdiObject> obj) {
 }
 
 GdiObject* kp::GdiFind(HGDIOBJ h) {
-  auto it = Table().find(reinterpret_cast<std::uintptr_t>(h));
-  if (it == Table().end() || it->second->deletePending) return nullptr;
-  return it->second.get();
+  GdiObject* o = Lookup(h);
+  return o && !o->deletePending ? o : nullptr;
 }
 
-GdiObject* kp::GdiFindSelected(HGDIOBJ h) {
-  auto it = Table().find(reinterpret_cast<std::uintptr_t>(h));
-  return it == Table().end() ? nullptr : it->second.get();
-}
+GdiObject* kp::GdiFindSelected(HGDIOBJ h) { return Lookup(h); }
 
 void kp::GdiRef(HGDIOBJ h) {
-  auto it = Table().find(reinterpret_cast<std::uintptr_t>(h));
-  if (it != Table().end()) it->second->refs++;
+  if (GdiObject* o = Lookup(h)) o->refs++;
 }
 
 void kp::GdiUnref(HGDIOBJ h) {
-  auto it = Table().find(reinterpret_cast<std::uintptr_t>(h));
-  if (it == Table().end()) return;
-  if (--it->second->refs <= 0 && it->second->deletePending) Table().erase(it);
+  GdiObject* o = Lookup(h);
+  if (!o) return;
+  if (--o->refs <= 0 && o->deletePending) Erase(reinterpret_cast<std::uintptr_t>(h));
 }
 
 HBRUSH kp::DcCreateLastingBrush(COLORREF colour) {
@@ -211,7 +233,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
     it->second->deletePending = true;
     return TRUE;
   }
-  Table().erase(it);
+  Erase(it->first);
   return TRUE;
 }
 
