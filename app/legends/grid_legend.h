@@ -3,5 +3,9 @@
 
 #include "platform/types.h"
 
+struct GridLayer;
+
 LRESULT WNDPROCGRIDLEGEND(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void GridLegendInvalidate();
+// The default legend layout of a grid layer just loaded.
+void LegendInitGridLayout(GridLayer* grid);

@@ -6,3 +6,4 @@ LRESULT WNDPROCGRIDLEGEND(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProc(window, message, wParam, lParam);
 }
 void GridLegendInvalidate() {}
+void LegendInitGridLayout(GridLayer*) {}
