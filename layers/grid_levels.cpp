@@ -41,11 +41,6 @@ bool ReadGroup(const std::string& line, long* colours, double* value) {
 
 }  // namespace
 
-void GrxLinearLevels(int colours, double minimum, double maximum, float* levels) {
-  for (int k = 1; k < colours; ++k)
-    levels[k - 1] = float(minimum + k * (maximum - minimum) / colours);
-}
-
 void GrxFillLevels(float* levels, int first, int last, double start, double step) {
   for (int i = first; i <= last; ++i) levels[i] = float(start + (i - first + 1) * step);
 }
@@ -80,8 +75,7 @@ bool GrxNextTextLine(const char** cursor, std::string* line) {
       break;
     }
     size_t first = candidate.find_first_not_of(" \t");
-    if (first == std::string::npos || candidate[first] == '!' || candidate[first] == ';')
-      continue;
+    if (first == std::string::npos || candidate[first] == '!' || candidate[first] == ';') continue;
     *line = candidate.substr(first);
     *cursor = p;
     return true;
@@ -138,12 +132,10 @@ bool GrxParseGroups(const char* text, int colours, float* levels, bool range,
     if (!(top > start) || !(float(start + step) > float(start)) || !std::isfinite(float(top)))
       return Fail(error, "Levels not monotonically increasing",
                   Format("%g  <=  %g", range ? value : start + step, start));
-    if (counted + n > required + 1) {
-      counted += n;  // already too many: no need to store them
-      break;
-    }
-    if (levels) GrxFillLevels(levels, int(1 + counted), int(counted + n), start, step);
-    counted += n;
+    // Groups past the required count are still checked, only not stored.
+    if (levels && n <= required - counted)
+      GrxFillLevels(levels, int(1 + counted), int(counted + n), start, step);
+    counted = n > (1L << 40) ? (1L << 40) : counted + n;
     start = top;
   }
   if (counted != required) {

@@ -5,9 +5,8 @@
 
 #include <string>
 
+#include "layers/grx.h"
 #include "platform/types.h"
-
-constexpr int kGrxHistogramBins = 2000;
 
 // A refused level text: the box's caption (the kind of error) and its text (the detail).
 struct GrxLevelError {
@@ -17,16 +16,14 @@ struct GrxLevelError {
 
 // The histogram the bars and the equal-area levels are taken from.
 struct GrxHistogramView {
-  const LONG* bins = nullptr;  // kGrxHistogramBins counts over low ... high
-  LONG below = 0;
-  LONG above = 0;
+  const std::int32_t* bins = nullptr;  // kGrxHistogramBins counts over low ... high
+  std::int32_t below = 0;
+  std::int32_t above = 0;
   double low = 0;
   double high = 0;
   bool Valid() const { return bins && high > low; }
 };
 
-// Level k = minimum + k (maximum - minimum) / colours for k = 1 ... colours - 1.
-void GrxLinearLevels(int colours, double minimum, double maximum, float* levels);
 // levels[first ... last] = start + k step, k counted from 1.
 void GrxFillLevels(float* levels, int first, int last, double start, double step);
 
@@ -40,8 +37,7 @@ bool GrxNextTextLine(const char** cursor, std::string* line);
 
 // Each parser checks the whole text; with a table (colours - 1 levels) it also stores.
 bool GrxParseIndividual(const char* text, int colours, float* levels, GrxLevelError* error);
-bool GrxParseGroups(const char* text, int colours, float* levels, bool range,
-                    GrxLevelError* error);
+bool GrxParseGroups(const char* text, int colours, float* levels, bool range, GrxLevelError* error);
 
 // colours - 1 levels with an equal share of the counted cells below each; false without a
 // usable histogram or total.

@@ -41,13 +41,13 @@ enum : std::int16_t {
 // The layout of the grid legend's figure; sizes are multiples of the legend's unit.
 struct GridLegendLayout {
   float leftMargin = 0, rightMargin = 0, topMargin = 0, bottomMargin = 0;  // L0..L3
-  float topTitleHeight = 0, bottomTitleHeight = 0;                          // L4, L5
-  float spaceBelowTopTitle = 0, spaceAboveBottomTitle = 0;                  // L6, L7
-  float labelHeight = 0;                                                    // L8
+  float topTitleHeight = 0, bottomTitleHeight = 0;                         // L4, L5
+  float spaceBelowTopTitle = 0, spaceAboveBottomTitle = 0;                 // L6, L7
+  float labelHeight = 0;                                                   // L8
   std::int16_t decimalPlaces = 0;
   std::int16_t tickLabelInterval = 0;
-  float barWidth = 0;    // L10
-  float tickLength = 0;  // L11
+  float barWidth = 0;      // L10
+  float tickLength = 0;    // L11
   float tickLabelGap = 0;  // L12
   char topTitle[kGrxLegendTextSize] = {};
   char bottomTitle[kGrxLegendTextSize] = {};

@@ -90,8 +90,8 @@ BOOL PalReadLevelsFile(LPCSTR path, LONG colours, float* levels) {
     ReadLineValues(line.data(), &values);
   long required = long(colours) - 1;
   if (long(values.size()) != required) {
-    MsgError(path, "contains %ld levels (%ld required for %ld-colour palette)",
-             long(values.size()), required, long(colours));
+    MsgError(path, "contains %ld levels (%ld required for %ld-colour palette)", long(values.size()),
+             required, long(colours));
     return FALSE;
   }
   // Levels out of order, or beyond a float, would classify cells into the wrong colours.

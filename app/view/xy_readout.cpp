@@ -28,9 +28,8 @@
 
 namespace {
 
-constexpr int kFormats[] = {IDM_XY_EN,  IDM_XY_LONLAT_SIGNED, IDM_XY_LONLAT_NEWS,
-                            IDM_XY_LONLAT_DMS, IDM_XY_NTS, IDM_XY_UTM,
-                            IDM_XY_GRID_CELL, IDM_XY_EN_GRID};
+constexpr int kFormats[] = {IDM_XY_EN,  IDM_XY_LONLAT_SIGNED, IDM_XY_LONLAT_NEWS, IDM_XY_LONLAT_DMS,
+                            IDM_XY_NTS, IDM_XY_UTM,           IDM_XY_GRID_CELL,   IDM_XY_EN_GRID};
 constexpr int kReadoutWidth = 300;
 
 HWND g_readout = nullptr;
@@ -96,13 +95,15 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, WM_SYSCOMMAND, wParam, lParam);
 }
 
-XyReadoutPoint PointOf(FloatPoint world) {
+}  // namespace
+
+XyReadoutPoint MapXyPointOf(double easting, double northing) {
   XyReadoutPoint p;
-  p.easting = world.x;
-  p.northing = world.y;
+  p.easting = easting;
+  p.northing = northing;
   Projection* projection = Program().projection;
   if (projection && !ProjIsCurrentBlank(projection)) {
-    float x = world.x, y = world.y;
+    float x = float(easting), y = float(northing);
     ProjTransformXY(projection, kProjInverse, 1, &x, &y);
     if (!ProjIsUndefined(x, y) && std::isfinite(x) && std::isfinite(y)) {
       p.geographic = true;
@@ -112,6 +113,8 @@ XyReadoutPoint PointOf(FloatPoint world) {
   }
   return p;
 }
+
+namespace {
 
 void DrawMeasureLine(HWND window, POINT to) {
   HDC dc = GetDC(window);
@@ -157,8 +160,7 @@ void MapXySetFormat(int format) {
   }
 }
 
-bool MapXyFormat(int format, const XyReadoutPoint& p, const XyGridProbe& grid,
-                 std::string* text) {
+bool MapXyFormat(int format, const XyReadoutPoint& p, const XyGridProbe& grid, std::string* text) {
   auto en = [&] { return Printf("(E,N)=(%6ld,%7ld) m", long(p.easting), long(p.northing)); };
   auto value = [&] {
     if (!grid.defined) return std::string(" <undefined>");
@@ -184,8 +186,8 @@ bool MapXyFormat(int format, const XyReadoutPoint& p, const XyGridProbe& grid,
       SHORT d[2], m[2], s[2];
       ProjDegreesToDms(std::fabs(lon), &d[0], &m[0], &s[0]);
       ProjDegreesToDms(std::fabs(lat), &d[1], &m[1], &s[1]);
-      *text = Printf("(%3d %2d %2d %c,%3d %2d %2d %c) deg", d[0], m[0], s[0], ew, d[1], m[1], s[1],
-                     ns);
+      *text =
+          Printf("(%3d %2d %2d %c,%3d %2d %2d %c) deg", d[0], m[0], s[0], ew, d[1], m[1], s[1], ns);
       return true;
     }
     case IDM_XY_NTS: {
@@ -219,9 +221,7 @@ bool MapXyFormat(int format, const XyReadoutPoint& p, const XyGridProbe& grid,
 LRESULT WNDPROCMAPXY(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: OnCreate(window); return 0;
-    case WM_MOVE:
-      SetFocus(GetParent(window));
-      return 0;
+    case WM_MOVE: SetFocus(GetParent(window)); return 0;
     case WM_SYSCOMMAND: return OnSysCommand(window, wParam, lParam);
     case WM_INITMENUPOPUP:
       if (HMENU(wParam) == GetSystemMenu(window, FALSE)) EnableGridFormats(window);
@@ -241,11 +241,10 @@ void MapToggleCursorReadout() {
   } else {
     RECT client;
     GetClientRect(map, &client);
-    g_readout = CreateWindow(kXyClass, "",
-                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU,
-                             client.right - kReadoutWidth, 0, kReadoutWidth,
-                             GetSystemMetrics(SM_CYCAPTION), map, HMENU(UINT_PTR(1)),
-                             PlatformGetInstance(), nullptr);
+    g_readout = CreateWindow(
+        kXyClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU,
+        client.right - kReadoutWidth, 0, kReadoutWidth, GetSystemMetrics(SM_CYCAPTION), map,
+        HMENU(UINT_PTR(1)), PlatformGetInstance(), nullptr);
     if (g_readout) {
       ShowWindow(g_readout, SW_SHOWNORMAL);
       UpdateWindow(g_readout);
@@ -267,7 +266,8 @@ void MapXyUpdate(HWND window, POINT point) {
   MapDeviceToWorld(window, &cursor, &world);
   XyGridProbe grid = MapXyProbeGrid(world.x, world.y);
   std::string text;
-  if (MapXyFormat(g_format, PointOf(world), grid, &text)) SetWindowText(g_readout, text.c_str());
+  if (MapXyFormat(g_format, MapXyPointOf(world.x, world.y), grid, &text))
+    SetWindowText(g_readout, text.c_str());
 }
 
 BOOL MapXyIsVisible() { return g_readout && IsWindowVisible(g_readout); }

@@ -34,6 +34,8 @@ struct XyGridProbe {
   double value = 0;
   std::string units;
 };
+// The map point with its longitude and latitude through the program's projection.
+XyReadoutPoint MapXyPointOf(double easting, double northing);
 // The text of the format; false when it leaves the text as it was (a grid format with no grid
 // listed).
 bool MapXyFormat(int format, const XyReadoutPoint& point, const XyGridProbe& grid,
