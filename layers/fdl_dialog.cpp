@@ -283,7 +283,7 @@ BOOL FdlRunListDialog(HWND window, BOOL* adjustView) {
   LbSelDelete(run.selection, 1);
   CheckBmpDelete(run.checks, 1);
   if (run.changed) {
-    PaletteRebuildShared(-1);
+    MapBuildPalette(nullptr);
     if (window) ApplyPendingPlacement(&Placement(), window);
   }
   BOOL adjust = run.adjustView;

@@ -156,9 +156,14 @@ void GrxApplyTransform(long n, float* buffer, float undefined, float scale, floa
 BOOL GrxOriginKeys(LPCSTR grxPath, float origin[2], float cellSize[2], BOOL read);
 BOOL GrxRangeKey(LPCSTR grxPath, GridLayer* grid, BOOL read);
 BOOL GrxPairKey(LPCSTR grxPath, LPCSTR section, LPCSTR key, float pair[2], BOOL read);
-// Writes "Palette" and "Levels" of section "Display" from the layer (its file-name part when the
-// file lies beside the ".grx", the palette without the program's folder).
-BOOL GrxWriteDisplayKeys(const GridLayer& grid);
+// Writes "Palette" of section "Display" from the layer (without the program's folder) and, with
+// levels, "Levels" (its file-name part when it lies beside the ".grx"; blank for linear levels).
+BOOL GrxWriteDisplayKeys(const GridLayer& grid, BOOL levels);
+// A band file name of the ".grx" made a path: the CD-ROM drive, then relative to the ".grx".
+void GrxResolveBandFile(char bandFile[kGrxPathSize], LPCSTR grxPath);
+// The size check of a band file; FALSE when the load must stop (reported).
+BOOL GrxCheckBandSize(HWND window, LPCSTR bandFile, long bandCount, long columns, long rows,
+                      long valueBytes, long headerBytes);
 BOOL GrxHasKey(LPCSTR section, LPCSTR key, LPCSTR file);
 void GrxWarnIgnoredKey(HWND window, LPCSTR section, LPCSTR key, LPCSTR file);
 // Round-trip text of a float ("%.9g").

@@ -45,7 +45,7 @@ void OnDestroy(HWND window) {
   MapXyDestroyWindow();
   InitProgram(GetAppInstance(), FALSE);
   MapDropCachedPicture();
-  PaletteDeleteShared();
+  MapDeletePalette();
   StrLoadResource(-1);
   HelpQuitIfUsed(window);
   WndSetup3dControls(GetAppInstance(), 2);
@@ -167,7 +167,7 @@ LRESULT OnMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void OnDropFiles(HWND window, HDROP drop) {
   g_state.paintingSuspended = TRUE;
   if (FdlAddDroppedFiles(window, drop) > 0) {
-    PaletteRebuildShared(-1);
+    MapBuildPalette(nullptr);
     MapRefreshAfterListChange(window, TRUE);
     ThemeLegendBuildMenu(window);
     MapRedraw(window);
@@ -230,8 +230,11 @@ LRESULT WNDPROCMAP(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DROPFILES: OnDropFiles(window, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_QUERYNEWPALETTE:
+      if (MapRealisePalette(window)) InvalidateRect(window, nullptr, FALSE);
+      return 0;
     case WM_PALETTECHANGED:
-      if (PaletteRealiseShared(window)) InvalidateRect(window, nullptr, FALSE);
+      if (PalOnPaletteChanged(window, reinterpret_cast<HWND>(wParam), MapGetSharedPalette()))
+        InvalidateRect(window, nullptr, FALSE);
       return 0;
     case kThemeLegendSelectMessage:
       ThemeLegendSelectTheme(window, int(wParam), LOWORD(lParam), HIWORD(lParam));

@@ -83,7 +83,7 @@ void UnknownCommand(HWND window, UINT id) {
   int signature = FdlChangeSignature();
   if (UserMenuCommand(window, id)) {
     if (FdlChangeSignature() != signature) {
-      PaletteRebuildShared(-1);
+      MapBuildPalette(nullptr);
       MapRefreshAfterListChange(window, TRUE);
       ThemeLegendBuildMenu(window);
       MapRedraw(window);
@@ -142,7 +142,7 @@ void AltLanguageChanged(HWND window, UINT) {
 
 void AltColoursChanged(HWND, UINT) {
   MapSetThemeColourSlots(Options().altColours);
-  PaletteRebuildShared(-1);
+  MapBuildPalette(nullptr);
   MapState().redrawRequested = TRUE;
 }
 

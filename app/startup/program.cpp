@@ -15,6 +15,7 @@
 #include "app/view/view_history.h"
 #include "app/view/xy_readout.h"
 #include "layers/fdl.h"
+#include "layers/grx.h"
 #include "library/msg.h"
 #include "library/patterns.h"
 #include "library/projection.h"
@@ -98,6 +99,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   MsgSetProgramCaption(kProgramCaption);  // the library's boxes read like the program's own
   FileAssocHousekeeping();
   SldRegisterLayerType();  // the layer modules give the display list their rows
+  GrxRegisterLayerType();
   p.adjustViewOnReturn = FALSE;
   p.projection = ProjNew(nullptr);
   ViewHistoryCreate(20);
@@ -131,7 +133,7 @@ BOOL CreateMainWindow(HINSTANCE instance) {
   if (!window) return FALSE;
   g_program.mapWindow = window;
   if (loaded > 0) {
-    PaletteRebuildShared(-1);
+    MapBuildPalette(nullptr);
     MapRefreshAfterListChange(window, TRUE);
   }
   UserMenuInstall(window);

@@ -64,7 +64,7 @@ void MapFillBackground(HWND window, HDC dc) {
   if (!window && (config.mapBackground == kWhite || !MapView().printPlotBackground)) return;
   float size[2] = {0, 0};
   ViewGetOutputSizeMm(window, dc, config, size);
-  if (window) PaletteRealiseShared(window);
+  if (window) MapRealisePalette(window);
   HBRUSH brush = CreateSolidBrush(config.mapBackground);
   HGDIOBJ old = SelectObject(dc, brush);
   PatBlt(dc, 0, 0, int(MapPaperToLogical(size[0])), int(MapPaperToLogical(size[1])), PATCOPY);

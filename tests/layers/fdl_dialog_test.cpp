@@ -61,17 +61,7 @@ class FdlDialogTest : public TempTreeTest {
     g_titles.clear();
     g_legendCalls.clear();
     g_infoShown.clear();
-    for (FileType t : {kFileSld, kFileGrx, kFileAsx, kFileBob, kFileBlc}) {
-      FdlLayerType row;
-      row.type = t;
-      row.extension = FdlTypeExtension(t);
-      row.load = Load;
-      row.title = Title;
-      row.legendFollow = Legends;
-      row.info = Info;
-      row.geographic = Geographic;
-      FdlRegisterLayerType(row);
-    }
+    RegisterFakeLayers();
     Options().listTextMode = 0;
     Options().debug = FALSE;
     Program().adjustViewOnReturn = FALSE;
@@ -83,6 +73,20 @@ class FdlDialogTest : public TempTreeTest {
     EXPECT_EQ(TestPendingCommonDialogAnswers(), 0);
     TestClearDialogScripts();
     TempTreeTest::TearDown();
+  }
+  // The program's start registers the real layer modules: the fakes go in again after it.
+  static void RegisterFakeLayers() {
+    for (FileType t : {kFileSld, kFileGrx, kFileAsx, kFileBob, kFileBlc}) {
+      FdlLayerType row;
+      row.type = t;
+      row.extension = FdlTypeExtension(t);
+      row.load = Load;
+      row.title = Title;
+      row.legendFollow = Legends;
+      row.info = Info;
+      row.geographic = Geographic;
+      FdlRegisterLayerType(row);
+    }
   }
   std::string Add(const std::string& name) {
     std::string path = Write(name, "x");
@@ -538,6 +542,7 @@ TEST_F(FdlDialogTest, TheMapTogglesTheGridLegendWhenTheGridLayerChangesNotItsInd
   TestResetWindows();
   HWND map = TestMakeMapWindow();
   ASSERT_NE(map, nullptr);
+  RegisterFakeLayers();
   TestPumpMessages();
   Add("a.grx");
   Add("b.asx");

@@ -1,0 +1,395 @@
+// The grid layer's band reader, its drawing into the map picture, and the two scans over a
+// whole band file (range and histogram). Files are read a line at a time, never whole.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "app/map/mapscale.h"
+#include "app/print/printjob.h"
+#include "app/startup/program.h"
+#include "app/view/shared_palette.h"
+#include "layers/grx.h"
+#include "layers/grx_private.h"
+#include "library/files.h"
+#include "library/progress.h"
+#include "library/wndutil.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+#include "resources/printjob_ids.h"
+
+namespace {
+
+GrxDrawCounts g_counts;
+
+BOOL HasTransform(const GridLayer& g) { return g.transformScale != 1 || g.transformOffset != 0; }
+
+BOOL ReadLine(FILE* f, const GridLayer& g, long n, float* buffer) {
+  g_counts.valuesRead += n;
+  return GrxReadValues(f, n, buffer, g.undefined, g.valueBytes, g.valueType, g.motorola,
+                       HasTransform(g), g.transformScale, g.transformOffset);
+}
+
+BOOL SeekTo(FILE* f, const GridLayer& g, int file, long line, long element) {
+  ++g_counts.seeks;
+  return grx::Seek(f, GrxValueOffset(g, file, line, element));
+}
+
+// Logical units of one paper co-ordinate: x 10, held to 16 bits, to the nearest unit.
+int Logical(double mm) {
+  double v = std::clamp(mm * 10.0, -double(kMapLogicalLimit), double(kMapLogicalLimit));
+  return int(std::floor(v + 0.5));
+}
+
+// A cell size in logical units: at least 1, grown while rounding left it short.
+void CellLogicalSize(double widthMm, double heightMm, int* w, int* h) {
+  *w = std::max(1, Logical(widthMm));
+  *h = std::max(1, Logical(heightMm));
+  while (*w / 10.0 < widthMm && *h / 10.0 < heightMm && *w < 32767 && *h < 32767) ++*w, ++*h;
+}
+
+// The whole-file pass of the scans: the lines of the grid's band in storage order, until
+// Cancel. 1 at the end or on Cancel (cancelled then set), 0 on an open or read failure.
+template <typename Each>
+BOOL ForEachLine(GridLayer* g, HWND owner, LPCSTR caption, BOOL* cancelled, Each each) {
+  *cancelled = FALSE;
+  const long length = GrxLineLength(*g), lines = GrxLineCount(*g);
+  ProgressDialog progress;
+  ProgNew(&progress);
+  BOOL shown = ProgStart(&progress, owner, float(lines), TRUE, FALSE);
+  if (shown) {
+    ProgSetText(&progress, 0, "%s", caption);
+    ProgSetText(&progress, 1, "%s", g->bandFiles[0]);
+    ProgSetText(&progress, 2, "Grid Shape: %ld columns X %ld rows", long(g->columns),
+                long(g->rows));
+    ProgSetText(&progress, 3, "Grid Size: %s bytes",
+                grx::Grouped(FileGetSize(g->bandFiles[0])).c_str());
+  }
+  FILE* f = GrxOpenBandFile(g->bandFiles[0], *g);
+  std::unique_ptr<float[]> buffer(f ? new (std::nothrow) float[std::size_t(length)] : nullptr);
+  BOOL ok = f && buffer;
+  for (long k = 0; ok && k < lines; ++k) {
+    if (shown && ProgCheckCancel(&progress)) {
+      *cancelled = TRUE;
+      break;
+    }
+    if (g->bandCount[0] > 1 && !SeekTo(f, *g, 0, k, 0)) ok = FALSE;
+    if (ok && !ReadLine(f, *g, length, buffer.get())) ok = FALSE;
+    if (ok) each(buffer.get(), length);
+    if (shown) ProgStep(&progress, 1);
+  }
+  if (f) std::fclose(f);
+  if (shown) ProgFinish(&progress);
+  ProgDelete(&progress, 0);
+  return ok;
+}
+
+}  // namespace
+
+long GrxLineLength(const GridLayer& g) { return g.columnStored ? g.rows : g.columns; }
+long GrxLineCount(const GridLayer& g) { return g.columnStored ? g.columns : g.rows; }
+
+std::int64_t GrxValueOffset(const GridLayer& g, int file, long line, long element) {
+  const std::int64_t n = g.bandCount[file], b = g.band[file], length = GrxLineLength(g);
+  return ((std::int64_t(line) * n + b - 1) * length + element) * g.valueBytes + g.headerBytes;
+}
+
+FILE* GrxOpenBandFile(LPCSTR path, const GridLayer& g) {
+  FILE* f = FileOpen(path, "rb");
+  if (!f || !grx::Seek(f, g.headerBytes)) {
+    if (f) std::fclose(f);
+    FileReportOpenError(path, "grid");
+    return nullptr;
+  }
+  return f;
+}
+
+void GrxConvertValues(int type, BOOL motorola, long n, void* buffer) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  const int size = type == kGrxFloat ? 4 : std::abs(type);
+  // From the end back: float i lands on bytes 4i..4i+3, at or after the stored value i.
+  for (long i = n - 1; i >= 0; --i) {
+    unsigned char b[4];
+    std::memcpy(b, bytes + std::size_t(i) * std::size_t(size), std::size_t(size));
+    if (motorola && size > 1) std::reverse(b, b + size);
+    float v = 0;
+    switch (type) {
+      case kGrxFloat: std::memcpy(&v, b, 4); break;
+      case kGrxU8: v = float(b[0]); break;
+      case kGrxS8: v = float(std::int8_t(b[0])); break;
+      case kGrxU16: v = float(std::uint16_t(b[0] | (b[1] << 8))); break;
+      case kGrxS16: v = float(std::int16_t(std::uint16_t(b[0] | (b[1] << 8)))); break;
+      case kGrxU32:
+      case kGrxS32: {
+        std::uint32_t u = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
+                          (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+        v = type == kGrxU32 ? float(u) : float(std::int32_t(u));
+        break;
+      }
+      default: break;
+    }
+    std::memcpy(bytes + std::size_t(i) * 4, &v, 4);
+  }
+}
+
+void GrxApplyTransform(long n, float* buffer, float undefined, float scale, float offset) {
+  for (long i = 0; i < n; ++i)
+    if (!GrxIsUndefined(buffer[i], undefined)) buffer[i] = offset + scale * buffer[i];
+}
+
+BOOL GrxReadValues(FILE* stream, long n, float* buffer, float undefined, int valueBytes,
+                   int valueType, BOOL motorola, BOOL transform, float scale, float offset) {
+  if (n <= 0) return TRUE;
+  if (std::fread(buffer, std::size_t(valueBytes), std::size_t(n), stream) != std::size_t(n))
+    return FALSE;
+  if (valueType != kGrxFloat) GrxConvertValues(valueType, motorola, n, buffer);
+  if (transform) GrxApplyTransform(n, buffer, undefined, scale, offset);
+  return TRUE;
+}
+
+BOOL GrxVisibleCells(const GridLayer& g, const WorldRect& view, int* firstColumn, int* lastColumn,
+                     int* firstRow, int* lastRow) {
+  WorldRect e;
+  GrxGetGridExtent(g, &e);
+  if (e.xmin > view.xmax || e.xmax < view.xmin || e.ymin > view.ymax || e.ymax < view.ymin)
+    return FALSE;
+  // In doubles and clamped before the casts: a far zoom never casts an infinity.
+  auto span = [](double lo, double hi, double cell, int count, BOOL mirrored, int* first,
+                 int* last) {
+    double a = std::clamp(std::trunc(lo / cell - 1), -1.0, double(count));
+    double b = std::clamp(std::trunc(hi / cell + 1), -1.0, double(count));
+    int i = int(a), j = int(b);
+    if (mirrored) {
+      int t = count - i - 1;
+      i = count - j - 1;
+      j = t;
+    }
+    *first = std::clamp(i, 0, count - 1);
+    *last = std::clamp(j, 0, count - 1);
+  };
+  span(double(view.xmin) - e.xmin, double(view.xmax) - e.xmin, g.cellSize[0], g.columns,
+       g.mirroredX, firstColumn, lastColumn);
+  span(double(view.ymin) - e.ymin, double(view.ymax) - e.ymin, g.cellSize[1], g.rows, g.mirroredY,
+       firstRow, lastRow);
+  return *firstColumn <= *lastColumn && *firstRow <= *lastRow;
+}
+
+const GrxDrawCounts& GrxLastDrawCounts() { return g_counts; }
+
+namespace {
+
+// One drawing call's files, buffers and brushes, released whatever way the drawing ends.
+struct DrawState {
+  HDC dc = nullptr;
+  FILE* files[3] = {};
+  std::unique_ptr<float[]> buffers[3];
+  HBRUSH brushes[kGrxMaxColours] = {};
+  int brushCount = 0;
+  HPALETTE oldPalette = nullptr;
+  HGDIOBJ oldBrush = nullptr;
+  HCURSOR oldCursor = nullptr;
+  ~DrawState() {
+    for (FILE*& f : files)
+      if (f) std::fclose(f);
+    if (oldBrush) SelectObject(dc, oldBrush);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    for (int i = 0; i < brushCount; ++i) DeleteObject(brushes[i]);
+    if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+    if (oldCursor) SetCursor(oldCursor);
+    PrintSetStatusText(IDC_PRINT_STATUS2, "");
+    PrintSetStatusText(IDC_PRINT_STATUS3, "");
+  }
+};
+
+void DrawOutline(HDC dc, const GridLayer& g) {
+  WorldRect e;
+  GrxGetGridExtent(g, &e);
+  float x[2] = {e.xmin, e.xmax}, y[2] = {e.ymin, e.ymax};
+  MapWorldToLogical(2, x, y);
+  HPEN pen = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, int(x[0]), int(y[0]), int(x[1]), int(y[1]));
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
+
+}  // namespace
+
+int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
+  g_counts = GrxDrawCounts();
+  GridLayer* gp = GrxLayerOf(entry);
+  if (!gp || !dc) return 0;
+  const GridLayer& g = *gp;
+  DrawState s;
+  s.dc = dc;
+  s.oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  const BOOL single = g.fileCount == 1;
+  const BOOL direct = single && g.valueType == kGrxU8 && (g.range[0] == 0 || g.range[0] == 1) &&
+                      g.range[1] == g.colourCount - 1 && !g.levelsFile[0];
+
+  // Paper placement of the grid and the size of one cell rectangle.
+  float ox = g.origin[0], oy = g.origin[1];
+  MapWorldToPaper(1, &ox, &oy);
+  const double cw = MapWorldToPaperLength(g.cellSize[0]);
+  const double ch = MapWorldToPaperLength(g.cellSize[1]);
+  int w, h;
+  CellLogicalSize(cw, ch, &w, &h);
+  const double stepX = g.directionX * cw, stepY = g.directionY * ch;
+
+  MapScale scale;
+  MapGetScale(&scale);
+  WorldRect view{scale.clipXmin, scale.clipXmax, scale.clipYmin, scale.clipYmax};
+  int c0, c1, r0, r1;
+  if (!GrxVisibleCells(g, view, &c0, &c1, &r0, &r1)) return 0;
+
+  for (int i = 0; i < g.fileCount; ++i) {
+    if (g.bandFiles[i][0] == 0 || grx::IsBlank(g.bandFiles[i]) || grx::IsNone(g.bandFiles[i]))
+      continue;
+    s.files[i] = GrxOpenBandFile(g.bandFiles[i], g);
+    if (!s.files[i]) return 0;
+  }
+  const BOOL columns = g.columnStored;
+  const long line0 = columns ? c0 : r0, line1 = columns ? c1 : r1;
+  const long elem0 = columns ? r0 : c0, elem1 = columns ? r1 : c1;
+  const long visible = elem1 - elem0 + 1;
+  for (int i = 0; i < 3; ++i) {
+    if (!s.files[i]) continue;
+    s.buffers[i].reset(new (std::nothrow) float[std::size_t(visible)]);
+    if (!s.buffers[i]) return 0;
+  }
+
+  if (single) {
+    HPALETTE shared = MapGetSharedPalette();
+    if (shared) {
+      s.oldPalette = SelectPalette(dc, shared, FALSE);
+      RealizePalette(dc);
+    }
+    // The grid's colours lead the shared palette, so entry i is colour i.
+    for (int i = 0; i < g.colourCount; ++i)
+      s.brushes[i] = CreateSolidBrush(shared ? PALETTEINDEX(WORD(i)) : COLORREF(g.colours[i]));
+    s.brushCount = g.colourCount;
+    s.oldBrush = SelectObject(dc, s.brushes[0] ? s.brushes[0] : GetStockObject(NULL_BRUSH));
+  }
+
+  char text[80];
+  std::snprintf(text, sizeof text, columns ? "Rows: [%ld,%ld]" : "Columns: [%ld,%ld]", elem0 + 1,
+                elem1 + 1);
+  PrintSetStatusText(IDC_PRINT_STATUS2, text);
+  const BOOL partial = visible != GrxLineLength(g);
+  int interrupted = 0;
+  for (long k = line0; k <= line1; ++k) {
+    if (CheckDrawInterrupt(window)) {
+      interrupted = 1;
+      break;
+    }
+    if (PrintIsActive()) {
+      std::snprintf(text, sizeof text, columns ? "Column: %ld of [%ld,%ld]" : "Row: %ld of [%ld,%ld]",
+                    k + 1, line0 + 1, line1 + 1);
+      PrintSetStatusText(IDC_PRINT_STATUS3, text);
+    }
+    BOOL readOk = TRUE;
+    for (int i = 0; i < 3 && readOk; ++i) {
+      if (!s.files[i]) continue;
+      if ((partial || g.bandCount[i] > 1 || k == line0) && !SeekTo(s.files[i], g, i, k, elem0))
+        readOk = FALSE;
+      if (readOk && !ReadLine(s.files[i], g, visible, s.buffers[i].get())) readOk = FALSE;
+    }
+    if (!readOk) break;  // a short file is drawn as far as it goes
+    float* v = s.buffers[0].get();
+    float marker = 0;
+    if (single && !direct)
+      marker = ClassifyValuesByLevels(visible, v, g.undefined, g.colourCount - 1, g.levels);
+    for (long e = 0; e < visible; ++e) {
+      const long storageColumn = columns ? k : elem0 + e;
+      const long storageRow = columns ? elem0 + e : k;
+      int x = Logical(ox + (storageColumn + g.mirroredX) * stepX);
+      int y = Logical(oy + (storageRow + g.mirroredY) * stepY);
+      if (single) {
+        float value = v[e];
+        // After classification only the marker says undefined: a class number may equal the
+        // undefined value itself.
+        if (direct ? GrxIsUndefined(value, g.undefined) : value == marker) continue;
+        if (!(value >= 0 && value < g.colourCount)) continue;  // past the palette
+        SelectObject(dc, s.brushes[int(value)]);
+        PatBlt(dc, x, y, w, h, PATCOPY);
+      } else {
+        int rgb[3] = {0, 0, 0};
+        int undefinedBands = 0;
+        for (int i = 0; i < 3; ++i) {
+          if (!s.files[i]) {
+            ++undefinedBands;
+            continue;
+          }
+          float value = s.buffers[i][std::size_t(e)];
+          if (GrxIsUndefined(value, g.undefined)) ++undefinedBands;
+          double clamped = std::isfinite(value) ? std::clamp(double(value), -2e9, 2e9) : 0.0;
+          rgb[i] = int(std::int64_t(clamped) & 0xFF);
+          if (g.colourModel == 1) rgb[i] = 255 - rgb[i];
+        }
+        if (undefinedBands == 3) continue;
+        HBRUSH brush = CreateSolidBrush(RGB(rgb[0], rgb[1], rgb[2]));
+        HGDIOBJ old = SelectObject(dc, brush);
+        PatBlt(dc, x, y, w, h, PATCOPY);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+      }
+      ++g_counts.cellsFilled;
+    }
+    ++g_counts.linesDrawn;
+  }
+  if (entry->debug) DrawOutline(dc, g);
+  return interrupted;
+}
+
+BOOL GrxScanRange(GridLayer* g, BOOL* complete) {
+  g->range[0] = FLT_MAX;
+  g->range[1] = -FLT_MAX;
+  BOOL cancelled = FALSE;
+  BOOL ok = ForEachLine(g, Program().mapWindow, "Scanning grid file for [min,max]...", &cancelled,
+                        [g](const float* v, long n) {
+                          for (long i = 0; i < n; ++i) {
+                            if (GrxIsUndefined(v[i], g->undefined) || !std::isfinite(v[i])) continue;
+                            g->range[0] = std::min(g->range[0], v[i]);
+                            g->range[1] = std::max(g->range[1], v[i]);
+                          }
+                        });
+  if (complete) *complete = ok && !cancelled;
+  return ok;
+}
+
+BOOL GrxBuildHistogram(HWND window, GridLayer* g, float low, float high) {
+  if (!(std::isfinite(low) && std::isfinite(high) && low < high)) return FALSE;
+  std::int32_t bins[kGrxHistogramBins] = {};
+  std::int32_t undefinedCount = 0, below = 0, above = 0;
+  const double width = (double(high) - double(low)) / kGrxHistogramBins;
+  BOOL cancelled = FALSE;
+  BOOL ok = ForEachLine(g, window, "Building histogram...", &cancelled, [&](const float* v, long n) {
+    for (long i = 0; i < n; ++i) {
+      float x = v[i];
+      if (GrxIsUndefined(x, g->undefined) || std::isnan(x)) {
+        ++undefinedCount;
+      } else if (x < low) {
+        ++below;
+      } else if (x > high) {
+        ++above;
+      } else {
+        double bin = std::trunc((double(x) - low) / width);
+        ++bins[std::clamp(int(std::min(bin, double(kGrxHistogramBins))), 0,
+                          kGrxHistogramBins - 1)];
+      }
+    }
+  });
+  if (!ok) return FALSE;
+  std::memcpy(g->histogram, bins, sizeof bins);
+  g->undefinedCount = undefinedCount;
+  g->belowCount = below;
+  g->aboveCount = above;
+  g->histogramValid = 1;
+  g->histogramLow = low;
+  g->histogramHigh = high;
+  return TRUE;
+}
