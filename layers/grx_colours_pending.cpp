@@ -31,8 +31,8 @@ BOOL GrxLoadLevels(GridLayer* grid) {
   }
   std::fclose(f);
   if (n != need)
-    return MsgError(grid->levelsFile, "contains %ld levels (%ld required for %ld-colour palette)", n,
-                    need, long(grid->colourCount));
+    return MsgError(grid->levelsFile, "contains %ld levels (%ld required for %ld-colour palette)",
+                    n, need, long(grid->colourCount));
   return TRUE;
 }
 

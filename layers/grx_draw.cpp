@@ -287,8 +287,9 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
       break;
     }
     if (PrintIsActive()) {
-      std::snprintf(text, sizeof text, columns ? "Column: %ld of [%ld,%ld]" : "Row: %ld of [%ld,%ld]",
-                    k + 1, line0 + 1, line1 + 1);
+      std::snprintf(text, sizeof text,
+                    columns ? "Column: %ld of [%ld,%ld]" : "Row: %ld of [%ld,%ld]", k + 1,
+                    line0 + 1, line1 + 1);
       PrintSetStatusText(IDC_PRINT_STATUS3, text);
     }
     BOOL readOk = TRUE;
@@ -352,7 +353,8 @@ BOOL GrxScanRange(GridLayer* g, BOOL* complete) {
   BOOL ok = ForEachLine(g, Program().mapWindow, "Scanning grid file for [min,max]...", &cancelled,
                         [g](const float* v, long n) {
                           for (long i = 0; i < n; ++i) {
-                            if (GrxIsUndefined(v[i], g->undefined) || !std::isfinite(v[i])) continue;
+                            if (GrxIsUndefined(v[i], g->undefined) || !std::isfinite(v[i]))
+                              continue;
                             g->range[0] = std::min(g->range[0], v[i]);
                             g->range[1] = std::max(g->range[1], v[i]);
                           }
@@ -367,22 +369,23 @@ BOOL GrxBuildHistogram(HWND window, GridLayer* g, float low, float high) {
   std::int32_t undefinedCount = 0, below = 0, above = 0;
   const double width = (double(high) - double(low)) / kGrxHistogramBins;
   BOOL cancelled = FALSE;
-  BOOL ok = ForEachLine(g, window, "Building histogram...", &cancelled, [&](const float* v, long n) {
-    for (long i = 0; i < n; ++i) {
-      float x = v[i];
-      if (GrxIsUndefined(x, g->undefined) || std::isnan(x)) {
-        ++undefinedCount;
-      } else if (x < low) {
-        ++below;
-      } else if (x > high) {
-        ++above;
-      } else {
-        double bin = std::trunc((double(x) - low) / width);
-        ++bins[std::clamp(int(std::min(bin, double(kGrxHistogramBins))), 0,
-                          kGrxHistogramBins - 1)];
-      }
-    }
-  });
+  BOOL ok =
+      ForEachLine(g, window, "Building histogram...", &cancelled, [&](const float* v, long n) {
+        for (long i = 0; i < n; ++i) {
+          float x = v[i];
+          if (GrxIsUndefined(x, g->undefined) || std::isnan(x)) {
+            ++undefinedCount;
+          } else if (x < low) {
+            ++below;
+          } else if (x > high) {
+            ++above;
+          } else {
+            double bin = std::trunc((double(x) - low) / width);
+            ++bins[std::clamp(int(std::min(bin, double(kGrxHistogramBins))), 0,
+                              kGrxHistogramBins - 1)];
+          }
+        }
+      });
   if (!ok) return FALSE;
   std::memcpy(g->histogram, bins, sizeof bins);
   g->undefinedCount = undefinedCount;

@@ -215,13 +215,13 @@ BOOL GrxCheckBandSize(HWND window, LPCSTR bandFile, long bandCount, long columns
   if (actual == expected) return TRUE;
   BOOL larger = actual > expected;
   char text[800];
-  std::snprintf(text, sizeof text,
-                "Expected %ld band%s of %ld columns X %ld rows of %ld-byte data\n+ %ld bytes of "
-                "header (%s bytes), but actual size=%s bytes)%s",
-                bandCount, bandCount == 1 ? "" : "s", columns, rows, valueBytes, headerBytes,
-                Grouped(expected).c_str(), Grouped(actual).c_str(),
-                larger ? "\nThe file MAY include padding in the last block\nContinue anyway ? "
-                       : "");
+  std::snprintf(
+      text, sizeof text,
+      "Expected %ld band%s of %ld columns X %ld rows of %ld-byte data\n+ %ld bytes of "
+      "header (%s bytes), but actual size=%s bytes)%s",
+      bandCount, bandCount == 1 ? "" : "s", columns, rows, valueBytes, headerBytes,
+      Grouped(expected).c_str(), Grouped(actual).c_str(),
+      larger ? "\nThe file MAY include padding in the last block\nContinue anyway ? " : "");
   if (larger)
     return MessageBox(window, text, "Grid dimensions do not match grid size",
                       MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDOK;
@@ -255,8 +255,7 @@ BOOL GrxPairKey(LPCSTR grxPath, LPCSTR section, LPCSTR key, float pair[2], BOOL 
   if (read) {
     char buffer[256] = {};
     double v[2];
-    if (!IniReadString(section, key, buffer, sizeof buffer, grxPath) ||
-        !ParseNumbers(buffer, 2, v))
+    if (!IniReadString(section, key, buffer, sizeof buffer, grxPath) || !ParseNumbers(buffer, 2, v))
       return FALSE;
     pair[0] = float(v[0]);
     pair[1] = float(v[1]);
@@ -279,9 +278,9 @@ BOOL GrxOriginKeys(LPCSTR grxPath, float origin[2], float cellSize[2], BOOL read
     if (!g) return FALSE;
     grxPath = g->grxPath;
   }
-  if (!read && !(cellSize[0] > 0 && cellSize[1] > 0 && std::isfinite(cellSize[0]) &&
-                 std::isfinite(cellSize[1]) && std::isfinite(origin[0]) &&
-                 std::isfinite(origin[1])))
+  if (!read &&
+      !(cellSize[0] > 0 && cellSize[1] > 0 && std::isfinite(cellSize[0]) &&
+        std::isfinite(cellSize[1]) && std::isfinite(origin[0]) && std::isfinite(origin[1])))
     return FALSE;
   return GrxPairKey(grxPath, "GridFile", "Origin", origin, read) &&
          GrxPairKey(grxPath, "GridFile", "CellSize", cellSize, read);

@@ -130,6 +130,13 @@ void CopyToClipboard(HWND window, UINT) {
 
 void ToggleReadout(HWND, UINT) { MapToggleCursorReadout(); }
 
+void RegisterGrid(HWND window, UINT) {
+  if (GridRegistrationCommand(window)) {
+    MapRefreshAfterListChange(window, FALSE);
+    MapRedraw(window);
+  }
+}
+
 void EditFlightLines(HWND window, UINT) {
   if (EditFlightLineOptions(window, &FlightOptions())) MapState().redrawRequested = TRUE;
 }
@@ -245,7 +252,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_IMPORT_DXF, .notBuilt = "The DXF import"},
     {.id = IDM_IMPORT_DBF_POINTS, .notBuilt = "The dBase point import"},
     {.id = IDM_POINT_ENTRY, .enabled = ListedNoRegistration, .notBuilt = "Point/vector data entry"},
-    {.id = IDM_REGISTER_GRID, .enabled = GridNoEntry, .notBuilt = "Grid registration"},
+    {.id = IDM_REGISTER_GRID, .run = RegisterGrid, .enabled = GridNoEntry},
     {.id = IDM_EXPORT_SLD, .notBuilt = "The survey-line-data export"},
     {.id = IDM_DECOMPILE_OBJECTS, .notBuilt = "The object de-compiler"},
     {.id = IDM_CROSS_POLYGONS,

@@ -59,6 +59,4 @@ HPALETTE MapGetSharedPalette() { return g_palette; }
 int MapSharedPaletteCount() { return g_count; }
 int MapPaletteGridIndex() { return g_gridIndex; }
 
-BOOL MapRealisePalette(HWND window) {
-  return g_palette && PalOnQueryNewPalette(window, g_palette);
-}
+BOOL MapRealisePalette(HWND window) { return g_palette && PalOnQueryNewPalette(window, g_palette); }

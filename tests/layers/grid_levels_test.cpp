@@ -76,8 +76,7 @@ TEST(GridLevelText, IndividualRoundTripAndErrors) {
       {"1\n2\n2\n4\n5\n", "Levels not monotonically increasing", "2 (#3)  <=  2 (#2)"},
       {"1\n3\n2\n4\n5\n", "Levels not monotonically increasing", "2 (#3)  <=  3 (#2)"},
       {"1\n2\n3\n4\n", "Incorrect no. of colours", "4 levels read (require 5 for 6 colours)"},
-      {"1\n2\n3\n4\n5\n6\n", "Incorrect no. of colours",
-       "6 levels read (require 5 for 6 colours)"},
+      {"1\n2\n3\n4\n5\n6\n", "Incorrect no. of colours", "6 levels read (require 5 for 6 colours)"},
       {"1\n2\ninf\n", "Invalid value(s)", "inf"},
   };
   for (const Bad& b : bad) {

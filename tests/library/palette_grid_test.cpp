@@ -33,8 +33,8 @@ std::vector<std::string> Mutate(std::vector<std::string> lines, size_t i, int ho
 }
 
 TEST_F(GridPaletteFiles, EachLineDroppedDoubledGarbled) {
-  const std::vector<std::string> good = {"! three colours", "255 0 0", "", "0 128 0",
-                                         "; blue", "0 0 255"};
+  const std::vector<std::string> good = {"! three colours", "255 0 0", "",
+                                         "0 128 0",         "; blue",  "0 0 255"};
   const bool isColour[] = {false, true, false, true, false, true};
   for (size_t i = 0; i < good.size(); ++i) {
     for (int how = 0; how < 3; ++how) {
@@ -96,8 +96,8 @@ TEST_F(GridPaletteFiles, CmyInAnyCaseAndTheLimits) {
 
 TEST_F(GridPaletteFiles, LevelsEachLineDroppedDoubledGarbled) {
   // Four colours want three levels.
-  const std::vector<std::string> good = {"!3 data levels for 4 colours for g.flt", "", "1",
-                                         "2.5", "7"};
+  const std::vector<std::string> good = {"!3 data levels for 4 colours for g.flt", "", "1", "2.5",
+                                         "7"};
   const bool isValue[] = {false, false, true, true, true};
   for (size_t i = 0; i < good.size(); ++i) {
     for (int how = 0; how < 3; ++how) {
@@ -107,7 +107,8 @@ TEST_F(GridPaletteFiles, LevelsEachLineDroppedDoubledGarbled) {
       if (isValue[i]) {
         // A garbled line loses its value (the reader skips the rest of a line at a text that
         // is no number, which also makes a garbled comment harmless).
-        TestAnswerMessageBox(IDOK, std::string(how == 1 ? "contains 4 levels" : "contains 2 levels"));
+        TestAnswerMessageBox(IDOK,
+                             std::string(how == 1 ? "contains 4 levels" : "contains 2 levels"));
         EXPECT_FALSE(PalReadLevelsFile(path.c_str(), 4, levels));
         EXPECT_EQ(levels[0], 0.0f);  // nothing stored
         continue;

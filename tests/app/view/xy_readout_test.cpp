@@ -134,8 +134,8 @@ TEST_F(XyReadoutWindow, InverseMatchesCs2cs) {
     std::fputs(input.c_str(), f);
     std::fclose(f);
   }
-  ToolRun run = RunOutsideTool({"cs2cs", "-f", "%.7f", "+proj=utm", "+zone=18",
-                                "+ellps=clrk66", "+to", "+proj=longlat", "+ellps=clrk66"},
+  ToolRun run = RunOutsideTool({"cs2cs", "-f", "%.7f", "+proj=utm", "+zone=18", "+ellps=clrk66",
+                                "+to", "+proj=longlat", "+ellps=clrk66"},
                                file);
   if (!run.ok) GTEST_SKIP() << "cs2cs is not available";
   std::istringstream lines(run.out);
@@ -225,7 +225,7 @@ TEST_F(XyReadoutWindow, MeasuringShowsDistanceAndRestoresCaptionAndPixels) {
   EXPECT_STREQ(caption, expected);
   TestImage during = TestCaptureWindow(map_);
   EXPECT_NE(during.pixels, before.pixels);  // a line is drawn
-  MapMeasureBegin(map_, POINT{5, 5});         // ignored while one runs
+  MapMeasureBegin(map_, POINT{5, 5});       // ignored while one runs
   MapMeasureEnd(map_, b);
   GetWindowText(map_, caption, sizeof caption);
   EXPECT_STREQ(caption, "Kestrov - survey.fdl");
