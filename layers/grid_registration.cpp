@@ -159,9 +159,7 @@ INT_PTR PointProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           if (ReadPoint(dlg, r)) EndDialog(dlg, 1);
           return TRUE;
         case IDCANCEL: EndDialog(dlg, 0); return TRUE;
-        case IDC_REG_HELP:
-          ShellWinHelp(dlg, nullptr, HELP_CONTEXT, IDH_GRID_REGISTER);
-          return TRUE;
+        case IDC_REG_HELP: ShellWinHelp(dlg, nullptr, HELP_CONTEXT, IDH_GRID_REGISTER); return TRUE;
       }
       break;
   }
@@ -207,9 +205,7 @@ INT_PTR ConfirmProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           return TRUE;
         }
         case IDCANCEL: EndDialog(dlg, 0); return TRUE;
-        case IDC_REG_HELP:
-          ShellWinHelp(dlg, nullptr, HELP_CONTEXT, IDH_GRID_REGISTER);
-          return TRUE;
+        case IDC_REG_HELP: ShellWinHelp(dlg, nullptr, HELP_CONTEXT, IDH_GRID_REGISTER); return TRUE;
       }
       break;
   }
@@ -333,8 +329,8 @@ void GridRegistrationAddPoint(HWND window, POINT point) {
       r.latitude = y;
     }
   }
-  if (DialogBoxParam(PlatformGetInstance(), MAKEINTRESOURCE(IDD_REGISTER_POINT), window,
-                     PointProc, LPARAM(&r)) != 1)
+  if (DialogBoxParam(PlatformGetInstance(), MAKEINTRESOURCE(IDD_REGISTER_POINT), window, PointProc,
+                     LPARAM(&r)) != 1)
     return;
   // The dialog may have run while the list changed under it.
   if (!RegisteredGrid()) return;

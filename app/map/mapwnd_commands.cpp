@@ -18,6 +18,7 @@
 #include "layers/fdl.h"
 #include "layers/fdl_dialog.h"
 #include "layers/grid_registration.h"
+#include "layers/grx_colours.h"
 #include "library/clipboard.h"
 #include "library/msg.h"
 #include "library/shell.h"
@@ -130,6 +131,10 @@ void CopyToClipboard(HWND window, UINT) {
 
 void ToggleReadout(HWND, UINT) { MapToggleCursorReadout(); }
 
+void EditColours(HWND window, UINT) {
+  if (EditGridColours(window, FdlGetEntry(FdlFindGridLayer()))) MapRedraw(window);
+}
+
 void RegisterGrid(HWND window, UINT) {
   if (GridRegistrationCommand(window)) {
     MapRefreshAfterListChange(window, FALSE);
@@ -175,6 +180,7 @@ BOOL ThemeLegendsExist(F f) { return f.themeLegends > 0; }
 BOOL SurveyLines(F f) { return f.surveyLines; }
 BOOL ThemeHasColour2(F f) { return f.themeHasColour2; }
 BOOL ListedNoRegistration(F f) { return Listed(f) && !f.registrationActive; }
+BOOL GridListed(F f) { return f.gridLayer >= 0; }
 BOOL GridNoEntry(F f) { return f.gridLayer >= 0 && !f.pointEntryActive; }
 BOOL GridValuesPossible(F f) { return f.gridSingleBand && f.namedPointStyle; }
 
@@ -197,7 +203,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_MAP_LAYERS, .run = ListChangePath},
     {.id = IDM_COPY_TO_CLIPBOARD, .run = CopyToClipboard},
     {.id = IDM_FLIGHT_LINE_ATTRIBUTES, .notBuilt = "Flight-line drawing attributes"},
-    {.id = IDM_GRID_COLOURS, .notBuilt = "Grid colours and levels"},
+    {.id = IDM_GRID_COLOURS, .run = EditColours, .enabled = GridListed},
     {.id = IDM_GENERAL_ATTRIBUTES, .notBuilt = "General map drawing attributes"},
 
     {.id = IDM_ZOOM_PAN, .enabled = Listed, .notBuilt = "Zoom/Pan"},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "app/map/mapwnd.h"
@@ -32,7 +33,6 @@ constexpr int kFormats[] = {IDM_XY_EN,  IDM_XY_LONLAT_SIGNED, IDM_XY_LONLAT_NEWS
                             IDM_XY_NTS, IDM_XY_UTM,           IDM_XY_GRID_CELL,   IDM_XY_EN_GRID};
 constexpr int kReadoutWidth = 300;
 
-HWND g_readout = nullptr;
 int g_format = IDM_XY_EN;
 
 struct Measure {
@@ -47,6 +47,16 @@ std::string Printf(const char* format, auto... args) {
   char text[160];
   std::snprintf(text, sizeof text, format, args...);
   return text;
+}
+
+// The map window's kXyClass child: found, not remembered, so that one made elsewhere counts.
+HWND Readout() {
+  HWND map = Program().mapWindow;
+  for (HWND w = map ? GetWindow(map, GW_CHILD) : nullptr; w; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[16];
+    if (GetClassName(w, name, sizeof name) && !std::strcmp(name, kXyClass)) return w;
+  }
+  return nullptr;
 }
 
 bool IsFormat(int id) {
@@ -154,9 +164,9 @@ int MapXyGetFormat() { return g_format; }
 void MapXySetFormat(int format) {
   if (!IsFormat(format) || format == g_format) return;
   g_format = format;
-  if (g_readout) {
-    InvalidateRect(g_readout, nullptr, TRUE);
-    SetFormatChecks(g_readout);
+  if (HWND readout = Readout()) {
+    InvalidateRect(readout, nullptr, TRUE);
+    SetFormatChecks(readout);
   }
 }
 
@@ -226,9 +236,6 @@ LRESULT WNDPROCMAPXY(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
       if (HMENU(wParam) == GetSystemMenu(window, FALSE)) EnableGridFormats(window);
       break;
-    case WM_DESTROY:
-      if (window == g_readout) g_readout = nullptr;
-      break;
   }
   return DefWindowProc(window, message, wParam, lParam);
 }
@@ -236,18 +243,19 @@ LRESULT WNDPROCMAPXY(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void MapToggleCursorReadout() {
   HWND map = Program().mapWindow;
   if (!map) return;
-  if (g_readout) {
-    ShowWindow(g_readout, IsWindowVisible(g_readout) ? SW_HIDE : SW_SHOWNORMAL);
+  HWND readout = Readout();
+  if (readout) {
+    ShowWindow(readout, IsWindowVisible(readout) ? SW_HIDE : SW_SHOWNORMAL);
   } else {
     RECT client;
     GetClientRect(map, &client);
-    g_readout = CreateWindow(
+    readout = CreateWindow(
         kXyClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU,
         client.right - kReadoutWidth, 0, kReadoutWidth, GetSystemMetrics(SM_CYCAPTION), map,
         HMENU(UINT_PTR(1)), PlatformGetInstance(), nullptr);
-    if (g_readout) {
-      ShowWindow(g_readout, SW_SHOWNORMAL);
-      UpdateWindow(g_readout);
+    if (readout) {
+      ShowWindow(readout, SW_SHOWNORMAL);
+      UpdateWindow(readout);
       SetFocus(map);
     }
   }
@@ -256,7 +264,8 @@ void MapToggleCursorReadout() {
 }
 
 void MapXyUpdate(HWND window, POINT point) {
-  if (!g_readout || !IsWindowVisible(g_readout) || FdlGetCount() == 0) return;
+  HWND readout = Readout();
+  if (!readout || !IsWindowVisible(readout) || FdlGetCount() == 0) return;
   // While the mouse is captured the pointer may be over another window (the read-out too).
   POINT screen = point;
   ClientToScreen(window, &screen);
@@ -267,14 +276,16 @@ void MapXyUpdate(HWND window, POINT point) {
   XyGridProbe grid = MapXyProbeGrid(world.x, world.y);
   std::string text;
   if (MapXyFormat(g_format, MapXyPointOf(world.x, world.y), grid, &text))
-    SetWindowText(g_readout, text.c_str());
+    SetWindowText(readout, text.c_str());
 }
 
-BOOL MapXyIsVisible() { return g_readout && IsWindowVisible(g_readout); }
+BOOL MapXyIsVisible() {
+  HWND readout = Readout();
+  return readout && IsWindowVisible(readout);
+}
 
 void MapXyDestroyWindow() {
-  if (g_readout) DestroyWindow(g_readout);
-  g_readout = nullptr;
+  if (HWND readout = Readout()) DestroyWindow(readout);
 }
 
 void MapMeasureBegin(HWND window, POINT point) {

@@ -46,8 +46,8 @@ TEST(GridRegistrationFit, ExactCornersGiveBackEveryOrigin) {
     LsqNew(&lsq);
     for (int corner = 0; corner < 4; ++corner) {
       double col = (corner & 1) ? g.columns : 0, row = (corner & 2) ? g.rows : 0;
-      ASSERT_TRUE(LsqAddPoint(&lsq, col, row, g.lowerLeft[0] + col * 50.0,
-                              g.lowerLeft[1] + row * 50.0));
+      ASSERT_TRUE(
+          LsqAddPoint(&lsq, col, row, g.lowerLeft[0] + col * 50.0, g.lowerLeft[1] + row * 50.0));
     }
     float origin[2], cell[2];
     ASSERT_TRUE(GrxRegNewPlacement(&lsq, g, origin, cell));
@@ -93,7 +93,8 @@ TEST(GridRegistrationFit, NoisyPointsMatchNumpyLeastSquares) {
       "w, h = (e1 - e0) / c, (n1 - n0) / r\n"
       "print('%.10f %.10f %.10f %.10f' % (e0 + c * w, n0, w, h))\n";
   // Debian's python3, which has numpy.
-  ToolRun run = RunOutsideTool({"/usr/bin/python3", "-c", script}, input);;
+  ToolRun run = RunOutsideTool({"/usr/bin/python3", "-c", script}, input);
+  ;
   if (!run.ok) GTEST_SKIP() << "python3 with numpy is not available";
   std::istringstream out(run.out);
   double ox, oy, w, h;
