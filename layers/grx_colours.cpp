@@ -60,8 +60,7 @@ BOOL GrxSaveLevels(HWND window, GridLayer* grid) {
   ofn.lpstrDefExt = "lvl";
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_SHOWHELP | OFN_HIDEREADONLY;
   if (!GetSaveFileName(&ofn)) return FALSE;
-  if (!PalWriteLevelsFile(name, grid->colourCount, grid->levels, grid->bandFiles[0]))
-    return FALSE;
+  if (!PalWriteLevelsFile(name, grid->colourCount, grid->levels, grid->bandFiles[0])) return FALSE;
   MessageBox(window, name, "Data levels saved to...", MB_OK | MB_ICONINFORMATION);
   std::strncpy(grid->levelsFile, name, kGrxPathSize - 1);
   grid->levelsFile[kGrxPathSize - 1] = 0;

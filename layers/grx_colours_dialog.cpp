@@ -37,13 +37,15 @@ struct ColoursRun {
   BOOL levelsChanged = FALSE;
   float low = 0, high = 0;  // the histogram span
   double fractions[kGrxMaxColours] = {};
-  int textMode = 0;  // 0, or the button that started it
+  int textMode = 0;         // 0, or the button that started it
   std::string lastText[2];  // interval, range
   int cursorClass = -1;
   UINT helpTopic = IDH_GRID_COLOURS;
 };
 
-ColoursRun* RunOf(HWND dlg) { return reinterpret_cast<ColoursRun*>(GetWindowLongPtr(dlg, DWLP_USER)); }
+ColoursRun* RunOf(HWND dlg) {
+  return reinterpret_cast<ColoursRun*>(GetWindowLongPtr(dlg, DWLP_USER));
+}
 
 const char* FileNamePart(const char* path) {
   const char* name = path;
@@ -151,9 +153,10 @@ void HistogramMouse(HWND dlg, ColoursRun* run, POINT point) {
                   lower, upper, g.units);
 }
 
-const int kModeControls[] = {IDC_GC_PALETTE_NEW, IDC_GC_LEVELS_NEW, IDC_GC_LEVELS_SAVE,
-                             IDC_GC_HISTOGRAM_NEW, IDC_GC_MIN, IDC_GC_MAX, IDC_GC_EQUAL_AREA,
-                             IDC_GC_INDIVIDUAL, IDC_GC_INTERVAL, IDC_GC_RANGE, IDC_GRIDS_HELP};
+const int kModeControls[] = {IDC_GC_PALETTE_NEW,   IDC_GC_LEVELS_NEW, IDC_GC_LEVELS_SAVE,
+                             IDC_GC_HISTOGRAM_NEW, IDC_GC_MIN,        IDC_GC_MAX,
+                             IDC_GC_EQUAL_AREA,    IDC_GC_INDIVIDUAL, IDC_GC_INTERVAL,
+                             IDC_GC_RANGE,         IDC_GRIDS_HELP};
 
 void LevelTextMode(HWND dlg, ColoursRun* run, int mode) {
   run->textMode = mode;
@@ -246,12 +249,11 @@ BOOL ChoosePalette(HWND dlg, ColoursRun* run) {
   if (count != next.colourCount) {
     std::string text = std::string("New palette ") + FileNamePart(path) + " has " +
                        std::to_string(count) + " colours\nCurrent palette " +
-                       FileNamePart(next.paletteFile) + " has " +
-                       std::to_string(next.colourCount) +
+                       FileNamePart(next.paletteFile) + " has " + std::to_string(next.colourCount) +
                        " colours.\nUse of the new palette will force data levels\nto be set to "
                        "'linear'";
-    if (MessageBox(dlg, text.c_str(), "Palette not same size as current", MB_OKCANCEL | MB_ICONWARNING) !=
-        IDOK)
+    if (MessageBox(dlg, text.c_str(), "Palette not same size as current",
+                   MB_OKCANCEL | MB_ICONWARNING) != IDOK)
       return FALSE;
     // The old levels file no longer fits: drop it, so that the saved ".grx" loads again.
     next.colourCount = std::int16_t(count);
@@ -378,7 +380,8 @@ INT_PTR DLGPROCGRIDOPTIONS(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
       if (MapRealisePalette(dlg) && run) DrawHistogram(dlg, run);
       return TRUE;
     case WM_COMMAND:
-      if (run) Command(dlg, run, GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam));
+      if (run)
+        Command(dlg, run, GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam));
       return TRUE;
   }
   return FALSE;
