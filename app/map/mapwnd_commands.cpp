@@ -5,6 +5,7 @@
 
 #include "app/desktop/help.h"
 #include "app/desktop/user_menu.h"
+#include "app/legends/grid_legend.h"
 #include "app/legends/theme_legend.h"
 #include "app/map/mapwnd.h"
 #include "app/startup/config.h"
@@ -131,6 +132,8 @@ void CopyToClipboard(HWND window, UINT) {
 
 void ToggleReadout(HWND, UINT) { MapToggleCursorReadout(); }
 
+void ToggleGridLegend(HWND, UINT) { GridLegendShow(TRUE); }
+
 void EditColours(HWND window, UINT) {
   if (EditGridColours(window, FdlGetEntry(FdlFindGridLayer()))) MapRedraw(window);
 }
@@ -220,9 +223,9 @@ const MapCommand kCommands[] = {
     {.id = IDM_TILE_PROFILES_NARROW, .run = TileProfiles, .enabled = SeveralProfiles},
     {.id = IDM_XY_CURSOR, .run = ToggleReadout, .enabled = Listed},
     {.id = IDM_GRID_LEGEND,
+     .run = ToggleGridLegend,
      .enabled = GridHasLegend,
-     .checked = GridLegendShown,
-     .notBuilt = "The grid legend"},
+     .checked = GridLegendShown},
     {.id = IDM_LEGENDS, .enabled = ThemeLegendsExist},  // the Legends submenu's place only
     {.id = IDM_LEGENDS_SHOW_ALL, .notBuilt = "Theme legends"},
     {.id = IDM_LEGENDS_HIDE_ALL, .notBuilt = "Theme legends"},

@@ -12,11 +12,11 @@
 #include "layers/grx.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
-#include "platform/user.h"
 #include "platform/testing/answers.h"
 #include "platform/testing/commdlg.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/driver.h"
+#include "platform/user.h"
 #include "resources/grids_ids.h"
 #include "tests/support/map_window.h"
 #include "tests/support/temp_tree.h"
@@ -76,16 +76,16 @@ TEST_F(GridColoursDialog, APaletteOfAnotherSizeForcesLinearLevelsAndDropsTheFile
   TestAnswerFileDialog({p32_});
   TestAnswerMessageBox(IDOK, std::string("New palette p32.rgb has 32 colours\nCurrent palette "
                                          "p16.rgb has 16 colours."));
-  TestScriptDialog(IDD_GRID_COLOURS, TestDialogScript()
-                                         .Press(IDC_GC_PALETTE_NEW)
-                                         .Call([](HWND dlg) {
-                                           char text[40];
-                                           GetDlgItemText(dlg, IDC_GC_PALETTE_COUNT, text, 40);
-                                           EXPECT_STREQ(text, "(32 colours)");
-                                           EXPECT_TRUE(IsWindowEnabled(
-                                               GetDlgItem(dlg, IDC_GC_LEVELS_SAVE)));
-                                         })
-                                         .Press(IDOK));
+  TestScriptDialog(IDD_GRID_COLOURS,
+                   TestDialogScript()
+                       .Press(IDC_GC_PALETTE_NEW)
+                       .Call([](HWND dlg) {
+                         char text[40];
+                         GetDlgItemText(dlg, IDC_GC_PALETTE_COUNT, text, 40);
+                         EXPECT_STREQ(text, "(32 colours)");
+                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_LEVELS_SAVE)));
+                       })
+                       .Press(IDOK));
   ASSERT_TRUE(EditGridColours(map_, &entry_));
   EXPECT_EQ(TestLastMessageBoxes().back().caption, "Palette not same size as current");
   EXPECT_EQ(grid_->colourCount, 32);
@@ -100,8 +100,7 @@ TEST_F(GridColoursDialog, CancelKeepsTheGridAndOkWithoutChangeReportsNone) {
   GridLayer before = *grid_;
   TestAnswerFileDialog({p32_});
   TestAnswerMessageBox(IDOK);
-  TestScriptDialog(IDD_GRID_COLOURS,
-                   TestDialogScript().Press(IDC_GC_PALETTE_NEW).Press(IDCANCEL));
+  TestScriptDialog(IDD_GRID_COLOURS, TestDialogScript().Press(IDC_GC_PALETTE_NEW).Press(IDCANCEL));
   EXPECT_FALSE(EditGridColours(map_, &entry_));
   EXPECT_EQ(grid_->colourCount, 16);
   EXPECT_EQ(std::memcmp(grid_->levels, before.levels, sizeof before.levels), 0);
@@ -117,26 +116,23 @@ TEST_F(GridColoursDialog, RangeTextGivesTheLevelsAndBadTextStaysInTextMode) {
   // 17 colours, as a grid with a 17-colour palette.
   grid_->colourCount = 17;
   TestAnswerMessageBox(IDOK, std::string("40  <=  50"));
-  TestScriptDialog(IDD_GRID_COLOURS,
-                   TestDialogScript()
-                       .Press(IDC_GC_RANGE)
-                       .Call([](HWND dlg) {
-                         char text[40];
-                         GetDlgItemText(dlg, IDC_GC_TEXT, text, sizeof text);
-                         EXPECT_EQ(std::string(text).substr(0, 16), "!groups by RANGE");
-                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_PALETTE_NEW)));
-                       })
-                       .SetText(IDC_GC_TEXT, "0\r\n5 50\r\n10 40\r\n")
-                       .Press(IDOK)  // refused: still in text mode
-                       .Call([](HWND dlg) {
-                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_TEXT)));
-                       })
-                       .SetText(IDC_GC_TEXT, "!start\r\n0\r\n5 50\r\n10 150\r\n")
-                       .Press(IDOK)
-                       .Call([](HWND dlg) {
-                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_LEVELS_SAVE)));
-                       })
-                       .Press(IDOK));
+  TestScriptDialog(
+      IDD_GRID_COLOURS,
+      TestDialogScript()
+          .Press(IDC_GC_RANGE)
+          .Call([](HWND dlg) {
+            char text[40];
+            GetDlgItemText(dlg, IDC_GC_TEXT, text, sizeof text);
+            EXPECT_EQ(std::string(text).substr(0, 16), "!groups by RANGE");
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_PALETTE_NEW)));
+          })
+          .SetText(IDC_GC_TEXT, "0\r\n5 50\r\n10 40\r\n")
+          .Press(IDOK)  // refused: still in text mode
+          .Call([](HWND dlg) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_TEXT))); })
+          .SetText(IDC_GC_TEXT, "!start\r\n0\r\n5 50\r\n10 150\r\n")
+          .Press(IDOK)
+          .Call([](HWND dlg) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_LEVELS_SAVE))); })
+          .Press(IDOK));
   ASSERT_TRUE(EditGridColours(map_, &entry_));
   EXPECT_EQ(TestLastMessageBoxes().back().caption, "Levels not monotonically increasing");
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(grid_->levels[i], 10.0f * i) << i;
