@@ -2,10 +2,11 @@
 // covers there (recorded for printing).
 #include "app/legends/grid_legend.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
@@ -25,9 +26,7 @@
 
 namespace {
 
-void CopyText(char* to, const char* from) {
-  std::snprintf(to, kGrxLegendTextSize, "%.80s", from);
-}
+void CopyText(char* to, const char* from) { std::snprintf(to, kGrxLegendTextSize, "%.80s", from); }
 
 bool Blank(const char* text) {
   for (; *text; ++text)
@@ -146,8 +145,8 @@ BOOL GridLegendCreate(HWND map, GridLayer* grid) {
   RECT frame{0, 0, width, height};
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_TRANSPARENT);
   HWND legend = CreateWindowEx(WS_EX_TRANSPARENT, kGridLegendClass, FileNamePart(grid->grxPath),
-                               style, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                               map, HMENU(UINT_PTR(2)), PlatformGetInstance(), grid);
+                               style, 0, 0, frame.right - frame.left, frame.bottom - frame.top, map,
+                               HMENU(UINT_PTR(2)), PlatformGetInstance(), grid);
   if (!legend) {
     grid->legendMode = 0;
     return FALSE;

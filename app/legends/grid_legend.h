@@ -23,6 +23,7 @@ constexpr UINT kLegendRefreshMessage = 0x0400 + 100;
 
 // Draws the whole legend into the rectangle (logical units, y up); map window null on paper.
 void LegendDrawGrid(HWND map, HDC dc, const RECT& rect);
+void LegendDrawGridLayer(HWND map, HDC dc, const RECT& rect, GridLayer* grid);
 // The legend window's client rectangle over the map as a world rectangle; FALSE (and the
 // place empty) without a window.
 BOOL LegendRecordPlace(HWND map, HWND legend, WorldRect* place);

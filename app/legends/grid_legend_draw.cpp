@@ -119,14 +119,13 @@ void ColourBar(HDC dc, GridLayer* g, const Box& b) {
       double y = y0 + (j + 1) * cellH, x = x0 + cellW;
       Line(dc, x, y, x + tick, y);
       if (major)
-        Text(dc, x + (l.tickLength + l.tickLabelGap) * u + widest, y, labels[j],
-             l.labelHeight * u, kAnchorRightMiddle);
+        Text(dc, x + (l.tickLength + l.tickLabelGap) * u + widest, y, labels[j], l.labelHeight * u,
+             kAnchorRightMiddle);
     } else {
       double x = x0 + (j + 1) * cellW;
       Line(dc, x, y0, x, y0 - tick);
       if (major)
-        Text(dc, x, y0 - tick - l.tickLabelGap * u, labels[j], l.labelHeight * u,
-             kAnchorTopCentre);
+        Text(dc, x, y0 - tick - l.tickLabelGap * u, labels[j], l.labelHeight * u, kAnchorTopCentre);
     }
   }
   Frame(dc, x0, y0, barW, barH);
@@ -154,9 +153,11 @@ void Ternary(HWND map, HDC dc, GridLayer* g, const Box& b) {
   auto tri = [&](double ax, double ay, double cx, double cy, double ex, double ey) {
     double mx = (std::min({ax, cx, ex}) + std::max({ax, cx, ex})) / 2;
     double my = (std::min({ay, cy, ey}) + std::max({ay, cy, ey})) / 2;
-    HBRUSH brush = CreateSolidBrush(LegendTernaryColour(mx, my, s, u, g->legendModel, l.bottomTitle));
+    HBRUSH brush =
+        CreateSolidBrush(LegendTernaryColour(mx, my, s, u, g->legendModel, l.bottomTitle));
     HGDIOBJ old = SelectObject(dc, brush);
-    POINT p[3] = {{Round(bx + ax), Round(by + ay)}, {Round(bx + cx), Round(by + cy)},
+    POINT p[3] = {{Round(bx + ax), Round(by + ay)},
+                  {Round(bx + cx), Round(by + cy)},
                   {Round(bx + ex), Round(by + ey)}};
     Polygon(dc, p, 3);
     SelectObject(dc, old);
@@ -172,8 +173,10 @@ void Ternary(HWND map, HDC dc, GridLayer* g, const Box& b) {
     if (map && CheckDrawInterrupt(map)) break;
   }
   SelectObject(dc, GetStockObject(BLACK_PEN));
-  POINT outline[4] = {{Round(bx), Round(by)}, {Round(bx + s), Round(by)},
-                      {Round(bx + s / 2), Round(by + u)}, {Round(bx), Round(by)}};
+  POINT outline[4] = {{Round(bx), Round(by)},
+                      {Round(bx + s), Round(by)},
+                      {Round(bx + s / 2), Round(by + u)},
+                      {Round(bx), Round(by)}};
   Polyline(dc, outline, 4);
   SelectObject(dc, oldPen);
   SetTextColor(dc, RGB(0, 0, 0));
@@ -249,8 +252,10 @@ COLORREF LegendTernaryColour(double x, double y, double s, double u, int model,
 }
 
 void LegendDrawGrid(HWND map, HDC dc, const RECT& rect) {
-  GridLayer* g = GrxListedLayer();
-  if (!g) return;
+  if (GridLayer* g = GrxListedLayer()) LegendDrawGridLayer(map, dc, rect, g);
+}
+
+void LegendDrawGridLayer(HWND map, HDC dc, const RECT& rect, GridLayer* g) {
   Box b{double(std::min(rect.left, rect.right)), double(std::min(rect.top, rect.bottom)),
         double(std::abs(rect.right - rect.left)), double(std::abs(rect.bottom - rect.top))};
   if (b.width <= 0 || b.height <= 0) return;
