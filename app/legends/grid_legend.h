@@ -30,6 +30,10 @@ BOOL LegendRecordPlace(HWND map, HWND legend, WorldRect* place);
 BOOL LegendRecordGridPlace(HWND map);
 
 // Figures' pieces, for the drawing and its tests.
+// k rows of small triangles over the triangle with its bottom-left corner at (bx, by); with a
+// window, ESC is polled after each row.
+void LegendDrawTriangle(HDC dc, double bx, double by, double s, double u, int k, int model,
+                        const char* bottomTitle, HWND interruptible = nullptr);
 bool LegendIsMajorThreshold(int j, int colours, int interval);
 // The colour of a point (x, y) from the triangle's bottom-left corner, side s and height u.
 COLORREF LegendTernaryColour(double x, double y, double s, double u, int model,

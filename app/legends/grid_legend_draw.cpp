@@ -148,31 +148,8 @@ void Ternary(HWND map, HDC dc, GridLayer* g, const Box& b) {
   double bx = b.left + l.leftMargin * u + w1;
   double by = b.bottom + (l.bottomMargin + l.bottomTitleHeight + l.spaceAboveBottomTitle) * u;
   int k = l.quickDraw && map ? 10 : 50;
-  double dx = s / k, dy = u / k;
-  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-  auto tri = [&](double ax, double ay, double cx, double cy, double ex, double ey) {
-    double mx = (std::min({ax, cx, ex}) + std::max({ax, cx, ex})) / 2;
-    double my = (std::min({ay, cy, ey}) + std::max({ay, cy, ey})) / 2;
-    HBRUSH brush =
-        CreateSolidBrush(LegendTernaryColour(mx, my, s, u, g->legendModel, l.bottomTitle));
-    HGDIOBJ old = SelectObject(dc, brush);
-    POINT p[3] = {{Round(bx + ax), Round(by + ay)},
-                  {Round(bx + cx), Round(by + cy)},
-                  {Round(bx + ex), Round(by + ey)}};
-    Polygon(dc, p, 3);
-    SelectObject(dc, old);
-    DeleteObject(brush);
-  };
-  for (int r = 0; r < k; ++r) {
-    double y = r * dy;
-    for (int m = 0; m < k - r; ++m) {
-      double x = r * dx / 2 + m * dx;
-      tri(x, y, x + dx, y, x + dx / 2, y + dy);
-      if (m + 1 < k - r) tri(x + dx / 2, y + dy, x + dx, y, x + 1.5 * dx, y + dy);
-    }
-    if (map && CheckDrawInterrupt(map)) break;
-  }
-  SelectObject(dc, GetStockObject(BLACK_PEN));
+  LegendDrawTriangle(dc, bx, by, s, u, k, g->legendModel, l.bottomTitle, map);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   POINT outline[4] = {{Round(bx), Round(by)},
                       {Round(bx + s), Round(by)},
                       {Round(bx + s / 2), Round(by + u)},
@@ -230,6 +207,34 @@ void Composite(HDC dc, GridLayer* g, const Box& b) {
 }
 
 }  // namespace
+
+void LegendDrawTriangle(HDC dc, double bx, double by, double s, double u, int k, int model,
+                        const char* bottomTitle, HWND interruptible) {
+  double dx = s / k, dy = u / k;
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  auto tri = [&](double ax, double ay, double cx, double cy, double ex, double ey) {
+    double mx = (std::min({ax, cx, ex}) + std::max({ax, cx, ex})) / 2;
+    double my = (std::min({ay, cy, ey}) + std::max({ay, cy, ey})) / 2;
+    HBRUSH brush = CreateSolidBrush(LegendTernaryColour(mx, my, s, u, model, bottomTitle));
+    HGDIOBJ old = SelectObject(dc, brush);
+    POINT p[3] = {{Round(bx + ax), Round(by + ay)},
+                  {Round(bx + cx), Round(by + cy)},
+                  {Round(bx + ex), Round(by + ey)}};
+    Polygon(dc, p, 3);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+  };
+  for (int r = 0; r < k; ++r) {
+    double y = r * dy;
+    for (int m = 0; m < k - r; ++m) {
+      double x = r * dx / 2 + m * dx;
+      tri(x, y, x + dx, y, x + dx / 2, y + dy);
+      if (m + 1 < k - r) tri(x + dx / 2, y + dy, x + dx, y, x + 1.5 * dx, y + dy);
+    }
+    if (interruptible && CheckDrawInterrupt(interruptible)) break;
+  }
+  SelectObject(dc, oldPen);
+}
 
 bool LegendIsMajorThreshold(int j, int colours, int interval) {
   return j == 0 || j == colours - 2 || (interval > 0 && j % interval == 0);

@@ -78,11 +78,16 @@ TEST(GridLegendFigures, LabelledThresholdsAndTernaryCorners) {
     COLORREF colour;
   };
   const Case cases[] = {
-      {0, 0, 0, "", RGB(255, 0, 0)},        {s, 0, 0, "", RGB(0, 255, 0)},
-      {s / 2, u, 0, "", RGB(0, 0, 255)},    {0, 0, 1, "", RGB(0, 255, 255)},
-      {s, 0, 1, "", RGB(255, 0, 255)},      {s / 2, u, 1, "", RGB(255, 255, 0)},
-      {s, 0, 0, "magenta", RGB(0, 255, 0)}, {0, 0, 0, "magenta", RGB(0, 0, 0)},
-      {s / 2, u, 1, "yellow", RGB(255, 255, 0)}, {0, 0, 1, "yellow", RGB(255, 255, 255)},
+      {0, 0, 0, "", RGB(255, 0, 0)},
+      {s, 0, 0, "", RGB(0, 255, 0)},
+      {s / 2, u, 0, "", RGB(0, 0, 255)},
+      {0, 0, 1, "", RGB(0, 255, 255)},
+      {s, 0, 1, "", RGB(255, 0, 255)},
+      {s / 2, u, 1, "", RGB(255, 255, 0)},
+      {s, 0, 0, "magenta", RGB(0, 255, 0)},
+      {0, 0, 0, "magenta", RGB(0, 0, 0)},
+      {s / 2, u, 1, "yellow", RGB(255, 255, 0)},
+      {0, 0, 1, "yellow", RGB(255, 255, 255)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.title);
