@@ -261,6 +261,8 @@ BOOL GrxPairKey(LPCSTR grxPath, LPCSTR section, LPCSTR key, float pair[2], BOOL 
     pair[1] = float(v[1]);
     return TRUE;
   }
+  // The profile service replaces the file by a rename, which a read-only mark does not stop.
+  if (FileIsReadOnly(grxPath)) return FALSE;
   char a[32], b[32], text[80];
   GrxFormatFloat(a, sizeof a, pair[0]);
   GrxFormatFloat(b, sizeof b, pair[1]);
@@ -290,6 +292,7 @@ BOOL GrxWriteDisplayKeys(const GridLayer& g, BOOL levels) {
   char palette[MAX_PATH];
   std::snprintf(palette, sizeof palette, "%s", g.paletteFile);
   PathStripProgramDir(palette);
+  if (FileIsReadOnly(g.grxPath)) return FALSE;  // the save question has said so
   BOOL ok = WritePrivateProfileString("Display", "Palette", palette, g.grxPath);
   if (levels) {
     char name[MAX_PATH];
