@@ -32,8 +32,8 @@ void Colour(int i, int* r, int* g, int* b) {
   const double t = i / 31.0 * 5;
   const int k = std::min(int(t), 4);
   const double f = t - k;
-  const double stops[6][3] = {{0, 0, 160}, {0, 200, 255}, {0, 190, 60},
-                              {255, 240, 0}, {230, 30, 0}, {200, 0, 200}};
+  const double stops[6][3] = {{0, 0, 160},   {0, 200, 255}, {0, 190, 60},
+                              {255, 240, 0}, {230, 30, 0},  {200, 0, 200}};
   *r = int(stops[k][0] + f * (stops[k + 1][0] - stops[k][0]) + 0.5);
   *g = int(stops[k][1] + f * (stops[k + 1][1] - stops[k][1]) + 0.5);
   *b = int(stops[k][2] + f * (stops[k + 1][2] - stops[k][2]) + 0.5);

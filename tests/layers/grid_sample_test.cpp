@@ -59,10 +59,10 @@ TEST(GridSample, TheSampleListOpensTheGridUnderTheSurvey) {
   ASSERT_TRUE(GrxGetValueAt(*g, float(s.east), float(s.north), &column, &row, &value, &undefined));
   EXPECT_FALSE(undefined);
   const double e = g->origin[0] + (column + 0.5) * 50, n = g->origin[1] + (row + 0.5) * 50;
-  EXPECT_NEAR(value,
-              57230 + 0.0021 * (n - demo::kNorth0) - 0.0008 * (e - demo::kEast0) +
-                  survey.Anomaly(e, n, 80),
-              0.01);
+  EXPECT_NEAR(
+      value,
+      57230 + 0.0021 * (n - demo::kNorth0) - 0.0008 * (e - demo::kEast0) + survey.Anomaly(e, n, 80),
+      0.01);
   ASSERT_TRUE(GrxGetValueAt(*g, float(demo::kEast0 - 1000), float(demo::kNorth0), &column, &row,
                             &value, &undefined));
   EXPECT_TRUE(undefined);

@@ -8,10 +8,15 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/map/mapscale.h"
 #include "app/pick/pick.h"
 #include "app/startup/program.h"
+#include "app/view/xy_readout_grid.h"
+#include "layers/fdl.h"
+#include "layers/grx.h"
 #include "library/projection.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -234,6 +239,51 @@ TEST_F(XyReadoutWindow, MeasuringShowsDistanceAndRestoresCaptionAndPixels) {
   MapMeasureTrack(map_, b);                // no measurement: nothing
   GetWindowText(map_, caption, sizeof caption);
   EXPECT_STREQ(caption, "Kestrov - survey.fdl");
+}
+
+TEST_F(XyReadoutWindow, GridFormatsOverAListedGridMatchGdal) {
+  // Stored from the upper left, so that rows run against the map's northing.
+  const std::string grx = std::string(KESTROV_TEST_DATA) + "/grx/ul_row_lsb.grx";
+  FdlRemoveAll();
+  GrxRegisterLayerType();
+  ASSERT_TRUE(FdlAddFile(map_, grx.c_str(), "", FALSE, 0));
+  TestPumpMessages();
+  std::vector<std::pair<double, double>> points;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 5; ++c) points.emplace_back(500000 + 100 * c + 50, 5000000 + 50 * r + 25);
+  std::string input = testing::TempDir() + "xy_gdal_points.txt";
+  {
+    FILE* f = std::fopen(input.c_str(), "w");
+    ASSERT_TRUE(f);
+    for (auto [x, y] : points) std::fprintf(f, "%.3f %.3f\n", x, y);
+    std::fclose(f);
+  }
+  ToolRun run = RunOutsideTool({"gdallocationinfo", "-valonly", "-geoloc",
+                                std::string(KESTROV_TEST_DATA) + "/grx/ul_row_lsb.vrt"},
+                               input);
+  if (!run.ok) GTEST_SKIP() << "gdallocationinfo is not available";
+  std::istringstream values(run.out);
+  for (size_t i = 0; i < points.size(); ++i) {
+    double expected;
+    ASSERT_TRUE(values >> expected);
+    XyGridProbe probe = MapXyProbeGrid(points[i].first, points[i].second);
+    ASSERT_TRUE(probe.listed);
+    std::string text;
+    ASSERT_TRUE(MapXyFormat(IDM_XY_GRID_CELL, XyReadoutPoint(), probe, &text));
+    char want[80];
+    std::snprintf(want, sizeof want, "(c,r)=(%d,%d) (%g )", int(i % 5), int(i / 5), expected);
+    EXPECT_EQ(text, want) << i;
+  }
+  // The east and north edges lie outside: cells are half-open.
+  for (auto [x, y] : {std::pair{500500.0, 5000025.0}, std::pair{500050.0, 5000150.0},
+                      std::pair{499999.0, 5000025.0}}) {
+    std::string text;
+    ASSERT_TRUE(MapXyFormat(IDM_XY_EN_GRID, XyReadoutPoint(), MapXyProbeGrid(x, y), &text));
+    EXPECT_EQ(text, "n/a") << x << " " << y;
+  }
+  Program().quitWithoutAsking = TRUE;
+  FdlRemoveAll();
+  Program().quitWithoutAsking = FALSE;
 }
 
 }  // namespace
