@@ -162,4 +162,25 @@ TEST_F(GridPaletteFiles, LevelsWrittenReadBackExactly) {
   for (int i = 0; i < 15; ++i) EXPECT_EQ(back[i], levels[i]) << i;
 }
 
+TEST_F(GridPaletteFiles, ThePalettesBesideTheProgramRead) {
+  struct Shipped {
+    const char* name;
+    LONG count;
+    COLORREF first, last;
+  };
+  for (const Shipped& p : {Shipped{"RAINBOW16.RGB", 16, RGB(0, 0, 255), RGB(255, 0, 0)},
+                           Shipped{"RAINBOW32.RGB", 32, RGB(0, 0, 255), RGB(255, 0, 0)},
+                           Shipped{"GREY16.RGB", 16, RGB(0, 0, 0), RGB(255, 255, 255)},
+                           Shipped{"YELLOWS16.CMY", 16, RGB(255, 255, 255), RGB(255, 255, 0)}}) {
+    SCOPED_TRACE(p.name);
+    std::string path = std::string(KESTROV_SOURCE_DIR) + "/resources/palettes/" + p.name;
+    COLORREF colours[256];
+    LONG count = 0;
+    ASSERT_TRUE(PalReadPaletteFile(path.c_str(), &count, colours));
+    EXPECT_EQ(count, p.count);
+    EXPECT_EQ(colours[0], p.first);
+    EXPECT_EQ(colours[count - 1], p.last);
+  }
+}
+
 }  // namespace
