@@ -189,6 +189,11 @@ struct GrxDrawCounts {
   long long valuesRead = 0;
   long long seeks = 0;
   long long cellsFilled = 0;
+  long long fills = 0;  // PatBlt calls: neighbours of one colour are filled at once
   long linesDrawn = 0;
 };
 const GrxDrawCounts& GrxLastDrawCounts();
+// On (the default), neighbours of one colour are filled at once and cells or lines that the
+// next one paints over are not filled; off, every defined cell gets its own fill (the same
+// picture, for tests and benchmarks).
+void GrxSetDrawShortcuts(BOOL on);

@@ -23,6 +23,7 @@
 namespace {
 
 GrxDrawCounts g_counts;
+BOOL g_shortcuts = TRUE;
 
 BOOL HasTransform(const GridLayer& g) { return g.transformScale != 1 || g.transformOffset != 0; }
 
@@ -177,6 +178,7 @@ BOOL GrxVisibleCells(const GridLayer& g, const WorldRect& view, int* firstColumn
 }
 
 const GrxDrawCounts& GrxLastDrawCounts() { return g_counts; }
+void GrxSetDrawShortcuts(BOOL on) { g_shortcuts = on; }
 
 namespace {
 
@@ -202,6 +204,87 @@ struct DrawState {
     PrintSetStatusText(IDC_PRINT_STATUS3, "");
   }
 };
+
+// What each cell of a line is filled with: a palette index, or a colour with bit 40 set; -1
+// for a cell left empty. full: no cell is left empty.
+struct LineKeys {
+  std::vector<std::int64_t> keys;
+  bool full = false;
+  int at = 0;              // the line's corner co-ordinate, logical
+  int dev0 = 0, dev1 = 0;  // its device span across the line
+};
+
+void MakeKeys(const GridLayer& g, const DrawState& s, BOOL direct, long n, LineKeys* out) {
+  out->full = true;
+  if (g.fileCount == 1) {
+    float* v = s.buffers[0].get();
+    float marker = 0;
+    if (!direct) marker = ClassifyValuesByLevels(n, v, g.undefined, g.colourCount - 1, g.levels);
+    for (long e = 0; e < n; ++e) {
+      const float value = v[e];
+      // After classification only the marker says undefined: a class number may equal the
+      // undefined value itself. A value past the palette is left out.
+      const bool empty = (direct ? GrxIsUndefined(value, g.undefined) : value == marker) ||
+                         !(value >= 0 && value < g.colourCount);
+      out->keys[std::size_t(e)] = empty ? -1 : std::int64_t(value);
+      out->full = out->full && !empty;
+    }
+    return;
+  }
+  for (long e = 0; e < n; ++e) {
+    int rgb[3] = {0, 0, 0};
+    int undefinedBands = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (s.files[i]) {
+        const float value = s.buffers[i][std::size_t(e)];
+        if (GrxIsUndefined(value, g.undefined)) ++undefinedBands;
+        const double clamped = std::isfinite(value) ? std::clamp(double(value), -2e9, 2e9) : 0.0;
+        rgb[i] = int(std::int64_t(clamped) & 0xFF);
+      } else {
+        ++undefinedBands;  // an absent band reads 0
+      }
+      if (g.colourModel == 1) rgb[i] = 255 - rgb[i];
+    }
+    const bool empty = undefinedBands == 3;
+    out->keys[std::size_t(e)] =
+        empty ? -1 : std::int64_t(RGB(rgb[0], rgb[1], rgb[2])) | (std::int64_t(1) << 40);
+    out->full = out->full && !empty;
+  }
+}
+
+// The device pixels [*d0, *d1) a logical span [at, at + length) covers along x (or y).
+void DeviceSpan(HDC dc, bool alongX, int at, int length, int* d0, int* d1) {
+  POINT p[2] = {{alongX ? at : 0, alongX ? 0 : at},
+                {alongX ? at + length : 0, alongX ? 0 : at + length}};
+  LPtoDP(dc, p, 2);
+  const int a = alongX ? p[0].x : p[0].y, b = alongX ? p[1].x : p[1].y;
+  *d0 = std::min(a, b);
+  *d1 = std::max(a, b);
+}
+
+// Cells of one colour side by side along a line, filled at once.
+struct Run {
+  bool open = false;
+  std::int64_t key = 0;  // a palette index, or a colour with bit 40 set
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int lastX = 0, lastY = 0;
+};
+
+void FlushRun(DrawState* s, Run* run, int* selected) {
+  if (!run->open) return;
+  run->open = false;
+  ++g_counts.fills;
+  if (!(run->key >> 40)) {
+    if (int(run->key) != *selected) SelectObject(s->dc, s->brushes[*selected = int(run->key)]);
+    PatBlt(s->dc, run->x0, run->y0, run->x1 - run->x0, run->y1 - run->y0, PATCOPY);
+    return;
+  }
+  HBRUSH brush = CreateSolidBrush(COLORREF(run->key & 0xFFFFFF));
+  HGDIOBJ old = SelectObject(s->dc, brush);
+  PatBlt(s->dc, run->x0, run->y0, run->x1 - run->x0, run->y1 - run->y0, PATCOPY);
+  SelectObject(s->dc, old);
+  DeleteObject(brush);
+}
 
 void DrawOutline(HDC dc, const GridLayer& g) {
   WorldRect e;
@@ -279,9 +362,37 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
   std::snprintf(text, sizeof text, columns ? "Rows: [%ld,%ld]" : "Columns: [%ld,%ld]", elem0 + 1,
                 elem1 + 1);
   PrintSetStatusText(IDC_PRINT_STATUS2, text);
+  std::vector<int> elementAt(static_cast<std::size_t>(visible));
+  for (long e = 0; e < visible; ++e)
+    elementAt[std::size_t(e)] = columns ? Logical(oy + (elem0 + e + g.mirroredY) * stepY)
+                                        : Logical(ox + (elem0 + e + g.mirroredX) * stepX);
+  // Device spans of the cells along a line, and of each line: a cell or a line whose pixels
+  // the next one paints over entirely is not filled at all (the picture is the same).
+  const int cellAlong = columns ? h : w, cellAcross = columns ? w : h;
+  std::vector<int> elementDev0(elementAt.size()), elementDev1(elementAt.size());
+  for (std::size_t e = 0; e < elementAt.size(); ++e)
+    DeviceSpan(dc, !columns, elementAt[e], cellAlong, &elementDev0[e], &elementDev1[e]);
   const BOOL partial = visible != GrxLineLength(g);
+  int selected = 0;  // the brush in the DC
   int interrupted = 0;
-  for (long k = line0; k <= line1; ++k) {
+  LineKeys current, next;
+  current.keys.resize(std::size_t(visible));
+  next.keys.resize(std::size_t(visible));
+  auto readLine = [&](long k, LineKeys* out) {
+    for (int i = 0; i < 3; ++i) {
+      if (!s.files[i]) continue;
+      if ((partial || g.bandCount[i] > 1 || k == line0) && !SeekTo(s.files[i], g, i, k, elem0))
+        return FALSE;
+      if (!ReadLine(s.files[i], g, visible, s.buffers[i].get())) return FALSE;
+    }
+    MakeKeys(g, s, direct, visible, out);
+    out->at =
+        columns ? Logical(ox + (k + g.mirroredX) * stepX) : Logical(oy + (k + g.mirroredY) * stepY);
+    DeviceSpan(dc, columns, out->at, cellAcross, &out->dev0, &out->dev1);
+    return TRUE;
+  };
+  BOOL haveCurrent = readLine(line0, &current);
+  for (long k = line0; k <= line1 && haveCurrent; ++k) {
     if (CheckDrawInterrupt(window)) {
       interrupted = 1;
       break;
@@ -292,105 +403,123 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
                     line0 + 1, line1 + 1);
       PrintSetStatusText(IDC_PRINT_STATUS3, text);
     }
-    BOOL readOk = TRUE;
-    for (int i = 0; i < 3 && readOk; ++i) {
-      if (!s.files[i]) continue;
-      if ((partial || g.bandCount[i] > 1 || k == line0) && !SeekTo(s.files[i], g, i, k, elem0))
-        readOk = FALSE;
-      if (readOk && !ReadLine(s.files[i], g, visible, s.buffers[i].get())) readOk = FALSE;
-    }
-    if (!readOk) break;  // a short file is drawn as far as it goes
-    float* v = s.buffers[0].get();
-    float marker = 0;
-    if (single && !direct)
-      marker = ClassifyValuesByLevels(visible, v, g.undefined, g.colourCount - 1, g.levels);
-    for (long e = 0; e < visible; ++e) {
-      const long storageColumn = columns ? k : elem0 + e;
-      const long storageRow = columns ? elem0 + e : k;
-      int x = Logical(ox + (storageColumn + g.mirroredX) * stepX);
-      int y = Logical(oy + (storageRow + g.mirroredY) * stepY);
-      if (single) {
-        float value = v[e];
-        // After classification only the marker says undefined: a class number may equal the
-        // undefined value itself.
-        if (direct ? GrxIsUndefined(value, g.undefined) : value == marker) continue;
-        if (!(value >= 0 && value < g.colourCount)) continue;  // past the palette
-        SelectObject(dc, s.brushes[int(value)]);
-        PatBlt(dc, x, y, w, h, PATCOPY);
+    const BOOL haveNext = k < line1 && readLine(k + 1, &next);
+    const bool hidden = g_shortcuts && haveNext && next.full && next.dev0 <= current.dev0 &&
+                        current.dev1 <= next.dev1;
+    Run run;
+    for (long e = 0; e < visible && !hidden; ++e) {
+      const std::int64_t key = current.keys[std::size_t(e)];
+      if (key < 0) {
+        FlushRun(&s, &run, &selected);
+        continue;
+      }
+      const std::size_t i = std::size_t(e);
+      if (g_shortcuts && e + 1 < visible && current.keys[i + 1] >= 0 &&
+          current.keys[i + 1] != key && elementDev0[i + 1] <= elementDev0[i] &&
+          elementDev1[i] <= elementDev1[i + 1])
+        continue;  // the next cell covers it
+      const int x = columns ? current.at : elementAt[i];
+      const int y = columns ? elementAt[i] : current.at;
+      // Neighbours of one colour that touch along the line are one fill: the same pixels.
+      const bool touches = g_shortcuts && run.open && key == run.key &&
+                           (columns ? std::abs(y - run.lastY) <= h : std::abs(x - run.lastX) <= w);
+      if (!touches) {
+        FlushRun(&s, &run, &selected);
+        run = Run{true, key, x, y, x + w, y + h, x, y};
       } else {
-        int rgb[3] = {0, 0, 0};
-        int undefinedBands = 0;
-        for (int i = 0; i < 3; ++i) {
-          if (!s.files[i]) {
-            ++undefinedBands;
-            continue;
-          }
-          float value = s.buffers[i][std::size_t(e)];
-          if (GrxIsUndefined(value, g.undefined)) ++undefinedBands;
-          double clamped = std::isfinite(value) ? std::clamp(double(value), -2e9, 2e9) : 0.0;
-          rgb[i] = int(std::int64_t(clamped) & 0xFF);
-          if (g.colourModel == 1) rgb[i] = 255 - rgb[i];
-        }
-        if (undefinedBands == 3) continue;
-        HBRUSH brush = CreateSolidBrush(RGB(rgb[0], rgb[1], rgb[2]));
-        HGDIOBJ old = SelectObject(dc, brush);
-        PatBlt(dc, x, y, w, h, PATCOPY);
-        SelectObject(dc, old);
-        DeleteObject(brush);
+        run.x0 = std::min(run.x0, x), run.y0 = std::min(run.y0, y);
+        run.x1 = std::max(run.x1, x + w), run.y1 = std::max(run.y1, y + h);
+        run.lastX = x, run.lastY = y;
       }
       ++g_counts.cellsFilled;
     }
+    FlushRun(&s, &run, &selected);
     ++g_counts.linesDrawn;
+    std::swap(current, next);
+    haveCurrent = haveNext;  // a short file is drawn as far as it goes
   }
   if (entry->debug) DrawOutline(dc, g);
   return interrupted;
 }
 
+namespace {
+
+// Widens [*low, *high] by the defined finite values, four at a time in a vector register.
+void WidenRange(const float* v, long n, float undefined, float* low, float* high) {
+  using F4 = float __attribute__((vector_size(16)));
+  using I4 = std::int32_t __attribute__((vector_size(16)));
+  const F4 u = {undefined, undefined, undefined, undefined};
+  const F4 tolerance = {kGrxUndefinedTolerance, kGrxUndefinedTolerance, kGrxUndefinedTolerance,
+                        kGrxUndefinedTolerance};
+  const F4 largest = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+  const I4 noSign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+  // Two pairs of accumulators, so that one comparison need not wait for the last.
+  F4 lo[2] = {{*low, *low, *low, *low}, {*low, *low, *low, *low}};
+  F4 hi[2] = {{*high, *high, *high, *high}, {*high, *high, *high, *high}};
+  long i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (int j = 0; j < 2; ++j) {
+      F4 x;
+      std::memcpy(&x, v + i + 4 * j, sizeof x);
+      const F4 distance = F4(I4(x - u) & noSign), size = F4(I4(x) & noSign);
+      const I4 defined = (distance > tolerance) & (size <= largest);  // NaN is neither
+      lo[j] = (defined & (x < lo[j])) ? x : lo[j];
+      hi[j] = (defined & (x > hi[j])) ? x : hi[j];
+    }
+  for (int j = 0; j < 2; ++j)
+    for (int k = 0; k < 4; ++k) *low = std::min(*low, lo[j][k]), *high = std::max(*high, hi[j][k]);
+  for (; i < n; ++i) {
+    const float x = v[i];
+    if (GrxIsUndefined(x, undefined) || !(std::fabs(x) <= FLT_MAX)) continue;
+    *low = std::min(*low, x), *high = std::max(*high, x);
+  }
+}
+
+}  // namespace
+
 BOOL GrxScanRange(GridLayer* g, BOOL* complete) {
   g->range[0] = FLT_MAX;
   g->range[1] = -FLT_MAX;
   BOOL cancelled = FALSE;
-  BOOL ok = ForEachLine(g, Program().mapWindow, "Scanning grid file for [min,max]...", &cancelled,
-                        [g](const float* v, long n) {
-                          for (long i = 0; i < n; ++i) {
-                            if (GrxIsUndefined(v[i], g->undefined) || !std::isfinite(v[i]))
-                              continue;
-                            g->range[0] = std::min(g->range[0], v[i]);
-                            g->range[1] = std::max(g->range[1], v[i]);
-                          }
-                        });
+  BOOL ok = ForEachLine(
+      g, Program().mapWindow, "Scanning grid file for [min,max]...", &cancelled,
+      [g](const float* v, long n) { WidenRange(v, n, g->undefined, &g->range[0], &g->range[1]); });
   if (complete) *complete = ok && !cancelled;
   return ok;
 }
 
 BOOL GrxBuildHistogram(HWND window, GridLayer* g, float low, float high) {
   if (!(std::isfinite(low) && std::isfinite(high) && low < high)) return FALSE;
-  std::int32_t bins[kGrxHistogramBins] = {};
-  std::int32_t undefinedCount = 0, below = 0, above = 0;
-  const double width = (double(high) - double(low)) / kGrxHistogramBins;
+  // Undefined, below and above count in three slots past the bins, so that the loop does not
+  // branch; every index is formed without casting an infinity or NaN.
+  constexpr int kUndefinedSlot = kGrxHistogramBins, kBelowSlot = kUndefinedSlot + 1,
+                kAboveSlot = kBelowSlot + 1;
+  std::vector<std::int32_t> slots(kGrxHistogramBins + 3);
+  // The bin of v is trunc((v - low) / width); multiplying by the inverse, as numpy does, keeps
+  // the division out of the loop.
+  const double perBin = kGrxHistogramBins / (double(high) - double(low));
+  const float undefinedValue = g->undefined;
   BOOL cancelled = FALSE;
   BOOL ok =
       ForEachLine(g, window, "Building histogram...", &cancelled, [&](const float* v, long n) {
         for (long i = 0; i < n; ++i) {
-          float x = v[i];
-          if (GrxIsUndefined(x, g->undefined) || std::isnan(x)) {
-            ++undefinedCount;
-          } else if (x < low) {
-            ++below;
-          } else if (x > high) {
-            ++above;
-          } else {
-            double bin = std::trunc((double(x) - low) / width);
-            ++bins[std::clamp(int(std::min(bin, double(kGrxHistogramBins))), 0,
-                              kGrxHistogramBins - 1)];
-          }
+          const float x = v[i];
+          double d = (double(x) - low) * perBin;
+          d = d > 0 ? d : 0;  // NaN too
+          d = d < kGrxHistogramBins - 1 ? d : kGrxHistogramBins - 1;
+          int slot = int(d);  // not negative: the cast truncates
+          slot = x > high ? kAboveSlot : slot;
+          slot = x < low ? kBelowSlot : slot;
+          const bool undefined = std::fabs(x - undefinedValue) <= kGrxUndefinedTolerance || x != x;
+          slot = undefined ? kUndefinedSlot : slot;
+          ++slots[std::size_t(slot)];
         }
       });
   if (!ok) return FALSE;
-  std::memcpy(g->histogram, bins, sizeof bins);
-  g->undefinedCount = undefinedCount;
-  g->belowCount = below;
-  g->aboveCount = above;
+  std::copy(slots.begin(), slots.begin() + kGrxHistogramBins, g->histogram);
+  g->undefinedCount = slots[kUndefinedSlot];
+  g->belowCount = slots[kBelowSlot];
+  g->aboveCount = slots[kAboveSlot];
   g->histogramValid = 1;
   g->histogramLow = low;
   g->histogramHigh = high;

@@ -1,5 +1,6 @@
 // Raster operations on rectangles: BitBlt, StretchBlt, PatBlt, DIBs to the device, and
 // the rectangle fills, frames and inversions.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -237,9 +238,59 @@ BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD
   return ok;
 }
 
+namespace {
+
+// The colour of the last solid brush a fast fill resolved, while nothing it depends on changed.
+struct SolidCache {
+  const Dc* dc = nullptr;
+  HGDIOBJ brush = nullptr, palette = nullptr, bitmap = nullptr;
+  unsigned generation = 0;
+  QRgb colour = 0;
+};
+
+// PATCOPY of a solid brush onto a DC's own 32-bit image, unrecorded, clipped to at most one
+// rectangle: written straight into the pixels. A layer may make millions of these a picture.
+bool FastSolidFill(Dc* d, int x, int y, int w, int h, DWORD rop) {
+  // A few hundred brushes alternate in a grid picture: one slot each, by handle.
+  static SolidCache brushColours[256];
+  if (RopCode(rop) != 0xF0 || GdiListening(d) || d->kind == DcKind::Screen || d->page ||
+      d->printer || !d->image || d->image->depth() != 32 || d->image->isNull())
+    return false;
+  SolidCache& cache = brushColours[(reinterpret_cast<std::uintptr_t>(d->st.brush) >> 2) & 0xFF];
+  if (cache.dc != d || cache.brush != d->st.brush || cache.palette != d->st.palette ||
+      cache.bitmap != d->st.bitmap || cache.generation != g_paletteGeneration) {
+    QRgb colour;
+    if (DcIsMono(d) || !DcBrushSolid(d, d->st.brush, &colour)) return false;
+    cache = SolidCache{d, d->st.brush, d->st.palette, d->st.bitmap, g_paletteGeneration, colour};
+  }
+  QRect area = MapRectToDevice(d, x, y, x + w, y + h);
+  if (d->hasBaseClip) {
+    if (d->baseClip.rectCount() > 1) return false;
+    area &= d->baseClip.boundingRect();
+  }
+  if (d->st.hasClip) {
+    if (d->st.clip.rectCount() > 1) return false;
+    area &= d->st.clip.boundingRect();
+  }
+  area.translate(d->origin);
+  area &= d->image->rect();
+  if (!area.isEmpty()) {
+    const QRgb colour = cache.colour | 0xFF000000u;
+    const qsizetype stride = d->image->bytesPerLine();
+    uchar* bits = d->image->bits() + area.top() * stride;
+    for (int row = area.top(); row <= area.bottom(); ++row, bits += stride)
+      std::fill_n(reinterpret_cast<QRgb*>(bits) + area.left(), area.width(), colour);
+  }
+  DcNotifyDrawn(d);
+  return true;
+}
+
+}  // namespace
+
 BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
   Dc* d = DcFind(dc);
   if (!d || UsesSource(RopCode(rop))) return FALSE;
+  if (FastSolidFill(d, x, y, w, h, rop)) return TRUE;
   GdiCall c = Call("PatBlt", {x, y, w, h, long(rop)});
   if (GdiRecord(d, c, [=](HDC t) { PatBlt(t, x, y, w, h, rop); })) return TRUE;
   // A pattern fills its rectangle as FillRect does, whichever way the extents run.

@@ -7,6 +7,10 @@
 
 using namespace kp;
 
+namespace {}  // namespace
+
+unsigned kp::g_paletteGeneration = 0;
+
 namespace {
 
 GdiPalette* PaletteOf(Dc* d) {
@@ -122,6 +126,7 @@ UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY*
   if (!p || !entries || p->stock) return 0;
   UINT n = 0;
   for (; n < count && start + n < p->entries.size(); ++n) p->entries[start + n] = entries[n];
+  ++g_paletteGeneration;
   return n;
 }
 

@@ -397,12 +397,17 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
                    : o->type == OBJ_FONT  ? &d->st.font
                                           : nullptr;
   if (!field) return nullptr;
-  GdiCall c = GdiDescribeObject(obj);
-  GdiRecord(d, c, GdiReselectCopy(obj));
+  // Describing the object costs allocations: only for a recording or a sink.
+  const bool listening = GdiListening(d);
+  GdiCall c;
+  if (listening) {
+    c = GdiDescribeObject(obj);
+    GdiRecord(d, c, GdiReselectCopy(obj));
+  }
   HGDIOBJ old = *field;
   GdiRef(obj);
   *field = obj;
   GdiUnref(old);
-  GdiNotify(d, c);
+  if (listening) GdiNotify(d, c);
   return old;
 }

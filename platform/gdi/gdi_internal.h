@@ -171,6 +171,7 @@ QRect MapRectToDevice(const Dc* d, int l, int t, int r,
 void MapSetDefaultExtents(Dc* d);
 
 // Colours.
+extern unsigned g_paletteGeneration;        // moves on whenever a palette's entries change
 COLORREF ColourResolve(Dc* d, COLORREF c);  // palette index/rgb resolved; mono: black or white
 QRgb ColourToRgb(COLORREF c);
 COLORREF ColourFromRgb(QRgb v);

@@ -204,6 +204,58 @@ TEST_F(GrxDrawTest, AZoomReadsOnlyTheVisibleCells) {
   EXPECT_EQ(GrxLastDrawCounts().valuesRead, 0);
 }
 
+// Cells smaller than a pixel, in every storage form, with undefined cells and gaps between
+// cells: merging neighbours and leaving out what the next cell or line paints over gives the
+// same pixels as one fill per cell in storage order.
+TEST_F(GrxDrawTest, ShortcutsDrawTheSamePixelsAsOneFillPerCell) {
+  Write("scan.bin", ReadAll(kData + "scan.bin"));
+  Write("sixteen.rgb", ReadAll(kData + "sixteen.rgb"));
+  struct Case {
+    const char* store;
+    float width, height, scale;
+  } cases[] = {
+      {"LL, row, 4, F, 0", 10, 10, 10000},
+      {"UR, row, 4, F, 0", 10, 10, 10000},
+      {"LR, col, 4, F, 0", 10, 10, 10000},
+      {"UL, col, 4, F, 0", 10, 10, 10000},
+      {"LL, row, 4, F, 0", 10, 10, 100000},  // a cell a tenth of a millimetre
+      {"UR, col, 4, F, 0", 10, 10, 60000},
+      {"UL, col, 4, F, 0", 1.04f, 2.06f, 1000},  // short cells: gaps of one unit between them
+      {"LR, row, 4, F, 0", 3, 7, 3300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.store) + " " + std::to_string(c.scale));
+    // The origin is the named corner of a grid whose south-west corner is (500000, 5000000).
+    const bool right = c.store[1] == 'R', upper = c.store[0] == 'U';
+    char place[200];
+    std::snprintf(place, sizeof place, "Origin=%.9g, %.9g\nCellSize=%.9g, %.9g\n",
+                  500000 + (right ? 30 * c.width : 0), 5000000 + (upper ? 40 * c.height : 0),
+                  c.width, c.height);
+    std::string path =
+        Write("scan.grx", std::string("[GridFile]\nFileName=scan.bin\nGridStore=") + c.store +
+                              "\nGridSize=30, 40\n" + place +
+                              "Undefined=-9999\nRange=-10, 110\nUTMZone=18\n[Display]\n"
+                              "Palette=sixteen.rgb\nLegend=none\n");
+    FdlEntry* e = List(path);
+    ASSERT_NE(e, nullptr);
+    MapScale s;
+    s.scale = c.scale;
+    s.worldX = 499999, s.worldY = 4999999;
+    s.clipXmin = 499999, s.clipXmax = 500500, s.clipYmin = 4999999, s.clipYmax = 5000500;
+    MapSetScale(&s);
+    GrxSetDrawShortcuts(FALSE);
+    Draw(e);
+    const long long each = GrxLastDrawCounts().fills;
+    EXPECT_EQ(each, 1196);
+    const std::vector<COLORREF> reference = out_.Pixels();
+    GrxSetDrawShortcuts(TRUE);
+    Draw(e);
+    EXPECT_TRUE(out_.Pixels() == reference);
+    EXPECT_LE(GrxLastDrawCounts().fills, each);
+    EXPECT_GT(out_.Ink().count, 0);
+  }
+}
+
 // ESC stops the drawing between lines; a short band file is drawn as far as it goes.
 TEST_F(GrxDrawTest, EscapeAndShortFilesEndTheDrawingEarly) {
   Write("scan.bin", ReadAll(kData + "scan.bin"));

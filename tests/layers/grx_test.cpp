@@ -291,6 +291,81 @@ TEST_F(GrxTest, DamagedDescriptionsAreRefusedWithTheirMessages) {
   }
 }
 
+// Every line of a good description dropped, doubled or garbled: the grid loads with cells of a
+// size, or is refused with its boxes and the file left as it was (a dropped "Range" is found
+// and written).
+TEST_F(GrxTest, EveryLineDroppedDoubledOrGarbledLoadsOrIsRefusedCleanly) {
+  TestSetFailureHandler([](const std::string&) {});
+  Reserve();
+  const std::string good = ReadAll(Description({}));
+  std::vector<std::string> lines;
+  std::istringstream in(good);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  int loaded = 0, refused = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (int how = 0; how < 3; ++how) {
+      std::string text;
+      for (std::size_t j = 0; j < lines.size(); ++j) {
+        if (j != i) {
+          text += lines[j] + "\n";
+        } else if (how == 1) {
+          text += lines[j] + "\n" + lines[j] + "\n";
+        } else if (how == 2) {
+          std::size_t eq = lines[j].find('=');
+          text += (eq == std::string::npos ? "[G#rb!" : lines[j].substr(0, eq + 1) + "#x!,") +
+                  std::string("\n");
+        }
+      }
+      SCOPED_TRACE(text);
+      const std::string path = Write("m.grx", text);
+      TestClearAnswers();
+      GridLayer* g = Load(path);
+      if (!g) {
+        ++refused;
+        EXPECT_EQ(ReadAll(path), text);
+        ASSERT_FALSE(TestLastMessageBoxes().empty());
+        EXPECT_EQ(TestLastMessageBoxes().back().caption, "Error in GRX specification file");
+        continue;
+      }
+      ++loaded;
+      EXPECT_GT(g->cellSize[0], 0);
+      EXPECT_GT(g->cellSize[1], 0);
+      EXPECT_LE(g->range[0], g->range[1]);
+      int column, row;
+      float value;
+      BOOL undefined;
+      GrxGetValueAt(*g, 500015, 5000030, &column, &row, &value, &undefined);
+    }
+  TestSetFailureHandler(nullptr);
+  TestClearAnswers();
+  EXPECT_GT(loaded, 10);
+  EXPECT_GT(refused, 10);
+}
+
+// A band file cut at every line loads with a warning; the values of the lines it holds are
+// read, the others are not.
+TEST_F(GrxTest, ABandFileCutAtEveryLineReadsWhatItHolds) {
+  std::string path = Description({});
+  const std::string band = ReadAll((root_ / "g.bin").string());
+  for (int kept = 0; kept < 3; ++kept) {
+    SCOPED_TRACE(kept);
+    Write("g.bin", band.substr(0, std::size_t(kept) * 16));
+    TestAnswerMessageBox(IDOK, "but actual size=" + std::to_string(kept * 16) + " bytes)");
+    GridLayer* g = Load(path);
+    ASSERT_NE(g, nullptr);
+    for (int r = 0; r < 3; ++r) {
+      int column, row;
+      float value;
+      BOOL undefined;
+      EXPECT_EQ(GrxGetValueAt(*g, 500035, 5000010 + 20 * r, &column, &row, &value, &undefined),
+                r < kept);
+      if (r < kept) {
+        EXPECT_EQ(value, (r * 4 + 3) * 1.5f);
+      }
+    }
+  }
+}
+
 // A band file larger than said asks (Cancel is the default and refuses); a smaller one only
 // warns, and its missing values are not read.
 TEST_F(GrxTest, BandFilesOfAnotherSizeAskOrWarn) {

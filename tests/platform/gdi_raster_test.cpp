@@ -2,10 +2,12 @@
 // ternary operations of BitBlt and PatBlt, including monochrome conversions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/gdi_record.h"
 #include "tests/support/memory_dc.h"
 
 namespace {
@@ -215,3 +217,66 @@ TEST(GdiRaster, BlitOntoItselfMovesPixelsWithoutSmearing) {
 }
 
 }  // namespace
+
+// The direct solid fill of PatBlt gives what the general path gives: the same pixels with a
+// mapping, a clip of one rectangle or of several, a palette-index brush whose entry changes
+// between two fills, and on a monochrome bitmap.
+TEST(GdiRaster, SolidPatternCopiesAgreeWithTheGeneralPath) {
+  auto paint = [](HDC dc, bool listen, HPALETTE palette) {
+    // A sink makes every call described, which keeps PatBlt on its general path.
+    if (listen) GdiSetCallSink(dc, [](const GdiCall&) {});
+    SetMapMode(dc, MM_LOMETRIC);
+    SetViewportOrgEx(dc, 0, 59, nullptr);
+    HRGN two = CreateRectRgn(0, 0, 30, 60);
+    HRGN other = CreateRectRgn(50, 0, 80, 30);
+    CombineRgn(two, two, other, RGN_OR);
+    HPALETTE oldPalette = SelectPalette(dc, palette, FALSE);
+    HBRUSH brushes[3] = {CreateSolidBrush(RGB(200, 10, 10)), CreateSolidBrush(PALETTEINDEX(1)),
+                         CreateSolidBrush(RGB(10, 10, 200))};
+    HGDIOBJ old = SelectObject(dc, brushes[0]);
+    PatBlt(dc, 10, 10, 120, 80, PATCOPY);
+    SelectObject(dc, brushes[1]);
+    PatBlt(dc, 60, 30, -40, 90, PATCOPY);
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    PatBlt(dc, 40, 35, 10, 10, PATCOPY);
+    PALETTEENTRY green{0, 180, 0, 0};
+    SetPaletteEntries(palette, 1, 1, &green);
+    PatBlt(dc, 60, 35, 10, 10, PATCOPY);
+    SelectClipRgn(dc, two);
+    SelectObject(dc, brushes[2]);
+    PatBlt(dc, 0, 0, 300, 200, PATCOPY);
+    SelectClipRgn(dc, other);
+    SelectObject(dc, brushes[0]);
+    PatBlt(dc, 0, 0, 300, 200, PATCOPY);
+    SelectClipRgn(dc, nullptr);
+    SelectObject(dc, old);
+    SelectPalette(dc, oldPalette, FALSE);
+    for (HBRUSH b : brushes) DeleteObject(b);
+    DeleteObject(two);
+    DeleteObject(other);
+    if (listen) GdiSetCallSink(dc, nullptr);
+  };
+  for (bool mono : {false, true}) {
+    SCOPED_TRACE(mono ? "monochrome" : "colour");
+    std::vector<COLORREF> pictures[2];
+    for (int listen = 0; listen < 2; ++listen) {
+      PALETTEENTRY entries[2] = {{0, 0, 0, 0}, {250, 200, 0, 0}};
+      LOGPALETTE* lp = static_cast<LOGPALETTE*>(operator new(sizeof(LOGPALETTE) + 8));
+      lp->palVersion = 0x300;
+      lp->palNumEntries = 2;
+      std::memcpy(lp->palPalEntry, entries, sizeof entries);
+      HPALETTE palette = CreatePalette(lp);
+      operator delete(lp);
+      MemoryDc m(90, 60, mono);
+      paint(m.dc, listen == 1, palette);
+      pictures[listen] = m.Pixels();
+      if (!mono) {
+        EXPECT_EQ(m.DevicePixel(44, 40), RGB(250, 200, 0));
+        EXPECT_EQ(m.DevicePixel(64, 40), RGB(0, 180, 0));
+      }
+      DeleteObject(palette);
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+  }
+}
