@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "app/desktop/help.h"
+#include "app/startup/program.h"
 #include "app/view/shared_palette.h"
 #include "layers/fdl.h"
 #include "layers/grid_levels.h"
@@ -364,6 +366,11 @@ bool SameColours(const GridLayer& a, const GridLayer& b) {
 
 INT_PTR DLGPROCGRIDOPTIONS(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
   ColoursRun* run = RunOf(dlg);
+  // Help pressed in the palette or levels chooser this dialog owns.
+  if (message != 0 && message == Program().commdlgHelpMessage && run) {
+    HelpShowCommonDialogTopic(dlg, int(run->helpTopic));
+    return TRUE;
+  }
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtr(dlg, DWLP_USER, lParam);
