@@ -4,14 +4,20 @@
 #include "app/legends/grid_legend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/map/mapscale.h"
 #include "app/pick/pick.h"
+#include "app/startup/program.h"
+#include "layers/fdl.h"
 #include "layers/grx.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -188,6 +194,75 @@ TEST(GridLegendPlace, RecordedAsTheWorldRectangleOfTheClientArea) {
   EXPECT_LT(place.ymin, place.ymax);
   EXPECT_LT(place.xmin, place.xmax);
   TestResetWindows();
+}
+
+TEST(GridLegendWindow, ShownSizedHiddenByItsCloseAndPainted) {
+  TestResetWindows();
+  HWND map = TestMakeMapWindow();
+  ASSERT_NE(map, nullptr);
+  ShowWindow(map, SW_SHOW);
+  TestPumpMessages();
+  // A fixture grid of 16 colours, with its legend shown.
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kestrov-gridlegend-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path data = fs::path(KESTROV_TEST_DATA) / "grx";
+  fs::copy_file(data / "ll_row_lsb.bin", dir / "ll_row_lsb.bin");
+  fs::copy_file(data / "sixteen.rgb", dir / "sixteen.rgb");
+  std::ifstream in(data / "ll_row_lsb.grx");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string grx = text.str();
+  grx.replace(grx.find("Legend=none"), 11, "Legend=show");
+  std::ofstream(dir / "g.grx") << grx;
+  FdlRemoveAll();
+  GrxRegisterLayerType();
+  ASSERT_TRUE(FdlAddFile(map, (dir / "g.grx").c_str(), "", FALSE, 0));
+  GridLayer* grid = GrxListedLayer();
+  ASSERT_NE(grid, nullptr);
+  if (grid->legendWindow) DestroyWindow(grid->legendWindow);
+
+  ASSERT_TRUE(GridLegendShow(TRUE));
+  HWND legend = grid->legendWindow;
+  ASSERT_NE(legend, nullptr);
+  EXPECT_EQ(GetParent(legend), map);
+  EXPECT_EQ(GetDlgCtrlID(legend), 2);
+  RECT mapClient, client;
+  GetClientRect(map, &mapClient);
+  GetClientRect(legend, &client);
+  EXPECT_EQ(client.bottom, mapClient.bottom);
+  EXPECT_EQ(client.right, int(mapClient.bottom * (3.0 + 2.0) / 16));
+  EXPECT_TRUE(GetWindowLongPtr(legend, GWL_STYLE) & WS_MINIMIZEBOX);
+  TestPumpMessages();  // the first paint only asks for a refresh
+  InvalidateRect(legend, nullptr, TRUE);
+  UpdateWindow(legend);
+  TestImage image = TestCaptureWindow(legend);
+  // Colour 0 (0, 255, 0) lies under colour 1 (16, 239, 8): the bar runs upward.
+  auto meanRow = [&](COLORREF colour) {
+    double sum = 0;
+    long n = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (image.ColourAt(x, y) == colour) sum += y, ++n;
+    return n ? sum / n : -1.0;
+  };
+  double row0 = meanRow(RGB(0, 255, 0)), row1 = meanRow(RGB(16, 239, 8));
+  ASSERT_GT(row0, 0);
+  ASSERT_GT(row1, 0);
+  EXPECT_GT(row0, row1);
+  EXPECT_NEAR(row0 - row1, client.bottom / 21.0, 1.0);  // a cell: 16 of 21 units are cells
+
+  SendMessage(legend, WM_SYSCOMMAND, SC_CLOSE, 0);
+  TestPumpMessages();
+  EXPECT_FALSE(IsWindowVisible(legend));
+  EXPECT_EQ(grid->legendMode, 0);
+  EXPECT_TRUE(GridLegendShow(TRUE));
+  EXPECT_EQ(grid->legendWindow, legend);  // shown again, not made anew
+  Program().quitWithoutAsking = TRUE;
+  FdlRemoveAll();
+  Program().quitWithoutAsking = FALSE;
+  TestResetWindows();
+  fs::remove_all(dir);
 }
 
 }  // namespace
