@@ -10,9 +10,27 @@
 #include <sstream>
 #include <string>
 
+#include "app/map/mapscale.h"
+#include "app/pick/pick.h"
+#include "app/startup/program.h"
+#include "app/view/mapview.h"
+#include "layers/fdl.h"
 #include "layers/grx.h"
 #include "library/lsq.h"
+#include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/testing/answers.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/driver.h"
+#include "platform/user.h"
+#include "resources/grids_ids.h"
+#include "resources/map_ids.h"
+#include "tests/support/map_window.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -120,6 +138,120 @@ TEST(GridRegistrationFit, SingularOrFlippedFitsAreRefused) {
     LsqAddPoint(&flipped, col, row, 1000 - col * 50, 2000 + row * 50);
   }
   EXPECT_FALSE(GrxRegNewPlacement(&flipped, g, origin, cell));
+}
+
+class GridRegistrationRun : public TempTreeTest {
+ protected:
+  GridRegistrationRun() : TempTreeTest("gridreg") {}
+  void SetUp() override {
+    TempTreeTest::SetUp();
+    TestResetWindows();
+    TestClearDialogScripts();
+    map_ = TestMakeMapWindow();
+    ASSERT_NE(map_, nullptr);
+    ShowWindow(map_, SW_SHOW);
+    TestPumpMessages();
+    const std::string data = std::string(KESTROV_TEST_DATA) + "/grx/";
+    Write("ll_row_lsb.bin", Read(data + "ll_row_lsb.bin"));
+    Write("sixteen.rgb", Read(data + "sixteen.rgb"));
+    grx_ = Write("g.grx", Read(data + "ll_row_lsb.grx"));
+    FdlRemoveAll();
+    GrxRegisterLayerType();
+    ASSERT_TRUE(FdlAddFile(map_, grx_.c_str(), "", FALSE, 0));
+    MapScale scale;
+    scale.scale = 2000;
+    scale.worldX = 499900;
+    scale.worldY = 4999900;
+    MapSetScale(&scale);
+  }
+  void TearDown() override {
+    Program().quitWithoutAsking = TRUE;
+    FdlRemoveAll();
+    Program().quitWithoutAsking = FALSE;
+    EXPECT_EQ(TestPendingDialogScripts(), 0);
+    TestResetWindows();
+    TempTreeTest::TearDown();
+  }
+  // The client point of the map over a world point.
+  POINT ClientOf(double e, double n) {
+    float x = float(e), y = float(n);
+    MapWorldToLogical(1, &x, &y);
+    POINT p{int(std::lround(x)), int(std::lround(y))};
+    HDC dc = GetDC(map_);
+    MapSetMapMode(map_, dc);
+    LPtoDP(dc, &p, 1);
+    ReleaseDC(map_, dc);
+    return p;
+  }
+  HWND map_ = nullptr;
+  std::string grx_;
+};
+
+TEST_F(GridRegistrationRun, FourPointsMoveTheGridAndWriteItsDescription) {
+  TestAnswerMessageBox(IDOK, std::string("Use the right button to click on [4,20]"));
+  EXPECT_FALSE(GridRegistrationCommand(map_));
+  ASSERT_TRUE(GridRegistrationIsActive());
+  EXPECT_TRUE(GridRegistrationKey(map_, VK_DELETE));  // no point yet: a beep
+  // Clicks near the grid's corners; each typed 1000 m east and 2000 m north of where it lies.
+  const double at[4][2] = {
+      {500020, 5000010}, {500480, 5000010}, {500020, 5000140}, {500470, 5000135}};
+  for (auto& p : at) {
+    POINT client = ClientOf(p[0], p[1]);
+    POINT logical = client;
+    FloatPoint world;
+    MapDeviceToWorld(map_, &logical, &world);
+    char e[40], n[40];
+    std::snprintf(e, sizeof e, "%.3f", double(world.x) + 1000);
+    std::snprintf(n, sizeof n, "%.3f", double(world.y) + 2000);
+    TestScriptDialog(IDD_REGISTER_POINT,
+                     TestDialogScript().SetText(IDC_REG_X, e).SetText(IDC_REG_Y, n).Press(IDOK));
+    GridRegistrationAddPoint(map_, client);
+  }
+  // A click outside the grid beeps and asks nothing.
+  GridRegistrationAddPoint(map_, ClientOf(499000, 4990000));
+  TestScriptDialog(IDD_REGISTER_CONFIRM, TestDialogScript()
+                                             .Call([](HWND dlg) {
+                                               char text[60];
+                                               GetDlgItemText(dlg, IDC_REGC_CORNER, text, 60);
+                                               EXPECT_STREQ(text, "Origin (lower left)");
+                                             })
+                                             .Press(IDOK));
+  TestAnswerMessageBox(IDOK, std::string("Updated"));
+  EXPECT_TRUE(GridRegistrationCommand(map_));
+  EXPECT_FALSE(GridRegistrationIsActive());
+  float origin[2], cell[2];
+  ASSERT_TRUE(GrxOriginKeys(grx_.c_str(), origin, cell, TRUE));
+  EXPECT_NEAR(origin[0], 501000, 0.5);
+  EXPECT_NEAR(origin[1], 5002000, 0.5);
+  EXPECT_NEAR(cell[0], 100, 1e-3);
+  EXPECT_NEAR(cell[1], 50, 1e-3);
+  GridLayer* grid = GrxListedLayer();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_NEAR(grid->lowerLeft[1], 5002000, 0.5);
+}
+
+TEST_F(GridRegistrationRun, TooFewPointsAskAndARemovedGridEndsIt) {
+  TestAnswerMessageBox(IDOK);
+  GridRegistrationCommand(map_);
+  TestAnswerMessageBox(IDYES, std::string("keep going?"));
+  GridRegistrationCommand(map_);
+  EXPECT_TRUE(GridRegistrationIsActive());
+  TestAnswerMessageBox(IDNO, std::string("keep going?"));
+  GridRegistrationCommand(map_);
+  EXPECT_FALSE(GridRegistrationIsActive());
+  float origin[2], cell[2];
+  ASSERT_TRUE(GrxOriginKeys(grx_.c_str(), origin, cell, TRUE));
+  EXPECT_EQ(origin[0], 500000.0f);  // nothing written
+
+  TestAnswerMessageBox(IDOK);
+  GridRegistrationCommand(map_);
+  ASSERT_TRUE(GridRegistrationIsActive());
+  FdlRemoveAll();
+  TestAnswerMessageBox(IDOK, std::string("no longer listed"));
+  EXPECT_FALSE(GridRegistrationIsActive());
+  char text[80] = "";
+  GetMenuString(GetMenu(map_), IDM_REGISTER_GRID, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "[Re-]&Register grid/image");
 }
 
 }  // namespace
