@@ -22,6 +22,7 @@
 #include "library/paths.h"
 #include "library/projection.h"
 #include "platform/msgbox.h"
+#include "platform/profile.h"
 #include "platform/user.h"
 
 using grx::Words;
@@ -61,15 +62,36 @@ struct Loader {
 
 BOOL IsGiven(const char* file) { return !grx::IsBlank(file) && !grx::IsNone(file); }
 
+// The file whose line gave a key's value through the "@" references (the reader's own walk,
+// quietly): a file name found there is relative to that file, not to the ".grx".
+std::string ValueOrigin(LPCSTR section, LPCSTR key, LPCSTR grxPath) {
+  std::string file = grxPath;
+  for (int step = 0; step < 64; ++step) {
+    char value[MAX_PATH] = {};
+    GetPrivateProfileString(section, key, "", value, sizeof value, file.c_str());
+    if (value[0] && value[0] != '@') return file;
+    if (!value[0]) {
+      GetPrivateProfileString(section, "@", "", value, sizeof value, file.c_str());
+      if (!value[0]) GetPrivateProfileString("@", "@", "", value, sizeof value, file.c_str());
+      if (!value[0]) return file;
+    }
+    char next[MAX_PATH];
+    std::snprintf(next, sizeof next, "%s", value[0] == '@' ? value + 1 : value);
+    PathMakeAbsolute(file.c_str(), next);
+    file = next;
+  }
+  return grxPath;
+}
+
 BOOL CopyText(char* out, int size, const std::string& text) {
   std::snprintf(out, std::size_t(size), "%s", text.c_str());
   return TRUE;
 }
 
-// The band file named in the ".grx", resolved; blank and "none" are kept as they are.
-void ResolveBandFile(const Loader& l, const std::string& name, char out[kGrxPathSize]) {
+// A band file named by the key, resolved; blank and "none" are kept as they are.
+void ResolveBandFile(const Loader& l, LPCSTR key, const std::string& name, char out[kGrxPathSize]) {
   CopyText(out, kGrxPathSize, name);
-  if (IsGiven(out)) GrxResolveBandFile(out, l.path);
+  if (IsGiven(out)) GrxResolveBandFile(out, ValueOrigin(kGridFile, key, l.path).c_str());
 }
 
 // Step 2: "FileName" or "Composite".
@@ -82,7 +104,7 @@ BOOL ReadFileKeys(const Loader& l) {
     if (haveComposite)
       return l.KeyError(kGridFile, "FileName/Composite", "<<<conflicting entries in file>>>");
     g->fileCount = 1;
-    ResolveBandFile(l, grx::Trimmed(fileName), g->bandFiles[0]);
+    ResolveBandFile(l, "FileName", grx::Trimmed(fileName), g->bandFiles[0]);
     return TRUE;
   }
   if (!haveComposite) return l.KeyError(kGridFile, "FileName or Composite", kMissing);
@@ -100,7 +122,8 @@ BOOL ReadFileKeys(const Loader& l) {
   g->fileCount = 3;
   g->colourModel = std::int16_t(colourModel);
   g->legendModel = std::int16_t(inverted ? 1 - colourModel : colourModel);
-  for (int i = 0; i < 3; ++i) ResolveBandFile(l, words[std::size_t(i) + 1], g->bandFiles[i]);
+  for (int i = 0; i < 3; ++i)
+    ResolveBandFile(l, "Composite", words[std::size_t(i) + 1], g->bandFiles[i]);
   return TRUE;
 }
 
@@ -308,7 +331,8 @@ BOOL ReadDisplayFiles(const Loader& l) {
   std::string name = grx::Trimmed(palette);
   CopyText(found, sizeof found, name);
   PathSetCdromDrive(found, 0);
-  if (!FileLocate(std::string(found).c_str(), l.path, found)) {
+  if (!FileLocate(std::string(found).c_str(), ValueOrigin("Display", "Palette", l.path).c_str(),
+                  found)) {
     FileCheckInput(found, "palette");
     return FALSE;
   }
@@ -316,7 +340,7 @@ BOOL ReadDisplayFiles(const Loader& l) {
   if (haveLevels) {
     CopyText(found, sizeof found, grx::Trimmed(levels));
     PathSetCdromDrive(found, 0);
-    PathMakeAbsolute(l.path, found);
+    PathMakeAbsolute(ValueOrigin("Display", "Levels", l.path).c_str(), found);
     if (FileCheckInput(found, "levels")) return FALSE;
     CopyText(g->levelsFile, kGrxPathSize, found);
   }
@@ -383,7 +407,7 @@ void ReadLegend(const Loader& l, BOOL shown) {
     char found[MAX_PATH] = {};
     CopyText(found, sizeof found, word);
     PathSetCdromDrive(found, 0);
-    PathMakeAbsolute(l.path, found);
+    PathMakeAbsolute(ValueOrigin("Display", "Legend", l.path).c_str(), found);
     DibImage* picture = DibNew(nullptr);
     if (DibLoadFile(picture, found, RGB(255, 255, 255)) &&
         (!l.window || DibCreateBitmap(picture, l.window, FALSE))) {

@@ -219,6 +219,21 @@ def grid_colours():
     put(out, 'huge.lvl', b'\x02' + b'1e39 nan\n')
 
 
+def grx():
+    # The grid fixtures framed as one input: the description naming band.bin, then the band.
+    out = corpus('grx')
+    for path in sorted(glob.glob(os.path.join(DATA, 'grx', '*.grx'))):
+        text = read(path).decode()
+        band = text.split('FileName=')[1].split('\n')[0].strip()
+        text = text.replace('FileName=' + band, 'FileName=band.bin')
+        text = text.replace('Palette=sixteen.rgb', 'Palette=sixteen.rgb\nLegend=none')
+        put(out, os.path.basename(path), text.encode() + CUT +
+            read(os.path.join(DATA, 'grx', band)))
+    put(out, 'no_range', b'[GridFile]\nFileName=band.bin\nGridStore=UR, col, 1, U, 2\n'
+        b'GridSize=3, 2\nOrigin=100, 200\nCellSize=10, 10\nUndefined=0\nUTMZone=-20\n'
+        b'[Display]\nPalette=sixteen.rgb\nLegend=none\n' + CUT + b'HH\x01\x02\x00\x03\x01\x02')
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -233,3 +248,4 @@ if __name__ == '__main__':
     rc()
     sld()
     grid_colours()
+    grx()

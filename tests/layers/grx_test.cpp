@@ -491,6 +491,24 @@ TEST_F(GrxTest, CompositeImagesReadTheirBandsAndLabels) {
   EXPECT_EQ(grx::SplitLabels("a \"b c\" d")[1], "b c");
 }
 
+// A value found through an "@" reference names files beside the file that holds it.
+TEST_F(GrxTest, NamesFoundThroughReferencesLieBesideTheirFile) {
+  Description({});
+  std::string band = ReadAll((root_ / "g.bin").string());
+  std::filesystem::remove(root_ / "g.bin");
+  Write("shared/g.bin", band);
+  Write("shared/sixteen.rgb", ReadAll(kData + "sixteen.rgb"));
+  std::filesystem::remove(root_ / "sixteen.rgb");
+  Write("shared/common.ini", "[GridFile]\nFileName=g.bin\n[Display]\nPalette=sixteen.rgb\n");
+  std::string path = Description({"FileName=@shared/common.ini", "Palette=@shared/common.ini"});
+  std::filesystem::remove(root_ / "g.bin");
+  std::filesystem::remove(root_ / "sixteen.rgb");
+  GridLayer* g = Load(path);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(std::string(g->bandFiles[0]), (root_ / "shared/g.bin").string());
+  EXPECT_EQ(std::string(g->paletteFile), (root_ / "shared/sixteen.rgb").string());
+}
+
 // The information box, extent and title of an "UR" grid.
 TEST_F(GrxTest, InformationExtentAndTitle) {
   GridLayer* g = Load(kData + "ur_col_msb.grx");
