@@ -38,14 +38,7 @@ struct Registration {
 };
 Registration* g_registration = nullptr;
 
-// The click's record for dialog 244: map and geographic co-ordinates (east positive).
-struct PointRecord {
-  double easting = 0, northing = 0;
-  double longitude = 0, latitude = 0;
-  bool geographic = false;
-  int number = 0;
-  bool geographicMode = false;
-};
+using PointRecord = GrxRegPoint;
 
 // The confirmation's record for dialog 245.
 struct ConfirmRecord {
@@ -283,6 +276,11 @@ const char* GrxRegCornerLabel(const GridLayer& grid) {
   std::snprintf(text, sizeof text, "Origin (%s %s)", grid.directionY <= 0 ? "upper" : "lower",
                 grid.directionX <= 0 ? "right" : "left");
   return text;
+}
+
+BOOL GrxRegAskPoint(HWND window, GrxRegPoint* point) {
+  return DialogBoxParam(PlatformGetInstance(), MAKEINTRESOURCE(IDD_REGISTER_POINT), window,
+                        PointProc, LPARAM(point)) == 1;
 }
 
 BOOL GridRegistrationIsActive() { return g_registration && RegisteredGrid(); }

@@ -17,6 +17,7 @@
 #include "layers/fdl.h"
 #include "layers/grx.h"
 #include "library/lsq.h"
+#include "library/projection.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -228,6 +229,54 @@ TEST_F(GridRegistrationRun, FourPointsMoveTheGridAndWriteItsDescription) {
   GridLayer* grid = GrxListedLayer();
   ASSERT_NE(grid, nullptr);
   EXPECT_NEAR(grid->lowerLeft[1], 5002000, 0.5);
+}
+
+TEST_F(GridRegistrationRun, APointTypedAsLongitudeAndLatitudeIsProjected) {
+  char utm[] = "proj=utm,ellps=clrk66,zone=18";
+  ASSERT_EQ(ProjSetCurrent(Program().projection, utm), 1);
+  ASSERT_TRUE(StartProjection(Program().projection));
+  GrxRegPoint point;
+  point.easting = 460000;
+  point.northing = 5010000;
+  point.geographic = true;
+  point.longitude = -75.51;  // east positive, as the read-out shows it
+  point.latitude = 45.24;
+  point.number = 3;
+  TestScriptDialog(IDD_REGISTER_POINT,
+                   TestDialogScript()
+                       .Call([](HWND dlg) {
+                         char text[80];
+                         GetWindowText(dlg, text, sizeof text);
+                         EXPECT_STREQ(text, "Grid Registration Point #3");
+                         GetDlgItemText(dlg, IDC_REG_PROJECTION_TEXT, text, sizeof text);
+                         EXPECT_STREQ(text, "proj=utm ellps=clrk66 zone=18");
+                         GetDlgItemText(dlg, IDC_REG_X, text, sizeof text);
+                         EXPECT_STREQ(text, "460000");
+                       })
+                       .Check(IDC_REG_PROJECTION, BST_UNCHECKED)
+                       .Check(IDC_REG_GEOGRAPHIC, BST_CHECKED)
+                       .Press(IDC_REG_GEOGRAPHIC)
+                       .Call([](HWND dlg) {
+                         char text[80];
+                         GetDlgItemText(dlg, IDC_REG_LABEL_X, text, sizeof text);
+                         EXPECT_STREQ(text, "Longitude (east +)");
+                         GetDlgItemText(dlg, IDC_REG_X, text, sizeof text);
+                         EXPECT_STREQ(text,
+                                      "-75.5100021");  // the record's value, as a float reads back
+                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_REG_PROJECTION_TEXT)));
+                       })
+                       .SetText(IDC_REG_X, "-75.5")
+                       .SetText(IDC_REG_Y, "45.25")
+                       .Press(IDOK));
+  ASSERT_TRUE(GrxRegAskPoint(map_, &point));
+  // cs2cs: UTM 18 on Clarke 1866 puts 75.5 W 45.25 N at 460762.94, 5010627.02.
+  EXPECT_NEAR(point.easting, 460762.94, 0.5);
+  EXPECT_NEAR(point.northing, 5010627.02, 0.5);
+
+  TestScriptDialog(IDD_REGISTER_POINT,
+                   TestDialogScript().SetText(IDC_REG_X, "east").Press(IDOK).Press(IDCANCEL));
+  EXPECT_FALSE(GrxRegAskPoint(map_, &point));  // a bad number keeps it open; Cancel ends it
+  ProjClearCurrent(Program().projection);
 }
 
 TEST_F(GridRegistrationRun, TooFewPointsAskAndARemovedGridEndsIt) {
