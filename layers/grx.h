@@ -7,6 +7,7 @@
 // only test the results.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -133,7 +134,9 @@ BOOL GrxWorldToCell(const GridLayer& grid, float x, float y, float* column, floa
 BOOL GrxGetValueAt(const GridLayer& grid, float x, float y, int* column, int* row, float* value,
                    BOOL* undefined);
 BOOL GrxHasThreeBands(const GridLayer& grid);
-BOOL GrxIsUndefined(float value, float undefined);
+inline BOOL GrxIsUndefined(float value, float undefined) {
+  return std::fabs(double(value) - double(undefined)) <= double(kGrxUndefinedTolerance);
+}
 
 // Band files.
 // Opens for reading, positioned after the header; reports a failure ("grid" files).

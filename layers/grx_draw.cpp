@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "app/map/mapscale.h"
 #include "app/print/printjob.h"
@@ -107,31 +108,58 @@ FILE* GrxOpenBandFile(LPCSTR path, const GridLayer& g) {
   return f;
 }
 
+namespace {
+
+// Stored value i (of `size` bytes) becomes float i, from the end back: float i lands on bytes
+// 4i..4i+3, at or after the stored value i, so nothing is overwritten before it is read.
+template <int size, typename Read>
+void ConvertBackwards(unsigned char* bytes, long n, Read read) {
+  for (long i = n - 1; i >= 0; --i) {
+    const float v = read(bytes + std::size_t(i) * size);
+    std::memcpy(bytes + std::size_t(i) * 4, &v, 4);
+  }
+}
+
+std::uint16_t Bytes16(const unsigned char* b, bool msb) {
+  return msb ? std::uint16_t((b[0] << 8) | b[1]) : std::uint16_t(b[0] | (b[1] << 8));
+}
+
+std::uint32_t Bytes32(const unsigned char* b, bool msb) {
+  return msb ? (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
+                   (std::uint32_t(b[2]) << 8) | b[3]
+             : std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                   (std::uint32_t(b[3]) << 24);
+}
+
+}  // namespace
+
 void GrxConvertValues(int type, BOOL motorola, long n, void* buffer) {
   auto* bytes = static_cast<unsigned char*>(buffer);
-  const int size = type == kGrxFloat ? 4 : std::abs(type);
-  // From the end back: float i lands on bytes 4i..4i+3, at or after the stored value i.
-  for (long i = n - 1; i >= 0; --i) {
-    unsigned char b[4];
-    std::memcpy(b, bytes + std::size_t(i) * std::size_t(size), std::size_t(size));
-    if (motorola && size > 1) std::reverse(b, b + size);
-    float v = 0;
-    switch (type) {
-      case kGrxFloat: std::memcpy(&v, b, 4); break;
-      case kGrxU8: v = float(b[0]); break;
-      case kGrxS8: v = float(std::int8_t(b[0])); break;
-      case kGrxU16: v = float(std::uint16_t(b[0] | (b[1] << 8))); break;
-      case kGrxS16: v = float(std::int16_t(std::uint16_t(b[0] | (b[1] << 8)))); break;
-      case kGrxU32:
-      case kGrxS32: {
-        std::uint32_t u = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                          (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
-        v = type == kGrxU32 ? float(u) : float(std::int32_t(u));
-        break;
-      }
-      default: break;
-    }
-    std::memcpy(bytes + std::size_t(i) * 4, &v, 4);
+  const bool msb = motorola != 0;
+  switch (type) {
+    case kGrxU8:
+      ConvertBackwards<1>(bytes, n, [](const unsigned char* b) { return float(*b); });
+      break;
+    case kGrxS8:
+      ConvertBackwards<1>(bytes, n, [](const unsigned char* b) { return float(std::int8_t(*b)); });
+      break;
+    case kGrxU16:
+      ConvertBackwards<2>(bytes, n,
+                          [msb](const unsigned char* b) { return float(Bytes16(b, msb)); });
+      break;
+    case kGrxS16:
+      ConvertBackwards<2>(
+          bytes, n, [msb](const unsigned char* b) { return float(std::int16_t(Bytes16(b, msb))); });
+      break;
+    case kGrxU32:
+      ConvertBackwards<4>(bytes, n,
+                          [msb](const unsigned char* b) { return float(Bytes32(b, msb)); });
+      break;
+    case kGrxS32:
+      ConvertBackwards<4>(
+          bytes, n, [msb](const unsigned char* b) { return float(std::int32_t(Bytes32(b, msb))); });
+      break;
+    default: break;  // floats are read as they are
   }
 }
 
@@ -192,12 +220,15 @@ struct DrawState {
   HPALETTE oldPalette = nullptr;
   HGDIOBJ oldBrush = nullptr;
   HCURSOR oldCursor = nullptr;
+  // The brushes of a composite image's colours, made once each for the drawing (up to a limit).
+  std::unordered_map<COLORREF, HBRUSH> colourBrushes;
   ~DrawState() {
     for (FILE*& f : files)
       if (f) std::fclose(f);
     if (oldBrush) SelectObject(dc, oldBrush);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     for (int i = 0; i < brushCount; ++i) DeleteObject(brushes[i]);
+    for (auto& [colour, brush] : colourBrushes) DeleteObject(brush);
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
     if (oldCursor) SetCursor(oldCursor);
     PrintSetStatusText(IDC_PRINT_STATUS2, "");
@@ -279,7 +310,17 @@ void FlushRun(DrawState* s, Run* run, int* selected) {
     PatBlt(s->dc, run->x0, run->y0, run->x1 - run->x0, run->y1 - run->y0, PATCOPY);
     return;
   }
-  HBRUSH brush = CreateSolidBrush(COLORREF(run->key & 0xFFFFFF));
+  const COLORREF colour = COLORREF(run->key & 0xFFFFFF);
+  auto found = s->colourBrushes.find(colour);
+  if (found == s->colourBrushes.end() && s->colourBrushes.size() < 4096)
+    found = s->colourBrushes.emplace(colour, CreateSolidBrush(colour)).first;
+  if (found != s->colourBrushes.end()) {
+    SelectObject(s->dc, found->second);
+    *selected = -1;
+    PatBlt(s->dc, run->x0, run->y0, run->x1 - run->x0, run->y1 - run->y0, PATCOPY);
+    return;
+  }
+  HBRUSH brush = CreateSolidBrush(colour);
   HGDIOBJ old = SelectObject(s->dc, brush);
   PatBlt(s->dc, run->x0, run->y0, run->x1 - run->x0, run->y1 - run->y0, PATCOPY);
   SelectObject(s->dc, old);
@@ -494,7 +535,9 @@ BOOL GrxBuildHistogram(HWND window, GridLayer* g, float low, float high) {
   // branch; every index is formed without casting an infinity or NaN.
   constexpr int kUndefinedSlot = kGrxHistogramBins, kBelowSlot = kUndefinedSlot + 1,
                 kAboveSlot = kBelowSlot + 1;
-  std::vector<std::int32_t> slots(kGrxHistogramBins + 3);
+  // Four tables in turn, so that counting one value does not wait for the last.
+  constexpr std::size_t kTable = kGrxHistogramBins + 3;
+  std::vector<std::int32_t> tables(4 * kTable);
   // The bin of v is trunc((v - low) / width); multiplying by the inverse, as numpy does, keeps
   // the division out of the loop.
   const double perBin = kGrxHistogramBins / (double(high) - double(low));
@@ -512,9 +555,12 @@ BOOL GrxBuildHistogram(HWND window, GridLayer* g, float low, float high) {
           slot = x < low ? kBelowSlot : slot;
           const bool undefined = std::fabs(x - undefinedValue) <= kGrxUndefinedTolerance || x != x;
           slot = undefined ? kUndefinedSlot : slot;
-          ++slots[std::size_t(slot)];
+          ++tables[std::size_t(i & 3) * kTable + std::size_t(slot)];
         }
       });
+  std::vector<std::int32_t> slots(kTable);
+  for (std::size_t t = 0; t < 4; ++t)
+    for (std::size_t j = 0; j < kTable; ++j) slots[j] += tables[t * kTable + j];
   if (!ok) return FALSE;
   std::copy(slots.begin(), slots.begin() + kGrxHistogramBins, g->histogram);
   g->undefinedCount = slots[kUndefinedSlot];

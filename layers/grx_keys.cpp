@@ -155,10 +155,6 @@ std::int64_t Ask(FdlEntry* entry, FdlAsk what, long) {
 
 using namespace grx;
 
-BOOL GrxIsUndefined(float value, float undefined) {
-  return std::fabs(double(value) - double(undefined)) <= double(kGrxUndefinedTolerance);
-}
-
 BOOL GrxParseStorage(LPCSTR corner, LPCSTR order, LPCSTR typeLetter, GridLayer* g) {
   std::string c = corner, o = order, t = typeLetter;
   if (EqualNoCase(c, "LL")) {

@@ -47,9 +47,22 @@ T Swap(T& field, T value) {
 
 }  // namespace
 
+namespace {
+
+// The DC found last: drawing loops ask for the same one millions of times.
+std::uintptr_t g_lastId = 0;
+Dc* g_lastDc = nullptr;
+
+}  // namespace
+
 Dc* kp::DcFind(HDC h) {
-  auto it = DcTable().find(reinterpret_cast<std::uintptr_t>(h));
-  return it == DcTable().end() ? nullptr : it->second.get();
+  const auto id = reinterpret_cast<std::uintptr_t>(h);
+  if (id && id == g_lastId) return g_lastDc;
+  auto it = DcTable().find(id);
+  if (it == DcTable().end()) return nullptr;
+  g_lastId = id;
+  g_lastDc = it->second.get();
+  return g_lastDc;
 }
 
 HDC kp::DcAdd(std::unique_ptr<Dc> dc) {
@@ -67,6 +80,7 @@ void kp::DcRemove(HDC h) {
   d->saved.clear();
   if (auto* bm = GdiSelectedAs<GdiBitmap>(d->st.bitmap, OBJ_BITMAP)) bm->selectedIn = nullptr;
   DcReleaseState(d->st);
+  if (reinterpret_cast<std::uintptr_t>(h) == g_lastId) g_lastId = 0, g_lastDc = nullptr;
   DcTable().erase(reinterpret_cast<std::uintptr_t>(h));
 }
 

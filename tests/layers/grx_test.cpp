@@ -509,6 +509,40 @@ TEST_F(GrxTest, NamesFoundThroughReferencesLieBesideTheirFile) {
   EXPECT_EQ(std::string(g->paletteFile), (root_ / "shared/sixteen.rgb").string());
 }
 
+// "Legend" gives the legend's mode, or a picture beside the description; a hidden entry's
+// legend starts hidden. A southern UTM zone is taken.
+TEST_F(GrxTest, TheLegendKeyAndTheEntrysVisibility) {
+  Reserve();
+  Write("pic.bmp", ReadAll(std::string(KESTROV_TEST_DATA) + "/bmp/depth24.bmp"));
+  struct Case {
+    const char* legend;
+    BOOL shown;
+    int mode;
+    bool picture;
+  } cases[] = {
+      {"Legend=show", TRUE, 1, false},    {"Legend=show", FALSE, 0, false},
+      {"Legend=HIDE", TRUE, 0, false},    {"Legend=none", TRUE, -1, false},
+      {"Legend=none", FALSE, -1, false},  {"Legend=pic.bmp", TRUE, 1, true},
+      {"Legend=pic.bmp", FALSE, 0, true}, {"Legend=missing.bmp", TRUE, 1, false},
+      {"-Legend", TRUE, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.legend) + (c.shown ? " shown" : " hidden"));
+    std::string path = Description({c.legend, "UTMZone=-20"});
+    entries_.emplace_back();
+    FdlEntry& e = entries_.back();
+    e.type = kFileGrx;
+    e.path = path;
+    e.shown = std::int16_t(c.shown);
+    TestClearAnswers();
+    ASSERT_TRUE(GrxLoadLayer(nullptr, &e, "", FALSE));
+    const GridLayer* g = GrxLayerOf(&e);
+    EXPECT_EQ(g->legendMode, c.mode);
+    EXPECT_EQ(g->legendPicture != nullptr, c.picture);
+    EXPECT_STREQ(g->projection, "proj=utm,ellps=clrk66,zone=-20");
+  }
+}
+
 // The information box, extent and title of an "UR" grid.
 TEST_F(GrxTest, InformationExtentAndTitle) {
   GridLayer* g = Load(kData + "ur_col_msb.grx");
