@@ -1,9 +1,12 @@
-// The colours of a one-band grid: its palette file and its levels file.
+// The colours of a one-band grid: its palette file and its levels file, and the dialog that
+// changes them.
 #pragma once
 
+#include "platform/dialog.h"
 #include "platform/types.h"
 
 struct GridLayer;
+struct FdlEntry;
 
 // The palette file of the layer into its colour table; reported, FALSE on failure.
 BOOL GrxLoadPalette(GridLayer* grid);
@@ -11,3 +14,6 @@ BOOL GrxLoadPalette(GridLayer* grid);
 BOOL GrxLoadLevels(GridLayer* grid);
 // Saves edited levels into a file the user chooses, which becomes the layer's levels file.
 BOOL GrxSaveLevels(HWND window, GridLayer* grid);
+// Dialog 218 over a copy of the entry's grid layer; TRUE when the grid changed.
+BOOL EditGridColours(HWND window, FdlEntry* entry);
+INT_PTR DLGPROCGRIDOPTIONS(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam);

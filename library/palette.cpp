@@ -9,6 +9,7 @@
 
 #include "library/files.h"
 #include "library/msg.h"
+#include "library/palette_internal.h"
 #include "library/paths.h"
 
 namespace {
@@ -16,7 +17,6 @@ namespace {
 constexpr LPCSTR kBuiltinNames[] = {"VMK Colours", "Simple Colours", "Reds",    "Greens", "Blues",
                                     "Cyans",       "Magentas",       "Yellows", "Greys"};
 constexpr int kBuiltinCount = 9;
-constexpr int kLineSize = 300;
 
 void MakeColourCube(ColourPalette* palette) {
   static const int kLevels[6] = {0, 25, 51, 102, 153, 255};
@@ -62,23 +62,6 @@ void MakeRamp(ColourPalette* palette, int index) {
   palette->columns = -1;
 }
 
-bool EndsWithCmy(const std::string& path) {
-  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".cmy") == 0;
-}
-
-// Three integers 0-255 separated by blanks or commas; anything after the third is ignored.
-bool ParseTriple(const char* line, int values[3]) {
-  std::string text(line);
-  for (char& ch : text)
-    if (ch == ',') ch = ' ';
-  char tail = 0;
-  int n = std::sscanf(text.c_str(), "%d %d %d%c", &values[0], &values[1], &values[2], &tail);
-  if (n < 3) return false;
-  for (int i = 0; i < 3; ++i)
-    if (values[i] < 0 || values[i] > 255) return false;
-  return true;
-}
-
 int FailRead(ColourPalette* palette, LPCSTR error, LPCSTR line) {
   std::string caption = palette->name;
   PalClear(palette);
@@ -98,6 +81,23 @@ bool LocatePaletteFile(LPCSTR file, LPCSTR reference, std::string* path) {
 }
 
 }  // namespace
+
+bool PalIsCmyPath(const std::string& path) {
+  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".cmy") == 0;
+}
+
+// Three integers 0-255 separated by blanks or commas; anything after the third is ignored.
+bool PalParseTriple(const char* line, int values[3]) {
+  std::string text(line);
+  for (char& ch : text)
+    if (ch == ',') ch = ' ';
+  char tail = 0;
+  int n = std::sscanf(text.c_str(), "%d %d %d%c", &values[0], &values[1], &values[2], &tail);
+  if (n < 3) return false;
+  for (int i = 0; i < 3; ++i)
+    if (values[i] < 0 || values[i] > 255) return false;
+  return true;
+}
 
 ColourPalette* PalNew(ColourPalette* palette) {
   if (!palette) return new ColourPalette;
@@ -157,14 +157,14 @@ int PalReadFile(ColourPalette* palette, LPCSTR file, LPCSTR reference) {
   std::string path;
   if (!LocatePaletteFile(file, reference, &path)) return 0;
   palette->name = path;
-  bool cmy = EndsWithCmy(path);
+  bool cmy = PalIsCmyPath(path);
   FILE* stream = std::fopen(path.c_str(), "rt");
   if (!stream) return FailRead(palette, "Can't open palette file", path.c_str());
-  char line[kLineSize + 1];
+  char line[kPalLineSize + 1];
   long excess = 0;
-  while (FileReadDataLine(stream, line, kLineSize, nullptr, TRUE)) {
+  while (FileReadDataLine(stream, line, kPalLineSize, nullptr, TRUE)) {
     int v[3];
-    if (!ParseTriple(line, v)) {
+    if (!PalParseTriple(line, v)) {
       std::fclose(stream);
       return FailRead(palette, "invalid (r,g,b) or (c,m,y) value found", line);
     }

@@ -44,3 +44,16 @@ COLORREF PalGetColour(const ColourPalette* palette, int index);  // index 0 to c
 void PalGetColourRgb(const ColourPalette* palette, int index, SHORT* r, SHORT* g, SHORT* b);
 LPCSTR PalGetName(const ColourPalette* palette);
 int PalGetColumns(const ColourPalette* palette);
+
+// Grid palette and level files. Each failure is told in a box captioned with the file's path.
+// The palette: lines of three integers 0-255 as above; at most 256 colours are stored, and
+// when no table is given (a counting pass) an excess is told in an information box. The count
+// is 0 after a failure.
+BOOL PalReadPaletteFile(LPCSTR path, LONG* count, COLORREF* colours);
+// The levels: numbers read as "%g", a text that is not one skipping the rest of its line;
+// exactly colours - 1 finite values in increasing order (a table of that size, or null to
+// check only).
+BOOL PalReadLevelsFile(LPCSTR path, LONG colours, float* levels);
+// Writes colours - 1 levels with a header comment naming the grid file, replacing the file
+// only when the whole write succeeded.
+BOOL PalWriteLevelsFile(LPCSTR path, LONG colours, const float* levels, LPCSTR gridFile);

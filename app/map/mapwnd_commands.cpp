@@ -5,6 +5,7 @@
 
 #include "app/desktop/help.h"
 #include "app/desktop/user_menu.h"
+#include "app/legends/grid_legend.h"
 #include "app/legends/theme_legend.h"
 #include "app/map/mapwnd.h"
 #include "app/pick/pick.h"
@@ -22,6 +23,7 @@
 #include "layers/fdl.h"
 #include "layers/fdl_dialog.h"
 #include "layers/grid_registration.h"
+#include "layers/grx_colours.h"
 #include "library/clipboard.h"
 #include "library/msg.h"
 #include "library/shell.h"
@@ -139,6 +141,19 @@ void CopyToClipboard(HWND window, UINT) {
 
 void ToggleReadout(HWND, UINT) { MapToggleCursorReadout(); }
 
+void ToggleGridLegend(HWND, UINT) { GridLegendShow(TRUE); }
+
+void EditColours(HWND window, UINT) {
+  if (EditGridColours(window, FdlGetEntry(FdlFindGridLayer()))) MapRedraw(window);
+}
+
+void RegisterGrid(HWND window, UINT) {
+  if (GridRegistrationCommand(window)) {
+    MapRefreshAfterListChange(window, FALSE);
+    MapRedraw(window);
+  }
+}
+
 void EditFlightLines(HWND window, UINT) {
   if (EditFlightLineOptions(window, &FlightOptions())) MapState().redrawRequested = TRUE;
 }
@@ -177,6 +192,7 @@ BOOL ThemeLegendsExist(F f) { return f.themeLegends > 0; }
 BOOL SurveyLines(F f) { return f.surveyLines; }
 BOOL ThemeHasColour2(F f) { return f.themeHasColour2; }
 BOOL ListedNoRegistration(F f) { return Listed(f) && !f.registrationActive; }
+BOOL GridListed(F f) { return f.gridLayer >= 0; }
 BOOL GridNoEntry(F f) { return f.gridLayer >= 0 && !f.pointEntryActive; }
 BOOL GridValuesPossible(F f) { return f.gridSingleBand && f.namedPointStyle; }
 
@@ -199,7 +215,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_MAP_LAYERS, .run = ListChangePath},
     {.id = IDM_COPY_TO_CLIPBOARD, .run = CopyToClipboard},
     {.id = IDM_FLIGHT_LINE_ATTRIBUTES, .notBuilt = "Flight-line drawing attributes"},
-    {.id = IDM_GRID_COLOURS, .notBuilt = "Grid colours and levels"},
+    {.id = IDM_GRID_COLOURS, .run = EditColours, .enabled = GridListed},
     {.id = IDM_GENERAL_ATTRIBUTES, .notBuilt = "General map drawing attributes"},
 
     {.id = IDM_ZOOM_PAN, .enabled = Listed, .notBuilt = "Zoom/Pan"},
@@ -214,14 +230,11 @@ const MapCommand kCommands[] = {
     {.id = IDM_TILE_COPIES_NARROW, .run = TileCopies, .enabled = OtherCopies},
     {.id = IDM_TILE_PROFILES_WIDE, .run = TileProfiles, .enabled = SeveralProfiles},
     {.id = IDM_TILE_PROFILES_NARROW, .run = TileProfiles, .enabled = SeveralProfiles},
-    {.id = IDM_XY_CURSOR,
-     .run = ToggleReadout,
-     .enabled = Listed,
-     .notBuilt = "The cursor read-out"},
+    {.id = IDM_XY_CURSOR, .run = ToggleReadout, .enabled = Listed},
     {.id = IDM_GRID_LEGEND,
+     .run = ToggleGridLegend,
      .enabled = GridHasLegend,
-     .checked = GridLegendShown,
-     .notBuilt = "The grid legend"},
+     .checked = GridLegendShown},
     {.id = IDM_LEGENDS, .enabled = ThemeLegendsExist},  // the Legends submenu's place only
     {.id = IDM_LEGENDS_SHOW_ALL, .notBuilt = "Theme legends"},
     {.id = IDM_LEGENDS_HIDE_ALL, .notBuilt = "Theme legends"},
@@ -254,7 +267,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_IMPORT_DXF, .notBuilt = "The DXF import"},
     {.id = IDM_IMPORT_DBF_POINTS, .notBuilt = "The dBase point import"},
     {.id = IDM_POINT_ENTRY, .enabled = ListedNoRegistration, .notBuilt = "Point/vector data entry"},
-    {.id = IDM_REGISTER_GRID, .enabled = GridNoEntry, .notBuilt = "Grid registration"},
+    {.id = IDM_REGISTER_GRID, .run = RegisterGrid, .enabled = GridNoEntry},
     {.id = IDM_EXPORT_SLD, .notBuilt = "The survey-line-data export"},
     {.id = IDM_DECOMPILE_OBJECTS, .run = [](HWND window, UINT) { BobConvertToAobFiles(window); }},
     {.id = IDM_CROSS_POLYGONS,

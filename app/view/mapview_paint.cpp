@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/legends/grid_legend.h"
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
 #include "app/print/printjob.h"
@@ -10,6 +11,7 @@
 #include "app/view/mapview.h"
 #include "app/view/shared_palette.h"
 #include "layers/fdl.h"
+#include "layers/grx.h"
 #include "library/bitmaps.h"
 #include "library/msg.h"
 #include "library/paths.h"
@@ -72,7 +74,23 @@ void MapFillBackground(HWND window, HDC dc) {
   DeleteObject(brush);
 }
 
-int DrawMapPicture(HWND window, HDC dc, const RECT* /*pageClip: the legends' pages*/) {
+// On paper: the grid legend where its window lay over the map (recorded before the first page).
+static void DrawGridLegendOnPaper(HDC dc, const RECT* pageClip) {
+  GridLayer* grid = GrxListedLayer();
+  if (!grid || !grid->legendWindow || !IsWindowVisible(grid->legendWindow)) return;
+  const WorldRect& place = grid->legendPlace;
+  if (!(place.xmin < place.xmax) || !(place.ymin < place.ymax)) return;
+  PrintSetStatusText(IDC_PRINT_STATUS1, "Grid legend...");
+  float x[2] = {place.xmin, place.xmax}, y[2] = {place.ymin, place.ymax};
+  MapWorldToPaper(2, x, y);
+  RECT r{int(MapPaperToLogical(x[0])), int(MapPaperToLogical(y[1])), int(MapPaperToLogical(x[1])),
+         int(MapPaperToLogical(y[0]))};
+  MapSetClipRects(dc, pageClip, &r);
+  LegendDrawGrid(nullptr, dc, r);
+  MapSetClipRects(dc, nullptr, nullptr);
+}
+
+int DrawMapPicture(HWND window, HDC dc, const RECT* pageClip) {
   if (window) MapSetCaption(window);
   PrintSetStatusText(IDC_PRINT_STATUS2, "");
   PrintSetStatusText(IDC_PRINT_STATUS3, "");
@@ -95,6 +113,7 @@ int DrawMapPicture(HWND window, HDC dc, const RECT* /*pageClip: the legends' pag
     // The drawer heard ESC (or the job's Cancel): the picture stops with it.
     if (FdlDrawEntry(dc, window, entry)) return 0;
   }
+  if (!window) DrawGridLegendOnPaper(dc, pageClip);
   return 1;
 }
 

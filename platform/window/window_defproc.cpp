@@ -131,9 +131,18 @@ LRESULT OnHitTest(WndRecord* w, LPARAM lParam) {
     if (top) return HTTOP;
     if (bottom) return HTBOTTOM;
   }
-  if (p.y < org.y && p.y >= org.y - GetSystemMetrics(SM_CYCAPTION) &&
-      (w->style & WS_CAPTION) == WS_CAPTION)
+  int captionHeight = GetSystemMetrics(SM_CYCAPTION);
+  if (p.y < org.y && p.y >= org.y - captionHeight && (w->style & WS_CAPTION) == WS_CAPTION) {
+    // A child draws its own caption, with the system-menu box at the left and the minimise box
+    // at the right.
+    if (w->parent) {
+      RECT in = WndNcInsets(w);
+      if ((w->style & WS_SYSMENU) && p.x < wr.left + in.left + captionHeight) return HTSYSMENU;
+      if ((w->style & WS_MINIMIZEBOX) && p.x >= wr.right - in.right - captionHeight)
+        return HTMINBUTTON;
+    }
     return HTCAPTION;
+  }
   return HTBORDER;
 }
 

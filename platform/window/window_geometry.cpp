@@ -263,6 +263,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     w->minimized = true;
     w->style |= WS_MINIMIZE;
     w->style &= ~WS_MAXIMIZE;
+    if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION) {
+      // An iconic child keeps its caption bar only, where it was.
+      RECT in = WndNcInsets(w);
+      int height = in.top + in.bottom;
+      int width = std::min<int>(Width(w->rect), 160);
+      ChangeRect(w, RECT{w->rect.left, w->rect.top, w->rect.left + width, w->rect.top + height},
+                 true);
+    }
     NotifySize(w);
   } else if (maximise && !w->maximized) {
     w->minimized = w->maximized = false;

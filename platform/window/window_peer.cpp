@@ -53,7 +53,28 @@ void PaintChildFrame(QPainter& p, const WndRecord* w) {
     bool active = Wnd().focus == w->handle || IsChild(w->handle, Wnd().focus);
     p.fillRect(cap, SysQColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     p.setPen(SysQColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    p.drawText(cap.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+    QRect text = cap.adjusted(4, 0, -4, 0);
+    if (w->style & WS_SYSMENU) {
+      // The system-menu box: a bar across a square, as the menu opens from it.
+      QRect box(cap.left(), cap.top(), ch, ch);
+      p.fillRect(box.adjusted(1, 1, -1, -1), SysQColor(COLOR_BTNFACE));
+      p.fillRect(QRect(box.left() + ch / 4, box.top() + ch / 2 - 1, ch / 2, 2),
+                 SysQColor(COLOR_BTNTEXT));
+      text.setLeft(box.right() + 4);
+    }
+    if (w->style & WS_MINIMIZEBOX) {
+      QRect box(cap.right() - ch + 1, cap.top(), ch, ch);
+      p.fillRect(box.adjusted(1, 1, -1, -1), SysQColor(COLOR_BTNFACE));
+      p.setBrush(SysQColor(COLOR_BTNTEXT));
+      p.setPen(Qt::NoPen);
+      int c = box.center().x(), t = box.top() + ch / 3, d = ch / 4;
+      const QPoint down[3] = {{c - d, t}, {c + d, t}, {c, t + d}};
+      p.drawPolygon(down, 3);
+      p.setBrush(Qt::NoBrush);
+      p.setPen(SysQColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+      text.setRight(box.left() - 4);
+    }
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                GdiDecodeText(w->text.data(), int(w->text.size())));
   }
 }
@@ -208,6 +229,10 @@ void WndPeer::mousePressEvent(QMouseEvent* e) {
   bool caption = hit == HTCAPTION || hit == HTSYSMENU;
   if (hit == HTCLIENT || (inClient && !caption)) {
     Mouse(e, WM_LBUTTONDOWN, false);
+  } else if (e->button() == Qt::LeftButton && hit == HTSYSMENU) {
+    PostMessage(hwnd_, WM_SYSCOMMAND, SC_MOUSEMENU, 0);
+  } else if (e->button() == Qt::LeftButton && hit == HTMINBUTTON) {
+    PostMessage(hwnd_, WM_SYSCOMMAND, w->minimized ? SC_RESTORE : SC_MINIMIZE, 0);
   } else if (e->button() == Qt::RightButton && caption && (w->style & WS_SYSMENU)) {
     PostMessage(hwnd_, WM_SYSCOMMAND, SC_MOUSEMENU, 0);  // the caption's menu
   } else if (e->button() == Qt::LeftButton && (hit == HTCAPTION || EdgesOf(hit))) {

@@ -307,6 +307,17 @@ def bob():
             put(out, os.path.basename(path), read(path))
 
 
+def grid_colours():
+    # First byte: odd for ".CMY"; it also picks 2 + byte % 255 colours for the levels.
+    out = corpus('grid_colours')
+    put(out, 'palette16.rgb', b'\x0e' + b''.join(b'%d 0 %d\n' % (i * 16, 255 - i * 16) for i in range(16)))
+    put(out, 'levels.lvl', b'\x0e' + b'!15 data levels for 16 colours for g.flt\n\n'
+        + b''.join(b'%g\n' % (i * 2.5) for i in range(1, 16)))
+    put(out, 'cmy.cmy', b'\x03' + b'; comment\n0 0 0\n255,255,255\n')
+    put(out, 'unordered.lvl', b'\x02' + b'1 5 3\n')
+    put(out, 'huge.lvl', b'\x02' + b'1e39 nan\n')
+
+
 def grx():
     # The grid fixtures framed as one input: the description naming band.bin, then the band.
     out = corpus('grx')
@@ -340,4 +351,5 @@ if __name__ == '__main__':
     stp()
     aob()
     bob()
+    grid_colours()
     grx()

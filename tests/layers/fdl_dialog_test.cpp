@@ -549,14 +549,22 @@ TEST_F(FdlDialogTest, TheMapTogglesTheGridLegendWhenTheGridLayerChangesNotItsInd
   // Lines: b.asx, a.grx, grid. a.grx moves up: index 1 becomes 2.
   TestScriptDialog(IDD_FILE_DISPLAY_LIST,
                    TestDialogScript().Select(IDC_FDL_LIST, 1).Press(IDC_FDL_UP).Press(IDOK));
+  auto postedLegend = [map] {
+    MSG msg;
+    bool posted = false;
+    while (PeekMessage(&msg, map, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+      posted |= LOWORD(msg.wParam) == IDM_GRID_LEGEND;
+    return posted;
+  };
   SendMessage(map, WM_COMMAND, IDM_FILE_DISPLAY_LIST, 0);
-  TestPumpMessages();  // no grid-legend command follows
+  EXPECT_FALSE(postedLegend());
+  TestPumpMessages();
   EXPECT_EQ(FdlFindGridLayer(), 2);
 
   TestScriptDialog(IDD_FILE_DISPLAY_LIST,
                    TestDialogScript().Select(IDC_FDL_LIST, 0).Press(IDC_FDL_REMOVE).Press(IDOK));
-  TestAnswerMessageBox(IDOK, "The grid legend");  // the command the grid's going sends
   SendMessage(map, WM_COMMAND, IDM_FILE_DISPLAY_LIST, 0);
+  EXPECT_TRUE(postedLegend());  // the command the grid's going sends
   TestPumpMessages();
   EXPECT_EQ(FdlFindGridLayer(), -1);
   Program().quitWithoutAsking = TRUE;

@@ -255,9 +255,10 @@ TEST_F(SizeMoveTest, ChildCaptionDragMovesTheWindowInsideSizeMoveMessages) {
                   Qt::NoModifier);
     QApplication::sendEvent(peer, &e);
   };
-  send(QEvent::MouseButtonPress, {10, 8}, Qt::LeftButton);  // on the caption
-  send(QEvent::MouseMove, {25, 15}, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, {25, 15}, Qt::NoButton);
+  // On the caption, past its system-menu box.
+  send(QEvent::MouseButtonPress, {60, 8}, Qt::LeftButton);
+  send(QEvent::MouseMove, {75, 15}, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {75, 15}, Qt::NoButton);
   TestPumpMessages();
   std::vector<UINT> seq;
   for (UINT m : WindowLog::MessagesOf(legend))

@@ -1,6 +1,8 @@
 // The system menu's commands: maximise into the work area and restore, which items are
 // enabled in each state, Move and Size from the keyboard, and Alt+Space from a control.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -172,6 +174,60 @@ TEST_F(SystemMenuTest, AltSpaceInAControlOpensItsWindowsSystemMenu) {
   ASSERT_EQ(sys.size(), 1u);
   EXPECT_EQ(sys[0].hwnd, h);
   EXPECT_EQ(sys[0].wParam & 0xFFF0, SC_KEYMENU);
+}
+
+}  // namespace
+
+namespace {
+
+// A child's own caption has a system-menu box at the left and, with WS_MINIMIZEBOX, a
+// minimise box at the right; both answer a left click, and an iconic child keeps only its
+// caption bar until it is restored.
+TEST_F(SystemMenuTest, AChildsCaptionBoxesOpenTheMenuAndMinimise) {
+  HWND top = TopLevel(40, 60, 500, 400);
+  HWND child = Child(top, 2, 20, 30, 240, 160, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  TestPumpMessages();
+  RECT r;
+  GetWindowRect(child, &r);
+  RECT in = WndNcInsets(WndFind(child));
+  int caption = GetSystemMetrics(SM_CYCAPTION);
+  int y = r.top + in.top - caption / 2;
+  auto hit = [&](int x) { return SendMessage(child, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+  EXPECT_EQ(hit(r.left + in.left + 2), HTSYSMENU);
+  EXPECT_EQ(hit((r.left + r.right) / 2), HTCAPTION);
+  EXPECT_EQ(hit(r.right - in.right - 2), HTMINBUTTON);
+
+  QWidget* peer = WndFind(child)->peer;
+  auto click = [&](int screenX) {
+    QPoint local = peer->mapFromGlobal(QPoint(screenX, y));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(screenX, y), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(peer, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(screenX, y),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(peer, &release);
+  };
+  WindowLog::Seen().clear();
+  TestAnswerPopupMenu(0);  // the system menu opens, and is dismissed
+  click(r.left + in.left + 2);
+  TestPumpMessages();
+  auto commands = WindowLog::Only(WM_SYSCOMMAND);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands[0].wParam & 0xFFF0, SC_MOUSEMENU);
+
+  click(r.right - in.right - 2);
+  TestPumpMessages();
+  EXPECT_TRUE(IsIconic(child));
+  RECT iconic;
+  GetWindowRect(child, &iconic);
+  EXPECT_EQ(iconic.top, r.top);
+  EXPECT_EQ(iconic.bottom - iconic.top, in.top + in.bottom);  // the caption bar only
+  click(iconic.right - in.right - 2);                         // the same box restores it
+  TestPumpMessages();
+  EXPECT_FALSE(IsIconic(child));
+  RECT back;
+  GetWindowRect(child, &back);
+  EXPECT_TRUE(EqualRect(&back, &r));
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ TEST(MapEnablingTest, EveryEnablingRowFollowsWhatItReads) {
           f.registrationActive = TRUE;
         }),
         Facts([](MapFacts&) {})}},
+      {{IDM_GRID_COLOURS}, {Facts(grid)}, {Facts(listed), Facts([](MapFacts&) {})}},
       {{IDM_REGISTER_GRID},
        {Facts(grid)},
        {Facts([&](MapFacts& f) {
@@ -326,7 +327,8 @@ TEST_F(MapCommandsTest, EveryCommandNotBuiltSaysSoInOneBoxThatReadsRight) {
               std::string(c.notBuilt) + ": not available in this version.");
     EXPECT_EQ(TestLastMessageBoxes()[0].caption, "Kestrov 1.75");
   }
-  EXPECT_EQ(std::string(MapFindCommand(IDM_GRID_COLOURS)->notBuilt), "Grid colours and levels");
+  EXPECT_EQ(std::string(MapFindCommand(IDM_DISPLAY_ATTRIBUTES)->notBuilt),
+            "The display attributes dialog");
 }
 
 TEST_F(MapCommandsTest, SystemMenuCommandsArePostedBackAndTheRestGoOn) {
