@@ -3,6 +3,7 @@
 
 #include "app/startup/config.h"
 #include "layers/asx.h"
+#include "layers/bob.h"
 #include "layers/fdl.h"
 #include "layers/grx.h"
 #include "layers/theme.h"
@@ -56,8 +57,34 @@ void PalAddThemeItemColours(PaletteBuilder* builder, const void* theme) {
       PalBuilderAddColour(builder, ThemeGetItemColour(table, n, -1), FALSE);
 }
 
-// Object styles are filled in by the object layers.
-void PalAddObjectStyleColours(PaletteBuilder*, int) {}
+namespace {
+
+COLORREF StyleColour(const PolyStyle& style, int kind) {
+  return kind == 1 ? style.lineColour : kind == 2 ? style.fillColour : style.patternColour;
+}
+
+}  // namespace
+
+// The named styles of every object file (not contours): polygon and line styles for kinds 1-3,
+// point styles for -1 to -3; line, fill or pattern colour.
+void PalAddObjectStyleColours(PaletteBuilder* builder, int kind) {
+  const int k = kind < 0 ? -kind : kind;
+  if (k < 1 || k > 3) return;
+  for (int i = 0; i < FdlGetCount(); ++i) {
+    const FdlEntry* e = FdlGetEntry(i);
+    const BobHeader* header = e && e->type == kFileBob ? BobHeaderOf(e) : nullptr;
+    if (!header) continue;
+    if (kind > 0) {
+      const PolyStyle* styles = BobPolyStyles(e);
+      for (int n = 0; styles && n < header->polyStyles; ++n)
+        if (styles[n].name[0]) PalBuilderAddColour(builder, StyleColour(styles[n], k), FALSE);
+    } else {
+      const PointStyle* styles = BobPointStyles(e);
+      for (int n = 0; styles && n < header->pointStyles; ++n)
+        if (styles[n].name[0]) PalBuilderAddColour(builder, StyleColour(styles[n], k), FALSE);
+    }
+  }
+}
 
 void MapDeletePalette() {
   if (g_palette) DeleteObject(g_palette);
