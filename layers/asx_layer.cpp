@@ -17,8 +17,14 @@
 #include "platform/profile.h"
 #include "platform/user.h"
 
+namespace {
+BOOL LoadHook(HWND window, FdlEntry* entry, LPCSTR optionText, BOOL infoOnly);
+}  // namespace
+
 ShapeLayer* AsxLayerOf(const FdlEntry* entry) {
-  return entry && entry->type == kFileAsx ? static_cast<ShapeLayer*>(entry->state) : nullptr;
+  return entry && entry->type == kFileAsx && FdlStateIsFrom(entry, LoadHook)
+             ? static_cast<ShapeLayer*>(entry->state)
+             : nullptr;
 }
 
 ThemeBlock* AsxBlock(ShapeLayer* layer, int kind) {

@@ -267,6 +267,7 @@ BOOL BobWriteString(FILE* stream, LPCSTR text);
 
 // ---- What the layer keeps: entry->state is the BobHeader, firstTable the PolyStyle array,
 // secondTable the TextStyle array, thirdTable the PointStyle array, symbols the directory.
+// Null when another loader is registered for the entry's type (its state is not a header).
 const BobHeader* BobHeaderOf(const FdlEntry* entry);
 BobHeader* BobHeaderOf(FdlEntry* entry);
 PolyStyle* BobPolyStyles(const FdlEntry* entry);
@@ -294,6 +295,7 @@ void BobShowFileInfo(HWND window, FdlEntry* entry);
 LPCSTR BobGetTitle(const FdlEntry* entry);
 BOOL BobGetExtent(const FdlEntry* entry, WorldRect* extent);
 BOOL BobIsEmpty(const BobHeader& header);
+BOOL BobStateIsOwn(const FdlEntry* entry);
 // The list's row of types 3, 4 and 6.
 void BobRegisterLayerTypes();
 

@@ -185,6 +185,8 @@ void PickCountsRow(const FdlEntry* entry, PickableCounts* counts) {
 
 }  // namespace
 
+BOOL BobStateIsOwn(const FdlEntry* entry) { return FdlStateIsFrom(entry, LoadRow); }
+
 void BobRegisterLayerTypes() {
   for (FileType type : {kFileBob, kFileBlc, kFileBsy}) {
     FdlLayerType row;

@@ -82,10 +82,10 @@ BOOL LoadTables(BobStream& s, FdlEntry* entry, BobHeader* h) {
 }  // namespace
 
 const BobHeader* BobHeaderOf(const FdlEntry* entry) {
-  return entry ? static_cast<const BobHeader*>(entry->state) : nullptr;
+  return entry && BobStateIsOwn(entry) ? static_cast<const BobHeader*>(entry->state) : nullptr;
 }
 BobHeader* BobHeaderOf(FdlEntry* entry) {
-  return entry ? static_cast<BobHeader*>(entry->state) : nullptr;
+  return entry && BobStateIsOwn(entry) ? static_cast<BobHeader*>(entry->state) : nullptr;
 }
 PolyStyle* BobPolyStyles(const FdlEntry* entry) {
   return static_cast<PolyStyle*>(entry->firstTable);

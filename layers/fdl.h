@@ -152,6 +152,10 @@ BOOL FdlRegisterLayerType(const FdlLayerType& row);
 void FdlUnregisterLayerType(FileType type);  // tests
 // The row of a type, or null when its module has not registered.
 const FdlLayerType* FdlFindLayerType(FileType type);
+using FdlLoadFunction = BOOL (*)(HWND, FdlEntry*, LPCSTR, BOOL);
+// Whether the entry's state can be the module's own: FALSE when another loader is registered
+// for its type (a stand-in row of the tests), whose state the module must not read.
+BOOL FdlStateIsFrom(const FdlEntry* entry, FdlLoadFunction load);
 // "%s: this kind of layer is not available in this version." with the path.
 void FdlShowNotAvailable(HWND window, LPCSTR path);
 

@@ -231,3 +231,8 @@ void FdlOfferTool(HWND window, LPCSTR path) {
 void ShowInvalidFileType(HWND window, LPCSTR path) {
   MsgBoxF(window, path, MB_OK | MB_ICONSTOP, "Invalid Kestrov file type for this operation!");
 }
+
+BOOL FdlStateIsFrom(const FdlEntry* entry, FdlLoadFunction load) {
+  const FdlLayerType* row = entry ? FdlFindLayerType(entry->type) : nullptr;
+  return !row || row->load == load;
+}

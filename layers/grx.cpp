@@ -428,7 +428,9 @@ void FreeGrid(GridLayer* grid) {
 }  // namespace
 
 GridLayer* GrxLayerOf(const FdlEntry* entry) {
-  return entry && entry->type == kFileGrx ? static_cast<GridLayer*>(entry->state) : nullptr;
+  return entry && entry->type == kFileGrx && FdlStateIsFrom(entry, GrxLoadLayer)
+             ? static_cast<GridLayer*>(entry->state)
+             : nullptr;
 }
 
 GridLayer* GrxListedLayer() { return GrxLayerOf(FdlGetEntry(FdlFindGridLayer())); }

@@ -105,6 +105,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   BobRegisterLayerTypes();
   GrxRegisterLayerType();
   p.adjustViewOnReturn = FALSE;
+  ProjDelete(p.projection, 1);  // a second start (the tests make map windows again)
   p.projection = ProjNew(nullptr);
   ViewHistoryCreate(20);
   p.mapTitle = static_cast<char*>(MemCalloc(kTitleBufferSize, 1));
