@@ -56,7 +56,7 @@ std::string Geology() {
     t << P(kEast0 + 4000 + 3300 * std::cos(a), kNorth0 + 3600 + 1900 * std::sin(a)) << "\n";
   t << "#Break\n";
   for (double a = 0; a < 2 * demo::kPi; a += demo::kPi / 12)
-    t << P(kEast0 + 5600 + 500 * std::cos(a), kNorth0 + 5200 + 400 * std::sin(a)) << "\n";
+    t << P(kEast0 + 5200 + 500 * std::cos(a), kNorth0 + 3900 + 400 * std::sin(a)) << "\n";
   t << "#EndPolygon\n#BeginPolygon granite \"stock\"\n";
   for (double a = 0; a < 2 * demo::kPi; a += demo::kPi / 18)
     t << P(kEast0 + 4200 + 1500 * std::cos(a), kNorth0 + 6600 + 1100 * std::sin(a)) << "\n";
