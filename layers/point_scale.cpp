@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "app/desktop/help.h"
 #include "layers/bob.h"
@@ -181,6 +182,11 @@ void Paint(Run* run, HDC dc, RECT r) {
   if (!run->hasData) return;
   run->plot = PointScaleAxes(run->values, run->log10, r.right - r.left, r.bottom - r.top);
   const PointScalePlot& p = run->plot;
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  const int textHeight = int(tm.tmHeight);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldText = SetTextColor(dc, c.grid);
   for (int q = int(p.yMin) + 1; q <= int(p.yMax); ++q) {
     if (q < -3 || q > 3) continue;
     HPEN pen = CreatePen(q == 0 ? PS_SOLID : PS_DOT, 1, c.grid);
@@ -190,7 +196,18 @@ void Paint(Run* run, HDC dc, RECT r) {
     LineTo(dc, r.right, y);
     SelectObject(dc, old);
     DeleteObject(pen);
+    // The quantiles' numbers at the left edge; at 0 the letters "n" over "q" instead.
+    if (q != 0) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%d", q);
+      TextOut(dc, r.left + 2, y - textHeight / 2, number, int(std::strlen(number)));
+    } else {
+      TextOut(dc, r.left + 2, y - textHeight, "n", 1);
+      TextOut(dc, r.left + 2, y, "q", 1);
+    }
   }
+  SetTextColor(dc, oldText);
+  SetBkMode(dc, oldMode);
   HPEN lines = CreatePen(PS_SOLID, 1, c.lines);
   HGDIOBJ old = SelectObject(dc, lines);
   int x0 = r.left +

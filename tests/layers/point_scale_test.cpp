@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -12,8 +13,10 @@
 #include "layers/fdl.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/msgbox.h"
 #include "platform/testing/dialogs.h"
+#include "platform/testing/recorder.h"
 #include "platform/user.h"
 #include "resources/objects_ids.h"
 #include "tests/support/run_tool.h"
@@ -199,6 +202,45 @@ TEST_F(PointScaleDialogTest, StyleWithoutPointsHasNoPlot) {
   script.Press(IDCANCEL);
   TestScriptDialog(IDD_POINT_SCALE, script);
   EditPointScaleFactors(nullptr, "Point scale factors for 'x'", &entry_, &copy, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The plot's quantile grid: numbers at the left edge for the lines other than 0, which has
+// the letters "n" over "q".
+TEST_F(PointScaleDialogTest, ThePlotLabelsItsQuantileLines) {
+  PointStyle copy = BobPointStyles(&entry_)[0];
+  std::vector<std::string> texts;
+  TestDialogScript script;
+  script.Call([&texts](HWND dlg) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateBitmap(300, 200, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    {
+      GdiRecorder rec(dc);
+      DRAWITEMSTRUCT item{};
+      item.CtlType = ODT_STATIC;
+      item.CtlID = IDC_PSC_PLOT;
+      item.hwndItem = GetDlgItem(dlg, IDC_PSC_PLOT);
+      item.hDC = dc;
+      item.rcItem = RECT{0, 0, 300, 200};
+      SendMessage(dlg, WM_DRAWITEM, IDC_PSC_PLOT, reinterpret_cast<LPARAM>(&item));
+      for (const GdiCall& c : rec.Named("TextOut")) texts.push_back(c.text);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+  });
+  script.Press(IDCANCEL);
+  TestScriptDialog(IDD_POINT_SCALE, script);
+  EXPECT_EQ(EditPointScaleFactors(nullptr, nullptr, &entry_, &copy, 0), 0);
+  // Three points put the plot between -1 and 1: lines at 0 and 1 (-1 is its lower edge).
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "n"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "q"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "1"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "0"), texts.end());
 }
 
 }  // namespace
