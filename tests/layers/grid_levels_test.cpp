@@ -114,7 +114,6 @@ TEST(GridEqualArea, UniformSpikeAndDegenerate) {
   Histogram spike;
   spike.bins[100] = 1000000;
   for (int b = 0; b < kGrxHistogramBins; b += 50) spike.bins[b] += 1;
-  ASSERT_TRUE(GrxEqualAreaLevels(32, levels, spike.View(-50, 150), spike.Total()));
   float spiked[31];
   ASSERT_TRUE(GrxEqualAreaLevels(32, spiked, spike.View(-50, 150), spike.Total()));
   for (int j = 1; j < 31; ++j) EXPECT_GT(spiked[j], spiked[j - 1]) << j;
