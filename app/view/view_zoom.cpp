@@ -1,6 +1,7 @@
 // Changing the map view by the rubber band, by undo and by the keys, and the view arithmetic.
 #include "app/view/view_zoom.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "app/map/mapdraw.h"
@@ -99,6 +100,12 @@ void MapEnsureView() {
 
 BOOL MapViewIsDrawable(HWND window, const WorldRect& view) {
   if (IsEmptyView(view)) return TRUE;  // becomes the full extent
+  // Views are f32: near UTM northings a few ulps are metres, and a view a few ulps high would
+  // collapse at the next zoom.
+  auto roomy = [](float lo, float hi) {
+    return double(hi) - lo > 4.0 * FLT_EPSILON * std::fmax(std::fabs(lo), std::fabs(hi));
+  };
+  if (!roomy(view.xmin, view.xmax) || !roomy(view.ymin, view.ymax)) return FALSE;
   float size[2] = {0, 0};
   HDC dc = window ? GetDC(window) : nullptr;
   if (!dc) return TRUE;

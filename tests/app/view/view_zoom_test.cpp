@@ -1,5 +1,7 @@
 // The view arithmetic under the zoom commands and keys, the history, and the copy messages'
 // payloads: pure functions over tables of cases.
+#include "app/view/view_zoom.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,7 +16,6 @@
 #include "app/startup/options.h"
 #include "app/view/copies.h"
 #include "app/view/view_history.h"
-#include "app/view/view_zoom.h"
 #include "library/projection.h"
 #include "platform/messages.h"
 #include "tests/support/run_tool.h"
@@ -84,18 +85,30 @@ TEST(MapKeyStep, KeysAndShift) {
     MapKeyAction action;
     int x, y;  // without shift; doubled with it (the zoom factor 2 becomes 4)
   } rows[] = {
-      {VK_UP, kKeyPan, 0, 1},        {VK_NUMPAD8, kKeyPan, 0, 1},
-      {VK_DOWN, kKeyPan, 0, -1},     {VK_NUMPAD2, kKeyPan, 0, -1},
-      {VK_LEFT, kKeyPan, -1, 0},     {VK_NUMPAD4, kKeyPan, -1, 0},
-      {VK_RIGHT, kKeyPan, 1, 0},     {VK_NUMPAD6, kKeyPan, 1, 0},
-      {VK_PRIOR, kKeyPan, 1, 1},     {VK_NUMPAD9, kKeyPan, 1, 1},
-      {VK_NEXT, kKeyPan, 1, -1},     {VK_NUMPAD3, kKeyPan, 1, -1},
-      {VK_END, kKeyPan, -1, -1},     {VK_NUMPAD1, kKeyPan, -1, -1},
-      {VK_HOME, kKeyPan, -1, 1},     {VK_NUMPAD7, kKeyPan, -1, 1},
-      {VK_CLEAR, kKeyFullExtent, 0, 0}, {VK_NUMPAD5, kKeyFullExtent, 0, 0},
-      {VK_INSERT, kKeyZoomIn, 2, 0}, {VK_DELETE, kKeyZoomOut, 2, 0},
-      {'A', kKeyNone, 0, 0},         {VK_NUMPAD0, kKeyNone, 0, 0},
-      {VK_TAB, kKeyNone, 0, 0},      {VK_F1, kKeyNone, 0, 0},
+      {VK_UP, kKeyPan, 0, 1},
+      {VK_NUMPAD8, kKeyPan, 0, 1},
+      {VK_DOWN, kKeyPan, 0, -1},
+      {VK_NUMPAD2, kKeyPan, 0, -1},
+      {VK_LEFT, kKeyPan, -1, 0},
+      {VK_NUMPAD4, kKeyPan, -1, 0},
+      {VK_RIGHT, kKeyPan, 1, 0},
+      {VK_NUMPAD6, kKeyPan, 1, 0},
+      {VK_PRIOR, kKeyPan, 1, 1},
+      {VK_NUMPAD9, kKeyPan, 1, 1},
+      {VK_NEXT, kKeyPan, 1, -1},
+      {VK_NUMPAD3, kKeyPan, 1, -1},
+      {VK_END, kKeyPan, -1, -1},
+      {VK_NUMPAD1, kKeyPan, -1, -1},
+      {VK_HOME, kKeyPan, -1, 1},
+      {VK_NUMPAD7, kKeyPan, -1, 1},
+      {VK_CLEAR, kKeyFullExtent, 0, 0},
+      {VK_NUMPAD5, kKeyFullExtent, 0, 0},
+      {VK_INSERT, kKeyZoomIn, 2, 0},
+      {VK_DELETE, kKeyZoomOut, 2, 0},
+      {'A', kKeyNone, 0, 0},
+      {VK_NUMPAD0, kKeyNone, 0, 0},
+      {VK_TAB, kKeyNone, 0, 0},
+      {VK_F1, kKeyNone, 0, 0},
   };
   for (const Row& r : rows) {
     for (BOOL shift : {FALSE, TRUE}) {
@@ -138,7 +151,8 @@ TEST(ZoomByNumbers, ReferencePointAndExtent) {
       {"middle of the left side", 0, 0, 10, 4, 3, R(0, 10, -2, 2)},
       {"a cell outside the grid is the centre", 0, 0, 10, 4, 12, R(-5, 5, -2, 2)},
   };
-  for (const Row& r : rows) ExpectRect(ZoomByNumbersView(r.x, r.y, r.w, r.h, r.cell), r.want, r.what);
+  for (const Row& r : rows)
+    ExpectRect(ZoomByNumbersView(r.x, r.y, r.w, r.h, r.cell), r.want, r.what);
 }
 
 TEST(ViewHistoryThumbnail, ScalesTheUnionIntoTheControl) {
@@ -163,18 +177,19 @@ TEST(MapKeyIdentifier, LettersDigitsAndFunctionKeysOnly) {
     int vk;
     const char* text;
   } rows[] = {
-      {'A', "A"},       {'Z', "Z"},       {'0', "0"},          {'9', "9"},
-      {VK_F1, "F1"},    {VK_F12, "F12"},  {VK_NUMPAD1, ""},    {VK_NUMPAD9, ""},  // 'a'..'i'
-      {VK_ADD, ""},     {VK_TAB, ""},     {VK_OEM_PLUS, ""},   {VK_SPACE, ""},
-      {VK_RETURN, ""},  {0xC0, ""},
+      {'A', "A"},      {'Z', "Z"},      {'0', "0"},        {'9', "9"},
+      {VK_F1, "F1"},   {VK_F12, "F12"}, {VK_NUMPAD1, ""},  {VK_NUMPAD9, ""},  // 'a'..'i'
+      {VK_ADD, ""},    {VK_TAB, ""},    {VK_OEM_PLUS, ""}, {VK_SPACE, ""},
+      {VK_RETURN, ""}, {0xC0, ""},
   };
   for (const Row& r : rows) EXPECT_EQ(MapKeyIdentifier(r.vk), r.text) << r.vk;
 }
 
 TEST(CopyPayloads, ViewAndSizeAreLittleEndianFieldByField) {
   const auto view = CopiesEncodeView(R(1.0f, -2.0f, 546000.0f, 5478000.0f));
-  const unsigned char wantView[16] = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0,
-                                      0x00, 0x4D, 0x05, 0x49, 0xE0, 0x2C, 0xA7, 0x4A};  // struct.pack("<4f")
+  const unsigned char wantView[16] = {
+      0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0,
+      0x00, 0x4D, 0x05, 0x49, 0xE0, 0x2C, 0xA7, 0x4A};  // struct.pack("<4f")
   EXPECT_EQ(std::memcmp(view.data(), wantView, 16), 0);
   WorldRect back;
   ASSERT_TRUE(CopiesDecodeView(view.data(), 16, &back));
@@ -208,7 +223,7 @@ TEST(CopyPayloads, WrongCountsAndUnendedTextsAreRefused) {
   } rows[] = {
       {{'X', 0}, true, "X"},
       {{'F', '1', '2', 0}, true, "F12"},
-      {{0}, true, ""},  // read, and matches nothing
+      {{0}, true, ""},     // read, and matches nothing
       {{'X'}, false, ""},  // no NUL
       {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 0}, true, "ABCDEFGHIJ"},
       {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 0}, false, ""},  // 12 bytes
