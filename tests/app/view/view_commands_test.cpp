@@ -218,32 +218,30 @@ TEST_F(ViewCommandsTest, ZoomByNumbers) {
   GetClientRect(map_, &client);
   const double aspect = double(client.bottom) / client.right;
   int beeps = MessageBeepCount();
-  TestScriptDialog(IDD_ZOOM_BY_NUMBERS,
-                   TestDialogScript()
-                       .Press(IDC_ZN_LOCATION)
-                       .Press(IDC_ZN_EXTENT)
-                       .SetText(IDC_ZN_HEIGHT, "5")
-                       .SetText(IDC_ZN_WIDTH, "0")
-                       .SetText(IDC_ZN_X, "100")
-                       .Call([&](HWND dlg) {
-                         EXPECT_EQ(MessageBeepCount(), beeps + 1);
-                         char text[32];
-                         GetDlgItemText(dlg, IDC_ZN_HEIGHT, text, sizeof text);
-                         EXPECT_NEAR(std::atof(text), 5, 1e-6);
-                       })
-                       .SetText(IDC_ZN_Y, "200")
-                       .Press(IDC_ZN_REF_FIRST + 6)
-                       .SetText(IDC_ZN_WIDTH, "10")
-                       .Press(IDOK));
+  TestScriptDialog(IDD_ZOOM_BY_NUMBERS, TestDialogScript()
+                                            .Press(IDC_ZN_LOCATION)
+                                            .Press(IDC_ZN_EXTENT)
+                                            .SetText(IDC_ZN_HEIGHT, "5")
+                                            .SetText(IDC_ZN_WIDTH, "0")
+                                            .SetText(IDC_ZN_X, "100")
+                                            .Call([&](HWND dlg) {
+                                              EXPECT_EQ(MessageBeepCount(), beeps + 1);
+                                              char text[32];
+                                              GetDlgItemText(dlg, IDC_ZN_HEIGHT, text, sizeof text);
+                                              EXPECT_NEAR(std::atof(text), 5, 1e-6);
+                                            })
+                                            .SetText(IDC_ZN_Y, "200")
+                                            .Press(IDC_ZN_REF_FIRST + 6)
+                                            .SetText(IDC_ZN_WIDTH, "10")
+                                            .Press(IDOK));
   SendMessage(map_, WM_COMMAND, IDM_ZOOM_BY_NUMBERS, 0);
   ExpectRect(View(), R(100, 110, 200, float(200 + 10 * aspect)), "bottom left", 0.05);
   EXPECT_EQ(ViewHistoryCount(), 2);
   // Nothing chosen: OK is greyed, Cancel changes nothing.
-  TestScriptDialog(IDD_ZOOM_BY_NUMBERS, TestDialogScript()
-                                            .Call([](HWND dlg) {
-                                              EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDOK)));
-                                            })
-                                            .Press(IDCANCEL));
+  TestScriptDialog(IDD_ZOOM_BY_NUMBERS,
+                   TestDialogScript()
+                       .Call([](HWND dlg) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDOK))); })
+                       .Press(IDCANCEL));
   SendMessage(map_, WM_COMMAND, IDM_ZOOM_BY_NUMBERS, 0);
   EXPECT_EQ(ViewHistoryCount(), 2);
 }
