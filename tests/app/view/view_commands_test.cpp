@@ -332,4 +332,25 @@ TEST_F(ViewCommandsTest, IdentifiersMatchWithoutCaseAndAnEmptyOneMatchesNothing)
   EXPECT_FALSE(Receive(kCopyIdentifier, "", 1));
 }
 
+// TAB lists the copies (this one checked) under the title; the chosen item comes through the
+// dispatcher and activates its window; the caption is an argument, never the format.
+TEST_F(ViewCommandsTest, TabListsTheCopiesAndAChosenOneIsActivated) {
+  SetWindowText(map_, "Kestrov 1.75: 100% %s");
+  TestAnswerPopupMenu(10000);
+  Key(VK_TAB);
+  ASSERT_EQ(TestLastPopupMenus().size(), 1u);
+  const std::vector<std::string>& items = TestLastPopupMenus()[0].items;
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[0], "Copies of Kestrov");
+  EXPECT_EQ(items[2], "     Kestrov 1.75: 100% %s");
+  RECT r;
+  GetWindowRect(map_, &r);
+  EXPECT_EQ(TestLastPopupMenus()[0].x, (r.left + r.right) / 2);
+  TestPumpMessages();  // the chosen item's command
+  EXPECT_EQ(MapState().copiesPopup, nullptr);
+  // A letter key goes to the other copies as an identifier and is taken; others are not.
+  EXPECT_TRUE(MapKeyForward(map_, 'Q'));
+  EXPECT_FALSE(MapKeyForward(map_, VK_NUMPAD1));
+}
+
 }  // namespace
