@@ -4,6 +4,7 @@
 // running operation uses, or release the list under it.
 #include "app/view/copies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -49,8 +50,11 @@ struct Pending {
 Pending g_pending;
 constexpr UINT_PTR kPendingTimer = 0x4350;
 
+int g_holds = 0;
+
 BOOL Busy(HWND window) {
-  return GetCapture() != nullptr || !IsWindowEnabled(window) || MapState().paintingSuspended;
+  return g_holds > 0 || GetCapture() != nullptr || !IsWindowEnabled(window) ||
+         MapState().paintingSuspended;
 }
 
 BOOL ApplyView(HWND window, const WorldRect& view) {
@@ -85,6 +89,8 @@ void CALLBACK RetryPending(HWND window, UINT, UINT_PTR id, DWORD) {
 void Defer(HWND window) { SetTimer(window, kPendingTimer, 200, RetryPending); }
 
 }  // namespace
+
+void CopiesHold(BOOL on) { g_holds = on ? g_holds + 1 : std::max(0, g_holds - 1); }
 
 std::array<BYTE, 16> CopiesEncodeView(const WorldRect& view) {
   std::array<BYTE, 16> out{};

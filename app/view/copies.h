@@ -35,6 +35,10 @@ BOOL CopiesDecodeView(const void* data, DWORD size, WorldRect* view);
 BOOL CopiesDecodeSize(const void* data, DWORD size, WindowSizeRequest* request);
 BOOL CopiesDecodeIdentifier(const void* data, DWORD size, std::string* text);
 
+// Views, sizes and closes from other copies wait while a hold is on (nested holds count): a
+// modal loop that pumps messages (a drawing, a popup, a print job) holds them until it ends.
+void CopiesHold(BOOL on);
+
 // The receiver: TRUE when it acted; *redraw when the window must be drawn again.
 BOOL MapOnCopyData(HWND window, HWND sender, const COPYDATASTRUCT* data, BOOL* redraw);
 BOOL CopiesReceive(HWND window, HWND sender, const COPYDATASTRUCT* data);  // TRUE: redraw

@@ -112,8 +112,10 @@ void MapShowCopiesMenu(HWND window) {
   MapState().copiesPopup = g_popup.menu;
   RECT r;
   GetWindowRect(window, &r);
+  CopiesHold(TRUE);
   TrackPopupMenu(g_popup.menu, TPM_CENTERALIGN | TPM_VCENTERALIGN, (r.left + r.right) / 2,
                  (r.top + r.bottom) / 2, 0, window, nullptr);
+  CopiesHold(FALSE);
 }
 
 BOOL CopiesPopupCommand(HWND, UINT id) {

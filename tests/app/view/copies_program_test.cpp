@@ -69,7 +69,8 @@ Copy Start(const fs::path& root, const std::vector<std::string>& options) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string log = (root / ("output" + std::string(options.empty() ? "" : options[0]) + ".txt")).string();
+  const std::string log =
+      (root / ("output" + std::string(options.empty() ? "" : options[0]) + ".txt")).string();
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

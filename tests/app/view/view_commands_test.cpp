@@ -309,6 +309,19 @@ TEST_F(ViewCommandsTest, CopyMessagesAreCheckedAndWaitForModalLoops) {
   }
   ExpectRect(View(), R(560000, 564000, 5484000, 5486000), "after the band");
   EXPECT_TRUE(Program().quitWithoutAsking);
+  EXPECT_TRUE(PeekMessage(&msg, map_, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  Program().quitWithoutAsking = FALSE;
+
+  // A hold (a drawing, a popup) keeps a view waiting the same way.
+  CopiesHold(TRUE);
+  EXPECT_TRUE(Receive(kCopyView, view.data(), 16));
+  TestAdvanceClock(1000);
+  TestPumpMessages();
+  ExpectRect(View(), R(560000, 564000, 5484000, 5486000), "held");
+  CopiesHold(FALSE);
+  TestAdvanceClock(1000);
+  TestPumpMessages();
+  ExpectRect(View(), R(549000, 553000, 5480000, 5482000), "after the hold", 1);
 
   // A size of the wrong length, "-ns": ignored.
   const auto size = CopiesEncodeSize(WindowSizeRequest{300, 200, 0, 1});
