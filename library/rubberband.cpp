@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/msg.h"
+#include "library/penbrush.h"
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
 #include "platform/user.h"
@@ -484,7 +485,9 @@ void Start(HWND hwnd, int mode, int labelPos, WORD zoomStyle, COLORREF zoomColou
   DrawBand();
 }
 
-void Finish(RECT* out) {
+void Finish(RECT* out, BandPen* zoomPen, BandPen* panPen) {
+  if (zoomPen) *zoomPen = g.zoomPen;
+  if (panPen) *panPen = g.panPen;
   KillTimer(g.hwnd, kCaptionTimer);
   SetWindowText(g.hwnd, g.caption);
   g.caption = static_cast<char*>(MemFree(g.caption));
@@ -513,7 +516,31 @@ BOOL ViewZoomPanCursor(HWND hwnd, int mode, int labelPos, WORD zoomStyle, COLORR
   }
   Start(hwnd, mode, labelPos, zoomStyle, zoomColour, panStyle, panColour);
   int result = RunLoop();
-  Finish(out);
+  Finish(out, nullptr, nullptr);
+  return result == TRUE;
+}
+
+BOOL ViewZoomPanCursorPens(HWND hwnd, int mode, int labelPos, PenRecord* zoomPen, PenRecord* panPen,
+                           RECT* out, BOOL* pensChanged) {
+  if (pensChanged) *pensChanged = FALSE;
+  if (g.hwnd || !IsWindow(hwnd)) {
+    MsgBeep();
+    return FALSE;
+  }
+  Start(hwnd, mode, labelPos, WORD(zoomPen->style), zoomPen->colour, WORD(panPen->style),
+        panPen->colour);
+  int result = RunLoop();
+  BandPen zoom, pan;
+  Finish(out, &zoom, &pan);
+  // The band cycles colours and styles; the settings keep what the user left.
+  auto keep = [pensChanged](PenRecord* record, const BandPen& pen) {
+    if (record->colour == pen.colour && SHORT(record->style) == SHORT(pen.style)) return;
+    record->colour = pen.colour;
+    record->style = SHORT(pen.style);
+    if (pensChanged) *pensChanged = TRUE;
+  };
+  keep(zoomPen, zoom);
+  keep(panPen, pan);
   return result == TRUE;
 }
 

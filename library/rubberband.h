@@ -4,6 +4,8 @@
 
 #include "platform/types.h"
 
+struct PenRecord;
+
 // Kinds of band.
 constexpr int kRubberXRange = 0;
 constexpr int kRubberYRange = 1;
@@ -44,6 +46,11 @@ int RubberKeyMovement(int vk, BOOL zoom, int* dx, int* dy);
 // While a band runs, a second call answers FALSE at once and writes nothing.
 BOOL ViewZoomPanCursor(HWND hwnd, int mode, int labelPos, WORD zoomStyle, COLORREF zoomColour,
                        WORD panStyle, COLORREF panColour, RECT* out);
+
+// The same with settings pens, which get the colour and style the user cycled to;
+// *pensChanged is TRUE when either changed.
+BOOL ViewZoomPanCursorPens(HWND hwnd, int mode, int labelPos, PenRecord* zoomPen, PenRecord* panPen,
+                           RECT* out, BOOL* pensChanged);
 
 // A free-aspect area in the window's logical co-ordinates, within its client area; TRUE
 // when the user selected a non-empty area.

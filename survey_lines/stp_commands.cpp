@@ -247,12 +247,13 @@ BOOL StpSelectRange(HWND window, int x1, int x2) {
 }
 
 BOOL StpZoomRubberBand(HWND window) {
-  const ConfigBlock& c = Config();
+  ConfigBlock& c = Config();
   RECT band{};
-  if (!ViewZoomPanCursor(window, kRubberXRange, -1, WORD(c.profileZoomCursor.style),
-                         c.profileZoomCursor.colour, WORD(c.profilePanCursor.style),
-                         c.profilePanCursor.colour, &band))
-    return FALSE;
+  BOOL pensChanged = FALSE;
+  const BOOL chosen = ViewZoomPanCursorPens(window, kRubberXRange, -1, &c.profileZoomCursor,
+                                            &c.profilePanCursor, &band, &pensChanged);
+  if (pensChanged) c.profileChanged = 1;
+  if (!chosen) return FALSE;
   // The band is in client pixels; the range is chosen in the window's 0.1 mm.
   POINT p[2] = {{band.left, band.top}, {band.right, band.bottom}};
   HDC dc = GetDC(window);

@@ -16,6 +16,7 @@
 #include "app/view/mapview.h"
 #include "app/view/shared_palette.h"
 #include "app/view/view_history.h"
+#include "app/view/view_zoom.h"
 #include "app/view/xy_readout.h"
 #include "layers/aob.h"
 #include "layers/bob_decompile.h"
@@ -170,6 +171,37 @@ void AltColoursChanged(HWND, UINT) {
   MapState().redrawRequested = TRUE;
 }
 
+// The view commands: a changed view is drawn, gets new pick tolerances and, when asked, goes
+// to the other copies.
+void ViewChanged(HWND window, BOOL allCopies) {
+  MapState().redrawRequested = TRUE;
+  MapResetPickTolerances();
+  MapSendViewToCopies(window, allCopies);
+}
+void ZoomPan(HWND window, UINT) {
+  if (!MapZoomRubberBand(window)) return;
+  ViewChanged(window, MapState().zoomAllCopies);
+  if (MapState().autoRezoom) MapState().repeatCommand = IDM_ZOOM_PAN;
+}
+void ZoomByNumbers(HWND window, UINT) {
+  BOOL allCopies = FALSE;
+  if (MapZoomByNumbers(window, &allCopies))
+    ViewChanged(window, allCopies || MapState().zoomAllCopies);
+}
+void UndoZoom(HWND window, UINT id) {
+  if (MapUndoZoom(window, id == IDM_PREVIOUS_VIEWS))
+    ViewChanged(window, MapState().zoomAllCopies);
+  else if (id == IDM_UNDO_ZOOM)
+    MsgBeep();
+}
+void ResizeWindows(HWND window, UINT) {
+  WindowSizeRequest request;
+  if (!MapResizeWindowsDialog(window, &request)) return;
+  MapResizeWindows(window, request);
+  MapState().redrawRequested = TRUE;
+}
+void CloseAllCopies(HWND window, UINT) { CopiesCloseAll(window); }
+
 // The switches.
 BOOL& AutoRezoom() { return MapState().autoRezoom; }
 BOOL& ZoomAllCopies() { return MapState().zoomAllCopies; }
@@ -206,9 +238,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_NEW_COPY, .run = PostLaunchCopy},
     {.id = IDM_SHELL, .run = OpenShell},
     {.id = IDM_EXIT, .run = PostClose},
-    // With the copies module: MapConfirmCloseAll, then CopiesCloseAll on Yes. Until then it says
-    // at once that it cannot act, rather than after the question.
-    {.id = IDM_CLOSE_ALL_COPIES, .notBuilt = "Closing all copies"},
+    {.id = IDM_CLOSE_ALL_COPIES, .run = CloseAllCopies},
     {.id = IDM_LIST_CHANGED, .run = ListChangePath},
 
     {.id = IDM_DISPLAY_ATTRIBUTES, .notBuilt = "The display attributes dialog"},
@@ -218,14 +248,14 @@ const MapCommand kCommands[] = {
     {.id = IDM_GRID_COLOURS, .run = EditColours, .enabled = GridListed},
     {.id = IDM_GENERAL_ATTRIBUTES, .notBuilt = "General map drawing attributes"},
 
-    {.id = IDM_ZOOM_PAN, .enabled = Listed, .notBuilt = "Zoom/Pan"},
-    {.id = IDM_ZOOM_BY_NUMBERS, .enabled = Listed, .notBuilt = "Zoom/Pan by numbers"},
-    {.id = IDM_UNDO_ZOOM, .enabled = ListedWithView, .notBuilt = "Undo last Zoom/Pan"},
-    {.id = IDM_PREVIOUS_VIEWS, .enabled = ListedWithTwoViews, .notBuilt = "Previous map views"},
+    {.id = IDM_ZOOM_PAN, .run = ZoomPan, .enabled = Listed},
+    {.id = IDM_ZOOM_BY_NUMBERS, .run = ZoomByNumbers, .enabled = Listed},
+    {.id = IDM_UNDO_ZOOM, .run = UndoZoom, .enabled = ListedWithView},
+    {.id = IDM_PREVIOUS_VIEWS, .run = UndoZoom, .enabled = ListedWithTwoViews},
     {.id = IDM_AUTO_REZOOM, .toggle = AutoRezoom},
     {.id = IDM_ZOOM_ALL_COPIES, .toggle = ZoomAllCopies},
     {.id = IDM_REDRAW, .run = RequestRedraw},
-    {.id = IDM_RESIZE_WINDOWS, .notBuilt = "Resizing windows"},
+    {.id = IDM_RESIZE_WINDOWS, .run = ResizeWindows},
     {.id = IDM_TILE_COPIES_WIDE, .run = TileCopies, .enabled = OtherCopies},
     {.id = IDM_TILE_COPIES_NARROW, .run = TileCopies, .enabled = OtherCopies},
     {.id = IDM_TILE_PROFILES_WIDE, .run = TileProfiles, .enabled = SeveralProfiles},

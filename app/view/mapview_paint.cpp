@@ -8,6 +8,7 @@
 #include "app/map/mapscale.h"
 #include "app/print/printjob.h"
 #include "app/startup/config.h"
+#include "app/view/copies.h"
 #include "app/view/mapview.h"
 #include "app/view/shared_palette.h"
 #include "layers/fdl.h"
@@ -129,11 +130,13 @@ void MapPaintFull(HWND window, HDC dc, BOOL /*topmostWhileDrawing*/) {
   int saved = SaveDC(dc);
   RECT area = painted;
   int complete = 0;
+  CopiesHold(TRUE);  // the drawing pumps: another copy's view waits for its end
   if (MapPrepareDC(window, dc, &area))
     complete = DrawMapPicture(window, dc, nullptr);
   else
     MapFillBackground(window, dc);  // nothing can be drawn at no scale
   RestoreDC(dc, saved);
+  CopiesHold(FALSE);
   // Only a complete drawing of the whole client is worth replaying.
   if (complete && whole) {
     MapDropCachedPicture();

@@ -365,18 +365,27 @@ TEST_F(MapCommandsTest, FlightLineOptionsRedrawOnlyAfterAChange) {
   FlightLineOptionsSetDefaults();
 }
 
-TEST_F(MapCommandsTest, CloseAllCopiesSaysAtOnceThatItCannotAct) {
-  TestAnswerMessageBox(IDOK, "Closing all copies: not available in this version.");
+// 106 asks once here; Yes closes this copy without its own terminate question (the save offers
+// of the close path still come), No leaves everything.
+TEST_F(MapCommandsTest, CloseAllCopiesAsksOnceThenClosesWithoutTheSecondQuestion) {
+  auto postedClose = [this] {
+    MSG msg;
+    return PeekMessage(&msg, map_, WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE;
+  };
+  TestAnswerMessageBox(IDNO, "Are you sure you want to terminate ALL copies of Kestrov ?");
   SendMessage(map_, WM_COMMAND, IDM_CLOSE_ALL_COPIES, 0);
-  ASSERT_EQ(TestLastMessageBoxes().size(), 1u);  // no question first
+  EXPECT_FALSE(postedClose());
+  EXPECT_FALSE(Program().quitWithoutAsking);
 
   TestAnswerMessageBox(IDYES, "Are you sure you want to terminate ALL copies of Kestrov ?");
-  EXPECT_TRUE(MapConfirmCloseAll(map_));
-  TestAnswerMessageBox(IDNO);
-  EXPECT_FALSE(MapConfirmCloseAll(map_));
+  SendMessage(map_, WM_COMMAND, IDM_CLOSE_ALL_COPIES, 0);
+  EXPECT_TRUE(postedClose());
+  EXPECT_TRUE(Program().quitWithoutAsking);
+  ASSERT_EQ(TestLastMessageBoxes().size(), 2u);
   EXPECT_EQ(TestLastMessageBoxes().back().caption, "Kestrov 1.75");
   EXPECT_EQ(TestLastMessageBoxes().back().style & (MB_YESNO | MB_ICONQUESTION),
             UINT(MB_YESNO | MB_ICONQUESTION));
+  Program().quitWithoutAsking = FALSE;
 }
 
 TEST_F(MapCommandsTest, TheEndOfASessionSavesWhatTheUserAgreesTo) {
