@@ -43,6 +43,7 @@ LegendActionRunner g_runner = nullptr;
 int g_nextChildId = 2000;
 
 // Where "&Legends" stands in the menu bar: found once, replaced in place.
+HMENU g_legendsBar = nullptr;
 HMENU g_legendsParent = nullptr;
 int g_legendsPosition = -1;
 
@@ -163,9 +164,9 @@ LRESULT OnSysCommand(HWND window, ThemeBlock* block, WPARAM wParam, LPARAM lPara
     case kLegendSysCaption: {
       HMENU system = GetSystemMenu(window, FALSE);
       const bool checked = (GetMenuState(system, kLegendSysCaption, MF_BYCOMMAND) & MF_CHECKED);
-      CheckMenuItem(system, kLegendSysCaption, MF_BYCOMMAND | (checked ? MF_UNCHECKED : MF_CHECKED));
-      SetWindowText(window,
-                    checked ? "" : FilePart(ThemeGetLayerFileName(block->table)).c_str());
+      CheckMenuItem(system, kLegendSysCaption,
+                    MF_BYCOMMAND | (checked ? MF_UNCHECKED : MF_CHECKED));
+      SetWindowText(window, checked ? "" : FilePart(ThemeGetLayerFileName(block->table)).c_str());
       return 0;
     }
     case kLegendSysRefresh: PostMessage(window, kThemeLegendRefreshMessage, 0, 0); return 0;
@@ -256,10 +257,10 @@ BOOL ThemeLegendCreate(HWND map, ThemeBlock* block) {
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU |
                       WS_MINIMIZEBOX | WS_THICKFRAME;
   const int id = g_nextChildId++;
-  HWND window = CreateWindowEx(WS_EX_TRANSPARENT, kThemeLegendClass, WindowTitle(block).c_str(),
-                               style, place.left, place.top, place.right - place.left,
-                               place.bottom - place.top, map, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                               GetAppInstance(), block);
+  HWND window =
+      CreateWindowEx(WS_EX_TRANSPARENT, kThemeLegendClass, WindowTitle(block).c_str(), style,
+                     place.left, place.top, place.right - place.left, place.bottom - place.top, map,
+                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetAppInstance(), block);
   if (!window) {
     block->legendMode = 0;
     return FALSE;
@@ -306,8 +307,7 @@ void ThemeLegendInvalidateAll() {
   });
 }
 
-float LegendThemeHeightInCells(const ThemeLegendLayout& l, int rows, BOOL title,
-                               BOOL bottomTitle) {
+float LegendThemeHeightInCells(const ThemeLegendLayout& l, int rows, BOOL title, BOOL bottomTitle) {
   float h = l.topMargin + l.bottomMargin + float(rows);
   if (rows > 1) h += float(rows - 1) * l.rowGap;
   if (title) h += l.titleHeight + l.belowTitle;
@@ -424,7 +424,7 @@ void LegendDrawTheme(HWND window, HDC dc, const RECT& rect, ThemeBlock* block) {
       }
     }
     char colourText[kClrTextSize];
-    LPCSTR label = block->debugFlag   ? ClrFormatColour(colour, colourText, TRUE)
+    LPCSTR label = block->debugFlag      ? ClrFormatColour(colour, colourText, TRUE)
                    : l.descriptionLabels ? ThemeGetItemDesc(table, n, 0)
                                          : ThemeGetItemKey(table, n);
     SetTextColor(dc, RGB(0, 0, 0));
@@ -449,8 +449,8 @@ void LegendDrawTheme(HWND window, HDC dc, const RECT& rect, ThemeBlock* block) {
   const int slot = -1;
   if (hasTitle && l.titleHeight * e > 0) {
     SetTextColor(dc, SymPaletteColour(ThemeGetTitleColour(table, slot)));
-    TextDrawAt(dc, Round(x0), Round(top - l.topMargin * e), title, 300, Round(l.titleHeight * e),
-               0, 6);
+    TextDrawAt(dc, Round(x0), Round(top - l.topMargin * e), title, 300, Round(l.titleHeight * e), 0,
+               6);
   }
   if (hasBottom && l.bottomTitleHeight * e > 0) {
     COLORREF c = ThemeGetBTitleColour(table, slot);
@@ -546,7 +546,7 @@ void ThemeLegendSelectTheme(HWND window, int index, int theme, int kind) {
   ThemeBlock* block = AsxBlock(layer, kind);
   if (!block->table || !ThemeLoadItems(block->table, theme, FALSE)) return;
   block->keyField = std::int16_t(ThemeGetKeyField(block->table));
-  (kind == kThemeKindLine ? layer->lineChanged
+  (kind == kThemeKindLine   ? layer->lineChanged
    : kind == kThemeKindFill ? layer->fillChanged
                             : layer->patternChanged) = 1;
   LegendInitThemeLayout(block, ThemeGetItemCount(block->table));
@@ -563,10 +563,11 @@ void ThemeLegendSelectTheme(HWND window, int index, int theme, int kind) {
 void ThemeLegendBuildMenu(HWND window) {
   HMENU bar = GetMenu(window);
   if (!bar) return;
-  if (!g_legendsParent || !IsMenu(g_legendsParent) ||
+  if (bar != g_legendsBar || !IsMenu(g_legendsParent) ||
       g_legendsPosition >= GetMenuItemCount(g_legendsParent)) {
-    g_legendsParent = nullptr;
+    g_legendsBar = g_legendsParent = nullptr;
     if (!FindCommand(bar, IDM_LEGENDS, &g_legendsParent, &g_legendsPosition)) return;
+    g_legendsBar = bar;
   }
   HMENU popup = CreatePopupMenu();
   AppendMenu(popup, MF_STRING, IDM_LEGENDS_SHOW_ALL, "&Show All");
@@ -583,8 +584,7 @@ void ThemeLegendBuildMenu(HWND window) {
     if (next > kLastThemeLegendId) return;
     block->legendMenuId = std::int16_t(next);
     char text[300];
-    std::snprintf(text, sizeof text, "'%s' (%s)",
-                  ThemeGetTitle(block->table, ThemeGetLanguage()),
+    std::snprintf(text, sizeof text, "'%s' (%s)", ThemeGetTitle(block->table, ThemeGetLanguage()),
                   FilePart(ThemeGetLayerFileName(block->table)).c_str());
     AppendMenu(popup, MF_STRING, next++, text);
     ++items;
@@ -602,9 +602,8 @@ void ThemeLegendBuildMenu(HWND window) {
 }
 
 void LegendsOnCommand(HWND, UINT id) {
-  ForEachThemedBlock([id](FdlEntry*, ShapeLayer*, ThemeBlock* block) {
-    ThemeLegendShow(block, int(id));
-  });
+  ForEachThemedBlock(
+      [id](FdlEntry*, ShapeLayer*, ThemeBlock* block) { ThemeLegendShow(block, int(id)); });
 }
 
 BOOL ThemeLegendCommand(HWND, UINT id) {

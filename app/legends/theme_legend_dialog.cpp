@@ -117,7 +117,8 @@ void InitLayoutDialog(HWND dialog) {
     CheckDlgButton(dialog, IDC_TL_LOOKUP,
                    s.block->showLookupFailures ? BST_CHECKED : BST_UNCHECKED);
   } else {
-    for (int id : {IDC_TL_RGB, IDC_TL_LOOKUP, IDC_TL_COPY_RGB}) DestroyWindow(GetDlgItem(dialog, id));
+    for (int id : {IDC_TL_RGB, IDC_TL_LOOKUP, IDC_TL_COPY_RGB})
+      DestroyWindow(GetDlgItem(dialog, id));
   }
   EnableWindow(GetDlgItem(dialog, IDC_TL_THEME), s.themes != nullptr);
   // The layer's fixed attributes have no dialog in this version.
@@ -166,7 +167,8 @@ void ReadLayoutDialog(HWND dialog) {
 
 void CopyRgb(HWND dialog) {
   const std::string text = ThemeLegendRgbText(g_dialog.block);
-  const std::string header = std::string(ThemeGetTitle(g_dialog.block->table, ThemeGetLanguage())) + "\r\n";
+  const std::string header =
+      std::string(ThemeGetTitle(g_dialog.block->table, ThemeGetLanguage())) + "\r\n";
   if (!ClipPutText(dialog, header.c_str(), text.c_str(), FALSE)) MessageBeep(UINT(-1));
 }
 
@@ -252,7 +254,8 @@ BOOL ThemeLegendEditColours(HWND owner, ThemeBlock* block, BOOL all) {
   if (!ClrEditColourTable(owner, ThemeGetTitle(table, ThemeGetLanguage()), int(entries.size()),
                           entries.data()))
     return FALSE;
-  for (std::size_t k = 0; k < rows.size(); ++k) ThemeSetItemColour(table, rows[k], entries[k].colour);
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    ThemeSetItemColour(table, rows[k], entries[k].colour);
   return TRUE;
 }
 
@@ -298,7 +301,10 @@ INT_PTR DLGPROCSHAPELEGEND(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         return TRUE;
       }
       switch (id) {
-        case IDOK: ReadLayoutDialog(dialog); EndDialog(dialog, IDOK); return TRUE;
+        case IDOK:
+          ReadLayoutDialog(dialog);
+          EndDialog(dialog, IDOK);
+          return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         case IDC_TL_COLUMNS:
           EnableWindow(GetDlgItem(dialog, IDC_TL_PER_COLUMN),
