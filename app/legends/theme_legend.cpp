@@ -51,11 +51,19 @@ LegendWindowState* StateOf(HWND window) {
   return reinterpret_cast<LegendWindowState*>(GetWindowLongPtr(window, 0));
 }
 
+// A shape layer's state, only while the shape layers' own row serves the type (tests put
+// stand-in layers under the same type).
+ShapeLayer* ShapeOf(FdlEntry* entry) {
+  const FdlLayerType* row = FdlFindLayerType(kFileAsx);
+  if (!entry || entry->type != kFileAsx || !row || row->free != AsxFreeLayer) return nullptr;
+  return AsxLayerOf(entry);
+}
+
 template <typename F>
 void ForEachThemedBlock(F f) {
   for (int i = 0; i < FdlGetCount(); ++i) {
     FdlEntry* entry = FdlGetEntry(i);
-    ShapeLayer* layer = entry && entry->type == kFileAsx ? AsxLayerOf(entry) : nullptr;
+    ShapeLayer* layer = ShapeOf(entry);
     if (!layer) continue;
     for (int kind = 0; kind < 3; ++kind) {
       ThemeBlock* block = AsxBlock(layer, kind);
@@ -80,7 +88,7 @@ std::string FilePart(LPCSTR path) {
 std::string WindowTitle(const ThemeBlock* block) {
   std::string title = FilePart(ThemeGetLayerFileName(block->table));
   FdlEntry* entry = EntryOf(block);
-  if (ShapeLayer* layer = entry ? AsxLayerOf(entry) : nullptr)
+  if (ShapeLayer* layer = ShapeOf(entry))
     title += std::string(" - ") + ViewChooseLanguageText(layer->title, layer->title2);
   return title;
 }
@@ -236,7 +244,7 @@ int ThemeLegendCascadeIndex(const ThemeBlock* block) {
   int n = 0;
   for (int i = 0; i < own; ++i) {
     FdlEntry* entry = FdlGetEntry(i);
-    ShapeLayer* layer = entry && entry->type == kFileAsx ? AsxLayerOf(entry) : nullptr;
+    ShapeLayer* layer = ShapeOf(entry);
     if (!layer || kind < 0) continue;
     if (AsxBlock(layer, kind)->table) ++n;
   }
@@ -540,8 +548,7 @@ void LegendDrawThemesOnPaper(HDC dc) {
 }
 
 void ThemeLegendSelectTheme(HWND window, int index, int theme, int kind) {
-  FdlEntry* entry = FdlGetEntry(index);
-  ShapeLayer* layer = entry && entry->type == kFileAsx ? AsxLayerOf(entry) : nullptr;
+  ShapeLayer* layer = ShapeOf(FdlGetEntry(index));
   if (!layer || kind < 0 || kind > 2) return;
   ThemeBlock* block = AsxBlock(layer, kind);
   if (!block->table || !ThemeLoadItems(block->table, theme, FALSE)) return;

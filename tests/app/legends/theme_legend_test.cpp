@@ -1,13 +1,14 @@
 // Theme legends over a map window: columns of the layout, NCellPerColumn used once, windows'
 // slots and cascade on both sides, hit cells kept after printing, pick actions of cells, the
 // Legends menu as the map shows it, and the layout dialog with its sub-dialogs.
+#include "app/legends/theme_legend.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/legends/theme_legend.h"
 #include "app/legends/theme_legend_dialog.h"
 #include "app/map/mapwnd.h"
 #include "app/startup/options.h"
@@ -37,16 +38,17 @@ namespace {
 // "UNIT:big" (Fill, 25 items K01-K25, K02 with a pick action), "UNIT:eight" (Fill, 8 items) and
 // "BIG:one" (Pattern, a theme alone of its kind), all keyed on UNIT.
 void WriteLegendThemes(const std::string& path) {
-  std::vector<DbfFieldSpec> fields = {{'C', "KEY", 12},    {'C', "ITEM", 12},
-                                      {'C', "DESC", 20},   {'C', "COLOUR", 22},
-                                      {'C', "STYLE", 20},  {'C', "PICKACTION", 40}};
+  std::vector<DbfFieldSpec> fields = {{'C', "KEY", 12},   {'C', "ITEM", 12},
+                                      {'C', "DESC", 20},  {'C', "COLOUR", 22},
+                                      {'C', "STYLE", 20}, {'C', "PICKACTION", 40}};
   std::vector<std::vector<std::string>> rows = {{"UNIT:big", "Type", "Fill"},
                                                 {"UNIT:big", "Title", "Big units", "black"}};
   for (int i = 1; i <= 25; ++i) {
     char key[8];
     std::snprintf(key, sizeof key, "K%02d", i);
-    rows.push_back({"UNIT:big", key, std::string("Unit ") + key, "rgb(" + std::to_string(i * 9) + ",0,0)",
-                    "", i == 2 ? "[i]units.aoi@K02" : ""});
+    rows.push_back({"UNIT:big", key, std::string("Unit ") + key,
+                    "rgb(" + std::to_string(i * 9) + ",0,0)", "",
+                    i == 2 ? "[i]units.aoi@K02" : ""});
   }
   rows.push_back({"UNIT:eight", "Type", "Fill"});
   rows.push_back({"UNIT:eight", "Title", "Eight", "black"});
@@ -222,9 +224,12 @@ TEST_F(ThemeLegendTest, SlotsByKindOnEitherSide) {
     BOOL right;
     int x, y;
   } cases[] = {
-      {kThemeFill, 0, FALSE, 0, 0},           {kThemePattern, 0, FALSE, w, 0},
-      {kThemeLine, 0, FALSE, 2 * w, 0},       {kThemeFill, 0, TRUE, 900 - 3 * w, 0},
-      {kThemeLine, 0, TRUE, 900 - w, 0},      {kThemeFill, 1, FALSE, fx, fy},
+      {kThemeFill, 0, FALSE, 0, 0},
+      {kThemePattern, 0, FALSE, w, 0},
+      {kThemeLine, 0, FALSE, 2 * w, 0},
+      {kThemeFill, 0, TRUE, 900 - 3 * w, 0},
+      {kThemeLine, 0, TRUE, 900 - w, 0},
+      {kThemeFill, 1, FALSE, fx, fy},
       {kThemeFill, 2, TRUE, 900 - 3 * w - 2 * fx, -2 * fy},
   };
   for (const Case& c : cases) {
@@ -348,8 +353,8 @@ TEST_F(ThemeLegendTest, TheLegendsMenuListsEveryThemedBlockAndTogglesIt) {
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(PopupTexts(popup),
             (std::vector<std::string>{"&Show All", "&Hide All",
-                                      "(Note: right-click in legend windows to customize view)",
-                                      "", "'Units' (layer1.asx)", "'Hatches' (layer1.asx)"}));
+                                      "(Note: right-click in legend windows to customize view)", "",
+                                      "'Units' (layer1.asx)", "'Hatches' (layer1.asx)"}));
   EXPECT_EQ(GetMenuItemID(popup, 4), UINT(IDM_FIRST_THEME_LEGEND));
   EXPECT_EQ(GetMenuItemID(popup, 5), UINT(IDM_FIRST_THEME_LEGEND + 1));
 
@@ -391,10 +396,14 @@ TEST_F(ThemeLegendTest, LayoutDialogKeepsColoursAfterCancelAndDropsTheLayout) {
                        })
                        .Press(IDC_TL_COLOURS)
                        .Press(IDCANCEL));
-  TestScriptDialog("tovdlgclr", TestDialogScript().Select(101, 0).Call([](HWND dlg) {
-    // Stands in for a colour edit: the list's first entry recoloured, then OK.
-    SendMessage(dlg, kClrPickMessage, 0, LPARAM(RGB(1, 2, 3)));
-  }).Press(IDOK));
+  TestScriptDialog("tovdlgclr", TestDialogScript()
+                                    .Select(101, 0)
+                                    .Call([](HWND dlg) {
+                                      // Stands in for a colour edit: the list's first entry
+                                      // recoloured, then OK.
+                                      SendMessage(dlg, kClrPickMessage, 0, LPARAM(RGB(1, 2, 3)));
+                                    })
+                                    .Press(IDOK));
   BOOL changed = FALSE;
   int chosen = 0;
   const float width = block->legendLayout.cellWidth;
@@ -431,22 +440,21 @@ TEST_F(ThemeLegendTest, SubsetRefusesNoneAndMaskFollowsTheCounts) {
   for (auto& item : table->items->items) item.used = 1;
   TestAnswerMessageBox(IDOK, "you must select at least 1 item");
   TestScriptDialog(IDD_THEME_LEGEND, TestDialogScript().Press(IDC_TL_SUBSET).Press(IDOK));
-  TestScriptDialog(IDD_THEME_LEGEND_SELECT,
-                   TestDialogScript()
-                       .Call([](HWND dlg) {
-                         char text[64] = {};
-                         GetDlgItemText(dlg, IDC_TLS_COUNT, text, sizeof text);
-                         EXPECT_STREQ(text, "2/2 selected");
-                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_TLS_MASK)));
-                       })
-                       .Press(IDC_TLS_INVERT)
-                       .Call([](HWND dlg) {
-                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_TLS_MASK)));
-                       })
-                       .Press(IDOK)  // none selected: refused, stays
-                       .Select(IDC_TLS_LIST, 1)
-                       .Press(IDC_TLS_MASK)
-                       .Press(IDOK));
+  TestScriptDialog(
+      IDD_THEME_LEGEND_SELECT,
+      TestDialogScript()
+          .Call([](HWND dlg) {
+            char text[64] = {};
+            GetDlgItemText(dlg, IDC_TLS_COUNT, text, sizeof text);
+            EXPECT_STREQ(text, "2/2 selected");
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_TLS_MASK)));
+          })
+          .Press(IDC_TLS_INVERT)
+          .Call([](HWND dlg) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_TLS_MASK))); })
+          .Press(IDOK)  // none selected: refused, stays
+          .Select(IDC_TLS_LIST, 1)
+          .Press(IDC_TLS_MASK)
+          .Press(IDOK));
   TestScriptDialog(IDD_THEME_LEGEND_MASK, TestDialogScript()
                                               .Check(IDC_TLM_MASK, BST_CHECKED)
                                               .SetText(IDC_TLM_COLOUR, "nonsense")
@@ -499,10 +507,10 @@ TEST_F(ThemeLegendTest, ThemesPopupOffersOnlyThemesOfTheKindWithTheirKeyField) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(PopupTexts(menu),
             (std::vector<std::string>{"Available predefined themes:", "", "Big units", "Eight"}));
-  EXPECT_EQ(GetMenuState(menu, IDM_TL_FIRST_THEME + UINT(ThemeGetSelected(fill->table)),
-                         MF_BYCOMMAND) &
-                MF_GRAYED,
-            MF_GRAYED);
+  EXPECT_EQ(
+      GetMenuState(menu, IDM_TL_FIRST_THEME + UINT(ThemeGetSelected(fill->table)), MF_BYCOMMAND) &
+          MF_GRAYED,
+      MF_GRAYED);
   DestroyMenu(menu);
   // Choosing one ends the dialog as OK with its index.
   const int eight = ThemeFind(fill->table, "UNIT:eight");
