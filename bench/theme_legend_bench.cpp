@@ -49,7 +49,8 @@ bool WriteDbf(const std::string& path, const std::vector<DbfFieldSpec>& fields,
 
 std::string Folder() {
   static std::string folder = [] {
-    const std::string f = (std::filesystem::temp_directory_path() / "kestrov_legend_bench").string();
+    const std::string f =
+        (std::filesystem::temp_directory_path() / "kestrov_legend_bench").string();
     std::filesystem::remove_all(f);
     std::filesystem::create_directories(f);
     shapewrite::Part ring = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
@@ -59,10 +60,16 @@ std::string Folder() {
     std::vector<std::vector<std::string>> rows = {{"UNIT", "Type", "Fill"},
                                                   {"UNIT", "Title", "Five hundred", "black"}};
     for (int i = 0; i < kItems; ++i)
-      rows.push_back({"UNIT", Key(i), "Unit " + Key(i),
-                      "rgb(" + std::to_string(i % 256) + "," + std::to_string((i * 7) % 256) + ",90)"});
+      rows.push_back(
+          {"UNIT", Key(i), "Unit " + Key(i),
+           "rgb(" + std::to_string(i % 256) + "," + std::to_string((i * 7) % 256) + ",90)"});
     WriteDbf(f + "/themes.dbf",
-             {{'C', "KEY", 12}, {'C', "ITEM", 12}, {'C', "DESC", 20}, {'C', "COLOUR", 22}, {'C', "STYLE", 20}}, rows);
+             {{'C', "KEY", 12},
+              {'C', "ITEM", 12},
+              {'C', "DESC", 20},
+              {'C', "COLOUR", 22},
+              {'C', "STYLE", 20}},
+             rows);
     std::ofstream(f + "/one.asx") << "[ShapeFile]\nFileName=one.shp\n"
                                      "Projection=proj=utm,ellps=clrk66,zone=15\n"
                                      "[Display]\nFill=@UNIT,themes.dbf,showall\n"

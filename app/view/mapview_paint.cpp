@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/legends/theme_legend.h"
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
 #include "app/print/printjob.h"
@@ -95,6 +96,7 @@ int DrawMapPicture(HWND window, HDC dc, const RECT* /*pageClip: the legends' pag
     // The drawer heard ESC (or the job's Cancel): the picture stops with it.
     if (FdlDrawEntry(dc, window, entry)) return 0;
   }
+  if (!window) LegendDrawThemesOnPaper(dc);  // where LegendRecordThemePlaces found them
   return 1;
 }
 

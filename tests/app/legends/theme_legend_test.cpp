@@ -13,6 +13,7 @@
 #include "app/map/mapwnd.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
+#include "app/view/mapview.h"
 #include "layers/asx.h"
 #include "layers/fdl.h"
 #include "layers/theme.h"
@@ -302,6 +303,20 @@ TEST_F(ThemeLegendTest, CellsStayInWindowPixelsAfterPrintingAndRunTheirActions) 
   EXPECT_EQ(MessageBeepCount(), beeps + 1);
   EXPECT_FALSE(LegendPickThemeItem(block, POINT{199, 2}));
   EXPECT_EQ(g_launches.size(), 1u);
+}
+
+TEST_F(ThemeLegendTest, PlacesAreRecordedOnlyForLegendsWithAWindow) {
+  ShapeLayer* layer = Add("Fill=@UNIT,themes.dbf\nPattern=@UNIT:hatch,themes.dbf,hide\n");
+  UpdateMapView(map_, TRUE);
+  ThemeLegendRefreshWindows();
+  ASSERT_NE(layer->fillTheme.legendWindow, nullptr);
+  ASSERT_EQ(layer->patternTheme.legendWindow, nullptr);
+  LegendRecordThemePlaces(map_);
+  const WorldRect& fill = layer->fillTheme.legendPlace;
+  const WorldRect& pattern = layer->patternTheme.legendPlace;
+  EXPECT_GT(fill.xmax, fill.xmin);
+  EXPECT_GT(fill.ymax, fill.ymin);
+  EXPECT_FALSE(pattern.xmax > pattern.xmin);
 }
 
 TEST_F(ThemeLegendTest, LineItemsRecordNoCells) {
