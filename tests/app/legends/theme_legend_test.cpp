@@ -319,6 +319,28 @@ TEST_F(ThemeLegendTest, PlacesAreRecordedOnlyForLegendsWithAWindow) {
   EXPECT_FALSE(pattern.xmax > pattern.xmin);
 }
 
+TEST_F(ThemeLegendTest, ARightClickBesideTheCellsOpensSetupAndAChosenThemeReplacesTheLegend) {
+  Add("Fill=@UNIT:big,big.dbf,showall\n");
+  ThemeLegendRefreshWindows();
+  ThemeBlock* block = &AsxLayerOf(FdlGetEntry(FdlGetCount() - 1))->fillTheme;
+  HWND before = block->legendWindow;
+  ASSERT_NE(before, nullptr);
+  const int eight = ThemeFind(block->table, "UNIT:eight");
+  TestScriptDialog(IDD_THEME_LEGEND, TestDialogScript().Call([eight](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, WPARAM(IDM_TL_FIRST_THEME + eight), 0);
+  }));
+  // No cell holds the point: the Setup dialog opens.
+  SendMessage(before, WM_RBUTTONDOWN, 0, MAKELPARAM(1, 1));
+  TestPumpMessages();
+  block = &AsxLayerOf(FdlGetEntry(FdlGetCount() - 1))->fillTheme;
+  EXPECT_STREQ(ThemeGetName(block->table), "UNIT:eight");
+  EXPECT_EQ(block->legendMode, 1);
+  ThemeLegendRefreshWindows();
+  EXPECT_NE(block->legendWindow, nullptr);
+  EXPECT_FALSE(IsWindow(before));
+  TestAnswerMessageBox(IDNO, "Save changes");
+}
+
 TEST_F(ThemeLegendTest, LineItemsRecordNoCells) {
   Write("arcs.asx", "");
   asxfix::WriteArcs(root_.string());
