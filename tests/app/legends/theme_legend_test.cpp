@@ -419,6 +419,18 @@ TEST_F(ThemeLegendTest, TheLegendsMenuListsEveryThemedBlockAndTogglesIt) {
   EXPECT_FALSE(IsWindowVisible(fill->legendWindow));
 }
 
+TEST_F(ThemeLegendTest, MenuIdsStopBeforeTheNextCommandRange) {
+  const int layers = int(kLastThemeLegendId - IDM_FIRST_THEME_LEGEND) + 3;
+  for (int i = 0; i < layers; ++i) Add("Fill=@UNIT,themes.dbf,hide\n");
+  ThemeLegendBuildMenu(map_);
+  HMENU popup = LegendsPopup(map_);
+  ASSERT_NE(popup, nullptr);
+  const int count = GetMenuItemCount(popup);
+  EXPECT_EQ(count, 4 + int(kLastThemeLegendId - IDM_FIRST_THEME_LEGEND) + 1);
+  EXPECT_EQ(GetMenuItemID(popup, count - 1), kLastThemeLegendId);
+  EXPECT_EQ(AsxLayerOf(FdlGetEntry(FdlGetCount() - 1))->fillTheme.legendMenuId, -1);
+}
+
 TEST_F(ThemeLegendTest, LayoutDialogKeepsColoursAfterCancelAndDropsTheLayout) {
   ThemeBlock* block = &Add("Fill=@UNIT,themes.dbf,showall\n")->fillTheme;
   const COLORREF before = ThemeGetItemColour(block->table, 0, -1);
