@@ -29,11 +29,31 @@ struct ArrowSpec {
   float headLength = 0;         // mm on paper; negative: ground metres
 };
 
-// What a theme legend keeps of its layout; the legend windows own the rest.
+// A theme legend's layout; sizes are in cell heights.
 struct ThemeLegendLayout {
-  std::int16_t cellsPerColumn = -1;  // "NCellPerColumn"; -1 when not given
+  std::int16_t labelsInside = 0;     // labels centred in their cells
+  std::int16_t itemsPerColumn = 0;   // 0: every item in one column
+  std::int16_t cellsPerColumn = -1;  // "NCellPerColumn"; -1 when not given or once used
   std::int16_t showAllItems = 0;     // also the items no drawn record used
-  std::int16_t itemCount = 0;        // the theme's items when the layout was made
+  float leftMargin = 0.2f, topMargin = 0.2f, bottomMargin = 0.2f;  // S0-S2
+  float titleHeight = 0.5f, bottomTitleHeight = 0.5f;              // S3, S4
+  float belowTitle = 0.2f, aboveBottomTitle = 0.2f;                // S5, S6
+  float labelHeight = 0.5f, cellWidth = 2.0f;                      // S7, S8
+  float rowGap = 0.1f, labelGap = 0.2f;                            // S9, S10
+  char title[101] = {};
+  char bottomTitle[101] = {};
+  char title2[101] = {};
+  char bottomTitle2[101] = {};
+  std::int32_t background = -1;  // COLORREF; -1 transparent, no box
+  std::int16_t descriptionLabels = 1;
+  std::int16_t cellBorders = 1;
+  std::int16_t itemCount = 0;  // the theme's items when the layout was made
+};
+
+// A drawn legend cell: its bottom-left corner in device pixels and the item's row order.
+struct LegendItemRect {
+  std::int16_t x = 0, y = 0;
+  std::int16_t rowOrder = 0;
 };
 
 // Theme kinds, also the blocks' order in a layer.
@@ -53,10 +73,11 @@ struct ThemeBlock {
   HWND legendWindow = nullptr;
   std::int16_t legendMenuId = -1;
   WorldRect legendPlace;
-  std::int16_t legendMode = -1;  // 1 shown, 0 hidden, -1 no legend
+  std::int16_t legendMode = -1;                            // 1 shown, 0 hidden, -1 no legend
+  std::int16_t legendCellWidth = 0, legendCellHeight = 0;  // device pixels, last drawing
   std::int16_t legendItemCount = 0;
-  RECT* legendItems = nullptr;          // malloc'd
-  std::int16_t showLookupFailures = 0;  // draw only the records whose style leaves nothing
+  LegendItemRect* legendItems = nullptr;  // malloc'd
+  std::int16_t showLookupFailures = 0;    // draw only the records whose style leaves nothing
   std::int16_t debugFlag = 0;
 };
 
@@ -115,6 +136,14 @@ constexpr std::int16_t kShapePolygon = 5;
 ShapeLayer* AsxLayerOf(const FdlEntry* entry);
 // The blocks by kind (kThemeKind...).
 ThemeBlock* AsxBlock(ShapeLayer* layer, int kind);
+
+// The legend layout of a block for a theme of itemCount items (at load and when another
+// theme is chosen): titles from the theme, NCellPerColumn used once, the rest by default.
+// Without a theme table only the recorded cells are cleared.
+void LegendInitThemeLayout(ThemeBlock* block, int itemCount);
+// Rows per column for m listed items.
+int LegendThemeRows(const ThemeLegendLayout& layout, int m);
+void LegendFreeItemRects(ThemeBlock* block);
 
 // Registers the row of type 2 with the display list; at start-up.
 void AsxRegisterLayerType();

@@ -37,7 +37,7 @@ ThemeBlock* AsxBlock(ShapeLayer* layer, int kind) {
 
 void AsxReleaseThemeBlock(ThemeBlock* block) {
   block->table = ThemeDelete(block->table, 1);
-  block->legendItems = static_cast<RECT*>(MemFree(block->legendItems));
+  block->legendItems = static_cast<LegendItemRect*>(MemFree(block->legendItems));
   block->legendItemCount = 0;
   if (block->legendWindow && IsWindow(block->legendWindow)) DestroyWindow(block->legendWindow);
   block->legendWindow = nullptr;

@@ -206,7 +206,7 @@ BOOL LoadThemeBlock(Loader& l, int kind, LPCSTR key, LPCSTR value, const AsxAttr
     return ValueError(l, "Display", key, value);
   }
   block->legendLayout.cellsPerColumn = std::int16_t(l.cellsPerColumn);
-  block->legendLayout.itemCount = std::int16_t(ThemeGetItemCount(block->table));
+  LegendInitThemeLayout(block, ThemeGetItemCount(block->table));
   block->legendLayout.showAllItems = a.legendMode == 2 ? 1 : 0;
   block->legendMode = std::int16_t(a.legendMode == 2 ? 1 : a.legendMode);
   if (!l.entry->shown && block->legendMode != -1) block->legendMode = 0;

@@ -266,8 +266,8 @@ const MapCommand kCommands[] = {
      .enabled = GridHasLegend,
      .checked = GridLegendShown},
     {.id = IDM_LEGENDS, .enabled = ThemeLegendsExist},  // the Legends submenu's place only
-    {.id = IDM_LEGENDS_SHOW_ALL, .notBuilt = "Theme legends"},
-    {.id = IDM_LEGENDS_HIDE_ALL, .notBuilt = "Theme legends"},
+    {.id = IDM_LEGENDS_SHOW_ALL, .run = LegendsOnCommand},
+    {.id = IDM_LEGENDS_HIDE_ALL, .run = LegendsOnCommand},
 
     {.id = IDM_FLIGHT_LINE_OPTIONS, .run = EditFlightLines, .enabled = SurveyLines},
     {.id = IDM_ALT_LANGUAGE, .run = AltLanguageChanged, .toggle = AltLanguage},

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/legends/grid_legend.h"
+#include "app/legends/theme_legend.h"
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
 #include "app/print/printjob.h"
@@ -115,6 +116,7 @@ int DrawMapPicture(HWND window, HDC dc, const RECT* pageClip) {
     if (FdlDrawEntry(dc, window, entry)) return 0;
   }
   if (!window) DrawGridLegendOnPaper(dc, pageClip);
+  if (!window) LegendDrawThemesOnPaper(dc);  // where LegendRecordThemePlaces found them
   return 1;
 }
 

@@ -186,7 +186,9 @@ TEST_F(AsxLoadTest, ThreeThemesTheirLegendsConditionsAndPickSettings) {
   // The key field: the theme's name up to ":", field 0 of the attributes.
   for (const ThemeBlock* b : {&l->lineTheme, &l->fillTheme, &l->patternTheme}) {
     EXPECT_EQ(b->keyField, 0);
-    EXPECT_EQ(b->legendLayout.cellsPerColumn, 6);
+    // NCellPerColumn 6 serves the first layout, capped by the theme's 2 items, then is spent.
+    EXPECT_EQ(b->legendLayout.itemsPerColumn, 2);
+    EXPECT_EQ(b->legendLayout.cellsPerColumn, -1);
     EXPECT_EQ(b->layerId, entry_.id);
   }
   EXPECT_EQ(ThemeGetKeyFieldIndexAt(l->fillTheme.table, ThemeFind(l->fillTheme.table, "ROCK")), -1);

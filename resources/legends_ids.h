@@ -1,0 +1,68 @@
+// Ids of legends.rc: the theme legend dialogs. Read by the resource compiler and by the code, so
+// only #defines.
+#pragma once
+
+#define IDD_THEME_LEGEND 234
+#define IDD_THEME_LEGEND_SELECT 235
+#define IDD_THEME_LEGEND_TEXT 236
+#define IDD_THEME_LEGEND_MASK 237
+
+#define IDC_TL_TITLE 101
+#define IDC_TL_BTITLE 102
+#define IDC_TL_CELL_WIDTH 103
+#define IDC_TL_LABEL_GAP 104
+#define IDC_TL_LABEL_HEIGHT 105
+#define IDC_TL_ROW_GAP 106
+#define IDC_TL_INSIDE 107
+#define IDC_TL_BORDERS 108
+#define IDC_TL_RGB 109
+#define IDC_TL_TOP_MARGIN 110
+#define IDC_TL_LEFT_MARGIN 111
+#define IDC_TL_BOTTOM_MARGIN 112
+#define IDC_TL_TITLE_HEIGHT 113
+#define IDC_TL_BELOW_TITLE 114
+#define IDC_TL_ABOVE_BTITLE 115
+#define IDC_TL_BTITLE_HEIGHT 116
+#define IDC_TL_WHITE 117
+#define IDC_TL_KEY 118
+#define IDC_TL_DESC 119
+#define IDC_TL_COLUMNS 120
+#define IDC_TL_PER_COLUMN 121
+#define IDC_TL_ALL 122
+#define IDC_TL_COUNTS 123
+#define IDC_TL_SUBSET 124
+#define IDC_TL_COLOURS 125
+#define IDC_TL_THEME 126
+#define IDC_TL_FIXED 127
+#define IDC_TL_SAVE 128
+#define IDC_TL_COPY_RGB 129
+#define IDC_TL_LOOKUP 130
+#define IDC_TL_HELP 9039
+#define IDC_TL_NEXT 9999
+
+#define IDC_TLS_LIST 101
+#define IDC_TLS_COUNT 102
+#define IDC_TLS_INVERT 103
+#define IDC_TLS_MASK 104
+#define IDC_TLS_TEXT 105
+#define IDC_TLS_HELP 9039
+
+#define IDC_TLT_GROUP 101
+#define IDC_TLT_DOES 102
+#define IDC_TLT_DOES_NOT 103
+#define IDC_TLT_CONTAIN 105
+#define IDC_TLT_START 106
+#define IDC_TLT_END 107
+#define IDC_TLT_CASE 108
+#define IDC_TLT_RETAIN 109
+#define IDC_TLT_TEXT 110
+
+#define IDC_TLM_NORMAL 102
+#define IDC_TLM_MASK 103
+#define IDC_TLM_LABEL 104
+#define IDC_TLM_COLOUR 105
+
+// The predefined themes' popup.
+#define IDM_TL_THEMES_HEADING 160
+#define IDM_TL_THEMES_SEPARATOR 161
+#define IDM_TL_FIRST_THEME 162
