@@ -3,8 +3,8 @@
 // shortest form that reads back to the same float.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,8 +89,8 @@ std::string StpXldDefaultName(const std::string& lineName, const std::string& su
   return name;
 }
 
-BOOL StpWriteXld(const StpLineSet& set, const std::string& path,
-                 const std::function<BOOL()>& step, std::string* reason) {
+BOOL StpWriteXld(const StpLineSet& set, const std::string& path, const std::function<BOOL()>& step,
+                 std::string* reason) {
   StpSurvey s;
   if (!s.Open()) {
     *reason = "the survey layer could not be opened";
@@ -165,8 +165,8 @@ BOOL StpWriteXld(const StpLineSet& set, const std::string& path,
     }
     out += "\n\"Line ";
     out += line.name;
-    out += std::string(", type=") + TypeWord(line.type) + ", direction=" +
-           DirectionWord(line.direction) + "\"\n";
+    out += std::string(", type=") + TypeWord(line.type) +
+           ", direction=" + DirectionWord(line.direction) + "\"\n";
     for (int r = 0; r < count; ++r) {
       if (step && !step()) return failed("cancelled");
       Put(&out, (long long)line.startRecord + first + r);

@@ -52,9 +52,9 @@ void Buttons(HWND dlg, OrderRun* run) {
   const bool chosen = row >= 0 && row < n;
   EnableWindow(GetDlgItem(dlg, IDC_STO_SUPERIMPOSE), chosen && row > 0);
   if (chosen)
-    SetDlgItemText(dlg, IDC_STO_SUPERIMPOSE,
-                   run->slots[size_t(row)] < 0 ? "&Remove superposition"
-                                               : "&Superimpose on variable above");
+    SetDlgItemText(
+        dlg, IDC_STO_SUPERIMPOSE,
+        run->slots[size_t(row)] < 0 ? "&Remove superposition" : "&Superimpose on variable above");
   EnableWindow(GetDlgItem(dlg, IDC_STO_UP), chosen && row > 0);
   EnableWindow(GetDlgItem(dlg, IDC_STO_DOWN), chosen && row < n - 1);
 }
@@ -186,7 +186,8 @@ int StpEditOrder(HWND owner, FdlEntry* entry) {
   bool changed = false;
   for (int k = 2; k < run.variables + 2; ++k) changed |= vars[k].order != run.slots[size_t(k - 2)];
   if (!changed) return 0;
-  for (int k = 2; k < run.variables + 2; ++k) vars[k].order = std::int16_t(run.slots[size_t(k - 2)]);
+  for (int k = 2; k < run.variables + 2; ++k)
+    vars[k].order = std::int16_t(run.slots[size_t(k - 2)]);
   entry->firstChanged = 1;
   return 1;
 }

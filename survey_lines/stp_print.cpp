@@ -1,5 +1,7 @@
 // Printing a set of stacked profiles from a spec file: every section at the scale fitted to
 // the longest, each as a one-page job of its own.
+#include "survey_lines/stp_print.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "platform/commdlg.h"
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
-#include "survey_lines/stp_print.h"
 #include "survey_lines/stp_private.h"
 #include "survey_lines/stp_window_private.h"
 

@@ -70,8 +70,8 @@ void StrKeepFileNameChars(std::string* text);
 std::string StpXldDefaultName(const std::string& lineName, const std::string& surveyFileName);
 // Writes the shown records of the set to `path` (beside, then renamed over it). `step` is
 // called before each record; FALSE from it cancels. FALSE with the reason on failure.
-BOOL StpWriteXld(const StpLineSet& set, const std::string& path,
-                 const std::function<BOOL()>& step, std::string* reason);
+BOOL StpWriteXld(const StpLineSet& set, const std::string& path, const std::function<BOOL()>& step,
+                 std::string* reason);
 // Command 102 of a stacked-profile window.
 BOOL StpExportXld(HWND window);
 

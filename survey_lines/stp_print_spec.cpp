@@ -10,8 +10,8 @@
 
 #include "layers/fdl.h"
 #include "library/shell.h"
-#include "platform/user.h"
 #include "platform/msgbox.h"
+#include "platform/user.h"
 #include "survey_lines/sld.h"
 #include "survey_lines/stp_print.h"
 #include "survey_lines/stp_private.h"

@@ -1,0 +1,410 @@
+// Stacked-profile sets and export: spec files as a table and as damaged fixtures (with a
+// byte-mutation sweep), a set printed as one PDF file per section read back by poppler, the
+// export's proposed names and written text (read back by numpy), and the order rows.
+#include "survey_lines/stp_print.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/map/mapdraw.h"
+#include "app/startup/config.h"
+#include "library/printer.h"
+#include "platform/msgbox.h"
+#include "platform/testing/answers.h"
+#include "platform/testing/commdlg.h"
+#include "platform/testing/print.h"
+#include "survey_lines/stp_draw_private.h"
+#include "tests/support/run_tool.h"
+#include "tests/survey_lines/stp_fixture.h"
+
+namespace {
+
+const std::vector<int> kRecords = {800, 300, 500};
+const std::string kSldStructFolder = std::string(KESTROV_TEST_DATA) + "/sld";
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(KESTROV_TEST_DATA) + "/stpspec/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Describe(const StpSpec& spec) {
+  std::ostringstream o;
+  o << spec.maps << " maps";
+  for (const StpSpecSection& s : spec.sections) {
+    o << " | " << s.title << ":";
+    for (const StpSpecNode& n : s.nodes) o << " " << n.line << "[" << n.first << "," << n.last << "]";
+  }
+  return o.str();
+}
+
+TEST(StpSpecParse, AcceptedFiles) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"the tool's form, no final line end", Fixture("tool_form.stp"),
+       "1 maps | Map sheet 12: 0[0,799] 1[0,299] | Map sheet 12: 2[4,399]"},
+      {"titles only", Fixture("titles_only.stp"), "2 maps"},
+      {"equal keys across maps are new sections",
+       "\"A\"\n1 5 1 2\n-1 -1 -1 -1\n  'B'  \n2 5 3 4\r\n", "2 maps | A: 0[0,1] | B: 1[2,3]"},
+      {"the end of file ends the map; comments and blanks anywhere",
+       "T\n\n; c\n3 1 1 500 trailing words\n  ! c\n3 2 2 2", "1 maps | T: 2[0,499] | T: 2[1,1]"},
+      {"a key returning later starts a section again", "T\n1 1 1 1\n2 2 1 1\n3 1 1 1\n",
+       "1 maps | T: 0[0,0] | T: 1[0,0] | T: 2[0,0]"},
+      {"the terminator's other numbers are not checked", "T\n1 1 1 1\n99 -1 0 0\n",
+       "1 maps | T: 0[0,0]"},
+      {"nothing at all", "", "0 maps"},
+  };
+  for (const Case& c : cases) {
+    StpSpec spec;
+    StpSpecError e;
+    EXPECT_TRUE(StpParseSpec(c.text, kRecords, &spec, &e)) << c.what << ": " << e.message;
+    EXPECT_EQ(Describe(spec), c.expected) << c.what;
+  }
+}
+
+TEST(StpSpecParse, RefusedFilesNameTheMessageAndTheFileLine) {
+  struct Case {
+    const char* fixture;
+    const char* message;
+    long line;
+  } cases[] = {
+      {"past_end.stp", "Invalid record number(s) for line", 2},
+      {"reversed.stp", "Invalid record number(s) for line", 2},
+      {"not_numbers.stp", "Read error on line number & record limits", 3},
+      {"huge.stp", "Read error on line number & record limits", 2},
+      {"junk.stp", "Read error on line number & record limits", 2},
+      {"bad_line.stp", "Invalid line (subscript)", 2},
+      {"long_line.stp", "Line too long", 2},
+  };
+  for (const Case& c : cases) {
+    StpSpec spec;
+    StpSpecError e;
+    EXPECT_FALSE(StpParseSpec(Fixture(c.fixture), kRecords, &spec, &e)) << c.fixture;
+    EXPECT_EQ(e.message, c.message) << c.fixture;
+    EXPECT_EQ(e.fileLine, c.line) << c.fixture;
+    EXPECT_TRUE(spec.sections.empty()) << c.fixture;
+  }
+  // Records 1 to 1000 of a line of 800: the figures of the "npt" box count from 0.
+  StpSpec spec;
+  StpSpecError e;
+  ASSERT_FALSE(StpParseSpec(Fixture("past_end.stp"), kRecords, &spec, &e));
+  EXPECT_TRUE(e.badRange);
+  EXPECT_EQ(e.first, 0);
+  EXPECT_EQ(e.last, 999);
+  EXPECT_EQ(e.line, 0);
+  EXPECT_EQ(e.records, 800);
+  EXPECT_EQ(e.text, "1 10 1 1000");
+}
+
+// Every byte of a good file changed, dropped or doubled: each result is either a spec whose
+// nodes lie inside their lines or a refusal naming a line of the file.
+TEST(StpSpecParse, MutatedBytesAreRefusedOrSound) {
+  const std::string good = Fixture("tool_form.stp");
+  const long lines = 1 + long(std::count(good.begin(), good.end(), '\n'));
+  std::mt19937 random(17);
+  int refused = 0, accepted = 0;
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (int kind = 0; kind < 4; ++kind) {
+      std::string t = good;
+      if (kind == 0) t[i] = char(random() & 0xff);
+      if (kind == 1) t.erase(i, 1);
+      if (kind == 2) t.insert(i, 1, t[i]);
+      if (kind == 3) t[i] = "-9\n'\0"[random() % 5];
+      StpSpec spec;
+      StpSpecError e;
+      if (StpParseSpec(t, kRecords, &spec, &e)) {
+        ++accepted;
+        for (const StpSpecSection& s : spec.sections)
+          for (const StpSpecNode& n : s.nodes) {
+            ASSERT_GE(n.line, 0);
+            ASSERT_LT(n.line, int(kRecords.size()));
+            ASSERT_LE(0, n.first);
+            ASSERT_LE(n.first, n.last);
+            ASSERT_LT(n.last, kRecords[size_t(n.line)]);
+          }
+      } else {
+        ++refused;
+        ASSERT_FALSE(e.message.empty());
+        ASSERT_GE(e.fileLine, 1);
+        ASSERT_LE(e.fileLine, lines + 1);
+        ASSERT_TRUE(spec.sections.empty());
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(accepted, 0);
+}
+
+TEST(StpPrintRoundScale, NearestWholeDenominatorUnlessNotPositive) {
+  const float cases[][2] = {{2.4f, 2}, {2.5f, 3}, {49999.6f, 50000}, {0.3f, 0.3f}, {-5, -5}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(PrintRoundScale(c[0]), c[1]) << c[0];
+}
+
+TEST(StpXldName, ProposedNames) {
+  const char* cases[][3] = {
+      {"1050", "survey.sld", "sur1050.xld"},
+      {"ABCDEFGH", "survey.sld", "abcdefgh.xld"},
+      {"LONGNAME99", "survey.sld", "longname99.xld"},
+      {"12345", "ab.sld", "ab12345.xld"},  // never the dot of a short name
+      {"L 1.5", "Survey.SLD", "surl15.xld"},
+      {"a/b*c", "x.sld", "xabc.xld"},
+      {"(7)-@", "q~r.sld", "q~r(7)-@.xld"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StpXldDefaultName(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+  std::string kept = "a b.c/d_^$~!#%&-{}()@'`\"e";
+  StrKeepFileNameChars(&kept);
+  EXPECT_EQ(kept, "abcd_^$~!#%&-{}()@'`e");
+}
+
+TEST(StpOrderRows, RowsAndMoves) {
+  std::vector<SldVariable> t(5);
+  const char* names[] = {"X", "Y", "Field", "Altitude", "Count"};
+  const char* units[] = {"m", "m", "nT", " ", "c"};
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(t[size_t(i)].shortName, kSldTextSize, "%s", names[i]);
+    std::snprintf(t[size_t(i)].units, kSldTextSize, "%s", units[i]);
+    t[size_t(i)].stacked = 1;
+  }
+  t[3].stacked = 0;
+  // Count superimposed below the unplotted Altitude names Field, the nearest plotted above.
+  EXPECT_EQ(StpOrderRows(t.data(), {2, 3, -4}),
+            (std::vector<std::string>{"Field (nT)", "not plotted  (Altitude)",
+                                      "Count (c)\t(superimpose on 'Field')"}));
+  EXPECT_EQ(StpOrderRows(t.data(), {2, -3, 9}),
+            (std::vector<std::string>{"Field (nT)", "not plotted  (Altitude)\t(superimpose on "
+                                                    "'Field')",
+                                      "not plotted  (?)"}));
+  // Up from the second row: the superimposed slot may not stay superimposed on the first.
+  std::vector<int> order = {2, -4, 3};
+  EXPECT_TRUE(StpOrderMove(&order, 1, -1));
+  EXPECT_EQ(order, (std::vector<int>{4, 2, 3}));
+  EXPECT_FALSE(StpOrderMove(&order, 0, -1));
+  EXPECT_FALSE(StpOrderMove(&order, 2, 1));
+  EXPECT_TRUE(StpOrderMove(&order, 1, 1));
+  EXPECT_EQ(order, (std::vector<int>{4, 3, 2}));
+}
+
+// ---- On a compiled survey.
+
+class StpSetTest : public StpSurveyTest {
+ protected:
+  StpSetTest() : StpSurveyTest("stpset") {}
+  void SetUp() override {
+    StpSurveyTest::SetUp();
+    ConfigSetDefaults(&Config());
+    TestClearPrinting();
+  }
+  void TearDown() override {
+    TestClearPrinting();
+    StpSurveyTest::TearDown();
+  }
+  // Lines of 800, 300 and 500 records; grid lines 10, 10 and 20.
+  void LoadThree() {
+    Load({StpLineOf("L10", 10, 500000, 3000000, 0, 25, 800),
+          StpLineOf("L20", 10, 501000, 3000000, 0, 25, 300),
+          StpLineOf("L30", 20, 502000, 3000000, 0, 25, 500)});
+  }
+  std::string Tool(const std::vector<std::string>& args) {
+    ToolRun run = RunOutsideTool(args);
+    EXPECT_TRUE(run.ok) << args[0] << " did not run";
+    return run.out;
+  }
+};
+
+TEST_F(StpSetTest, DamagedFileIsReportedOnceWithTheOfferToEdit) {
+  LoadThree();
+  const std::string path = Write("bad.stp", Fixture("past_end.stp"));
+  TestAnswerMessageBox(IDOK, "[0.999] i=0 n=800");
+  TestAnswerMessageBox(IDNO, "Invalid record number(s) for line\nLine 2: 1 10 1 1000\n"
+                             "Do you want to edit file\n" +
+                                 path + " ?");
+  StpSpec spec;
+  EXPECT_FALSE(StpReadSpecFile(nullptr, path.c_str(), &spec));
+  ASSERT_EQ(TestLastMessageBoxes().size(), 2u);
+  EXPECT_EQ(TestLastMessageBoxes()[0].caption, "npt");
+  EXPECT_EQ(TestLastMessageBoxes()[1].caption, "Error in stacked profile spec file");
+}
+
+TEST_F(StpSetTest, TitlesOnlyHaveNoSpecifications) {
+  LoadThree();
+  const std::string path = Write("empty.stp", Fixture("titles_only.stp"));
+  TestAnswerFileDialog({path});
+  TestAnswerMessageBox(IDOK, "There are no stacked profile specifications");
+  StpPrintSpecSet(nullptr);
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, path);
+  EXPECT_EQ(TestPendingPrintAnswers(), 0);
+}
+
+// Three sections, each a job of its own: three one-page PDF files, all at the scale fitted to
+// the longest section, which just fits the profile width.
+TEST_F(StpSetTest, ThreeSectionsPrintAsThreePdfFiles) {
+  LoadThree();
+  const std::string path = Write("set.stp",
+                                 "! two maps\n'North sheet'\n1 10 1 800\n2 10 1 300\n3 20 1 200\n"
+                                 "-1 -1 -1 -1\n\"South sheet\"\n3 20 201 500\n-1 -1 -1 -1\n");
+  const std::string pdf = (root_ / "set.pdf").string();
+  TestAnswerFileDialog({path});
+  TestAnswerMessageBox(IDYES, "3 stacked profile sections (2 maps)\n>>>Note: the paper tray MUST "
+                              "contain 3 pieces of paper!<<<");
+  TestAnswerPdfPrintDialog(pdf, 297, 210);
+  StpPrintSpecSet(nullptr);
+  std::vector<std::string> files;
+  for (const auto& f : std::filesystem::directory_iterator(root_))
+    if (f.path().extension() == ".pdf") files.push_back(f.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 3u);
+  std::set<std::string> scales;
+  std::string titles;
+  for (const std::string& f : files) {
+    const std::string info = Tool({"pdfinfo", f});
+    int pages = 0;
+    const size_t p = info.find("Pages:");
+    ASSERT_NE(p, std::string::npos);
+    std::sscanf(info.c_str() + p, "Pages: %d", &pages);
+    EXPECT_EQ(pages, 1) << f;
+    const std::string text = Tool({"pdftotext", "-layout", f, "-"});
+    const size_t at = text.find("Scale 1: ");
+    ASSERT_NE(at, std::string::npos) << f;
+    scales.insert(text.substr(at, text.find("  ", at) - at));
+    titles += text.find("North sheet") != std::string::npos ? "N" : "";
+    titles += text.find("South sheet") != std::string::npos ? "S" : "";
+  }
+  EXPECT_EQ(scales.size(), 1u);
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, "NNS");
+  // Line L10 runs 799 x 25 m; the profile width of the same paper with no margins.
+  PRINTDLG pd;
+  TestAnswerPdfPrintDialog((root_ / "probe.pdf").string(), 297, 210);
+  ASSERT_TRUE(PrnRunDialog(nullptr, &pd, FALSE, TRUE));
+  HDC dc = PrnCreateDC(&pd);
+  ASSERT_NE(dc, nullptr);
+  int page[2];
+  PrintGetPageSizeMm(dc, &page[0], &page[1]);
+  StpScale zero;
+  zero.leftMargin = zero.rightMargin = zero.topMargin = zero.bottomMargin = 0;
+  StpSetScale(zero);
+  StpLayout layout;
+  const FdlEntry* e = FdlGetEntry(FdlFindType(kFileSld));
+  ASSERT_TRUE(StpComputeLayout(dc, static_cast<const SldVariable*>(e->firstTable),
+                               static_cast<const SldHeader*>(e->state)->variables,
+                               float(page[0]), float(page[1]), &layout));
+  PrnRelease(&pd);
+  const float width = layout.profileWidth;
+  std::string digits;
+  for (char c : *scales.begin())
+    if (c >= '0' && c <= '9') digits += c;
+  const double n = std::stod(digits.substr(1));  // past the "1" of "1:"
+  EXPECT_LE(799 * 25 * 1000 / n, width);
+  EXPECT_GT(799 * 25 * 1000 / (n - 2), width);
+}
+
+TEST_F(StpSetTest, NoAnswerPrintsNothing) {
+  LoadThree();
+  const std::string path = Write("set.stp", Fixture("tool_form.stp"));
+  TestAnswerFileDialog({path});
+  TestAnswerMessageBox(IDNO, "2 stacked profile sections (1 maps)");
+  StpPrintSpecSet(nullptr);
+  EXPECT_EQ(TestPrintDialogsSeen().size(), 0u);
+}
+
+// ---- Export.
+
+class StpXldTest : public StpSurveyTest {
+ protected:
+  StpXldTest() : StpSurveyTest("stpxld") {}
+  // Field and the four-sample count plotted; the altitude not.
+  StpLineSet* Build() {
+    FdlEntry* e = Load({StpLineOf("1050", 7, 500000.5, 5234567.8, 0.5, 25.1, 30),
+                        StpLineOf("B", 7, 501000, 5234000, 0, -25, 25)});
+    Vars(e)[2].stacked = 1, Vars(e)[3].stacked = 0, Vars(e)[4].stacked = 1;
+    StpLineSet* set = StpBuildLineList(0);
+    EXPECT_NE(set, nullptr);
+    EXPECT_EQ(set->nodes.size(), 2u);
+    return set;
+  }
+};
+
+TEST_F(StpXldTest, ZoomedLineAndHiddenLineGolden) {
+  StpLineSet* set = Build();
+  ASSERT_NE(set, nullptr);
+  set->nodes[0].firstRecord = 10, set->nodes[0].lastRecord = 12;
+  set->nodes[1].firstRecord = -1, set->nodes[1].lastRecord = -1;
+  const std::string out = (root_ / "Out.XLD").string();
+  std::string reason;
+  ASSERT_TRUE(StpWriteXld(*set, out, nullptr, &reason)) << reason;
+  const std::string got = Read(out);
+  const std::string golden = Fixture("zoomed.xld");
+  EXPECT_EQ(got, golden);
+  EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+  StpFreeLineList(set);
+}
+
+// numpy reads the rows back: 11 rows for records 10 to 20, the fiducials, and every X and Y
+// the same float as in the survey's source text.
+TEST_F(StpXldTest, NumpyReadsTheRowsBackToTheSameFloats) {
+  StpLineSet* set = Build();
+  ASSERT_NE(set, nullptr);
+  set->nodes[0].firstRecord = 10, set->nodes[0].lastRecord = 20;
+  set->nodes[1].firstRecord = 0, set->nodes[1].lastRecord = 24;
+  const std::string out = (root_ / "both.xld").string();
+  std::string reason;
+  ASSERT_TRUE(StpWriteXld(*set, out, nullptr, &reason)) << reason;
+  // The expected rows come from the survey file read on its own (the struct-based reader).
+  const std::string script =
+      "import sys, numpy as np\n"
+      "sys.path.insert(0, sys.argv[3])\n"
+      "import sld_struct\n"
+      "rows = [l for l in open(sys.argv[1]) if l[:1].isdigit()]\n"
+      "a = np.genfromtxt(rows, delimiter=',', dtype=np.float64)\n"
+      "s = sld_struct.read(sys.argv[2])\n"
+      "want = []\n"
+      "for i, first, last in ((0, 10, 20), (1, 0, 24)):\n"
+      "    l = s['lines'][i]\n"
+      "    for r in range(first, last + 1):\n"
+      "        row = [l['start'] + r]\n"
+      "        for k in (2, 4, 0, 1):\n"
+      "            m = s['variables'][k]['rate']\n"
+      "            row += l['values'][k][r * m:(r + 1) * m]\n"
+      "        want.append(row)\n"
+      "want = np.array(want, dtype=np.float64)\n"
+      "print(a.shape, int(a[0, 0]), int(a[11, 0]))\n"
+      "print(bool((a[:, 0] == want[:, 0]).all()), "
+      "bool((np.float32(a[:, 1:]) == np.float32(want[:, 1:])).all()))\n";
+  const std::string py = Write("check.py", script);
+  ToolRun run = RunOutsideTool(
+      {"/usr/bin/python3", py, out, (root_ / "survey.sld").string(), kSldStructFolder});
+  ASSERT_TRUE(run.ok) << "python3-numpy did not run";
+  EXPECT_EQ(run.out, "(36, 8) 11 1\nTrue True\n");
+  StpFreeLineList(set);
+}
+
+TEST_F(StpXldTest, CancelledExportKeepsTheOldFile) {
+  StpLineSet* set = Build();
+  ASSERT_NE(set, nullptr);
+  const std::string out = Write("old.xld", "the old export\n");
+  int calls = 0;
+  std::string reason;
+  EXPECT_FALSE(StpWriteXld(*set, out, [&]() -> BOOL { return ++calls < 5; }, &reason));
+  EXPECT_EQ(reason, "cancelled");
+  EXPECT_EQ(Read(out), "the old export\n");
+  EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+  // A folder that does not exist: refused, nothing made.
+  EXPECT_FALSE(StpWriteXld(*set, (root_ / "no" / "x.xld").string(), nullptr, &reason));
+  StpFreeLineList(set);
+}
+
+}  // namespace
