@@ -282,6 +282,13 @@ def bob():
             put(out, os.path.basename(path), read(path))
 
 
+def stpspec():
+    # The stacked-profile spec-file fixtures: the tool's form and each refused file.
+    out = corpus('stpspec')
+    for path in sorted(glob.glob(os.path.join(DATA, 'stpspec', '*.stp'))):
+        put(out, os.path.basename(path), read(path))
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -299,3 +306,4 @@ if __name__ == '__main__':
     shape_themes()
     stp()
     bob()
+    stpspec()

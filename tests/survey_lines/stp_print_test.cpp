@@ -44,7 +44,8 @@ std::string Describe(const StpSpec& spec) {
   o << spec.maps << " maps";
   for (const StpSpecSection& s : spec.sections) {
     o << " | " << s.title << ":";
-    for (const StpSpecNode& n : s.nodes) o << " " << n.line << "[" << n.first << "," << n.last << "]";
+    for (const StpSpecNode& n : s.nodes)
+      o << " " << n.line << "[" << n.first << "," << n.last << "]";
   }
   return o.str();
 }
@@ -185,8 +186,9 @@ TEST(StpOrderRows, RowsAndMoves) {
             (std::vector<std::string>{"Field (nT)", "not plotted  (Altitude)",
                                       "Count (c)\t(superimpose on 'Field')"}));
   EXPECT_EQ(StpOrderRows(t.data(), {2, -3, 9}),
-            (std::vector<std::string>{"Field (nT)", "not plotted  (Altitude)\t(superimpose on "
-                                                    "'Field')",
+            (std::vector<std::string>{"Field (nT)",
+                                      "not plotted  (Altitude)\t(superimpose on "
+                                      "'Field')",
                                       "not plotted  (?)"}));
   // Up from the second row: the superimposed slot may not stay superimposed on the first.
   std::vector<int> order = {2, -4, 3};
@@ -229,9 +231,10 @@ TEST_F(StpSetTest, DamagedFileIsReportedOnceWithTheOfferToEdit) {
   LoadThree();
   const std::string path = Write("bad.stp", Fixture("past_end.stp"));
   TestAnswerMessageBox(IDOK, "[0.999] i=0 n=800");
-  TestAnswerMessageBox(IDNO, "Invalid record number(s) for line\nLine 2: 1 10 1 1000\n"
-                             "Do you want to edit file\n" +
-                                 path + " ?");
+  TestAnswerMessageBox(IDNO,
+                       "Invalid record number(s) for line\nLine 2: 1 10 1 1000\n"
+                       "Do you want to edit file\n" +
+                           path + " ?");
   StpSpec spec;
   EXPECT_FALSE(StpReadSpecFile(nullptr, path.c_str(), &spec));
   ASSERT_EQ(TestLastMessageBoxes().size(), 2u);
@@ -258,8 +261,9 @@ TEST_F(StpSetTest, ThreeSectionsPrintAsThreePdfFiles) {
                                  "-1 -1 -1 -1\n\"South sheet\"\n3 20 201 500\n-1 -1 -1 -1\n");
   const std::string pdf = (root_ / "set.pdf").string();
   TestAnswerFileDialog({path});
-  TestAnswerMessageBox(IDYES, "3 stacked profile sections (2 maps)\n>>>Note: the paper tray MUST "
-                              "contain 3 pieces of paper!<<<");
+  TestAnswerMessageBox(IDYES,
+                       "3 stacked profile sections (2 maps)\n>>>Note: the paper tray MUST "
+                       "contain 3 pieces of paper!<<<");
   TestAnswerPdfPrintDialog(pdf, 297, 210);
   StpPrintSpecSet(nullptr);
   std::vector<std::string> files;
@@ -300,8 +304,8 @@ TEST_F(StpSetTest, ThreeSectionsPrintAsThreePdfFiles) {
   StpLayout layout;
   const FdlEntry* e = FdlGetEntry(FdlFindType(kFileSld));
   ASSERT_TRUE(StpComputeLayout(dc, static_cast<const SldVariable*>(e->firstTable),
-                               static_cast<const SldHeader*>(e->state)->variables,
-                               float(page[0]), float(page[1]), &layout));
+                               static_cast<const SldHeader*>(e->state)->variables, float(page[0]),
+                               float(page[1]), &layout));
   PrnRelease(&pd);
   const float width = layout.profileWidth;
   std::string digits;
@@ -398,13 +402,36 @@ TEST_F(StpXldTest, CancelledExportKeepsTheOldFile) {
   const std::string out = Write("old.xld", "the old export\n");
   int calls = 0;
   std::string reason;
-  EXPECT_FALSE(StpWriteXld(*set, out, [&]() -> BOOL { return ++calls < 5; }, &reason));
+  EXPECT_FALSE(StpWriteXld(
+      *set, out, [&]() -> BOOL { return ++calls < 5; }, &reason));
   EXPECT_EQ(reason, "cancelled");
   EXPECT_EQ(Read(out), "the old export\n");
   EXPECT_FALSE(std::filesystem::exists(out + ".part"));
   // A folder that does not exist: refused, nothing made.
   EXPECT_FALSE(StpWriteXld(*set, (root_ / "no" / "x.xld").string(), nullptr, &reason));
   StpFreeLineList(set);
+}
+
+}  // namespace
+
+namespace {
+
+// The build's sample set against the build's sample survey: one map, four sections, the grid
+// line flown in two pieces as one section of two.
+class StpSampleSetTest : public StpSurveyTest {
+ protected:
+  StpSampleSetTest() : StpSurveyTest("stpsample") {}
+};
+
+TEST_F(StpSampleSetTest, TheSampleSetReadsAgainstTheSampleSurvey) {
+  const std::string samples = KESTROV_SAMPLES_DIR;
+  ASSERT_TRUE(FdlAddFile(nullptr, (samples + "/demo.sld").c_str(), "", FALSE, 0));
+  StpSpec spec;
+  ASSERT_TRUE(StpReadSpecFile(nullptr, (samples + "/demo.stp").c_str(), &spec));
+  EXPECT_EQ(spec.maps, 1);
+  ASSERT_EQ(spec.sections.size(), 4u);
+  EXPECT_EQ(spec.sections[3].nodes.size(), 2u);
+  for (const StpSpecSection& s : spec.sections) EXPECT_EQ(s.title, "Sample survey, map sheet 1");
 }
 
 }  // namespace
