@@ -56,13 +56,14 @@ void Toggle(HWND window, UINT id, BOOL* option) {
 void Print(HWND window, UINT) {
   StpLineSet* set = StpGetLineSet(window);
   if (!set || FdlFindType(kFileSld) < 0) return;
+  StpMakeScaleCurrent(window);
+  StpScale job = StpGetScale();
+  FloatRange r;
+  StpGetRangeExtent(*set, &r);
+  job.xOrigin = r.min, job.xEnd = r.max;
   PRINTDLG pd;
-  if (PrnRunDialog(window, &pd, FALSE, TRUE)) {
-    StpMakeScaleCurrent(window);
-    char title[256];
-    GetWindowText(window, title, sizeof title);
-    StpPrintSections(window, &pd, {set}, {title}, 0);
-  }
+  if (!StpPrintDialog(window, *set, nullptr, &pd, &job)) return;
+  StpPrintJobs(window, &pd, job, {set}, {""});
   PrnRelease(&pd);
 }
 void Export(HWND window, UINT) { StpExportXld(window); }

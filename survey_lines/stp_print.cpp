@@ -21,27 +21,6 @@ namespace {
 
 constexpr const char* kDocName = "Kestrov Stacked Profiles";
 
-// The denominator at which the range fills the profile width of the page; the width is taken
-// from the layout on the printer DC.
-BOOL FitScale(HDC dc, StpScale* scale) {
-  const FdlEntry* e = FdlGetEntry(FdlFindType(kFileSld));
-  if (!e || !e->state || !e->firstTable) return FALSE;
-  int page[2] = {0, 0};
-  PrintGetPageSizeMm(dc, &page[0], &page[1]);
-  const StpScale saved = StpGetScale();
-  StpSetScale(*scale);
-  StpLayout layout;
-  const BOOL plotted = StpComputeLayout(dc, static_cast<const SldVariable*>(e->firstTable),
-                                        static_cast<const SldHeader*>(e->state)->variables,
-                                        float(page[0]), float(page[1]), &layout);
-  StpSetScale(saved);
-  if (!plotted || !(layout.profileWidth > 0)) return FALSE;
-  float width = scale->xEnd - scale->xOrigin;
-  if (!(width > 0)) width = 2.0f;
-  scale->scale = PrintRoundScale(width * 1000.0f / layout.profileWidth) + 1.0f;
-  return TRUE;
-}
-
 BOOL ChooseSpecFile(HWND owner, char* path, DWORD size) {
   OPENFILENAME ofn;
   ofn.hwndOwner = owner;
@@ -55,19 +34,31 @@ BOOL ChooseSpecFile(HWND owner, char* path, DWORD size) {
 
 }  // namespace
 
-int StpPrintSections(HWND owner, PRINTDLG* pd, const std::vector<StpLineSet*>& sections,
+int StpPrintSections(HWND owner, const std::vector<StpLineSet*>& sections,
                      const std::vector<std::string>& titles, int longest) {
   if (longest < 0 || longest >= int(sections.size())) return 0;
-  HDC dc = pd->hDC ? pd->hDC : PrnCreateDC(pd);
-  if (!dc) return 0;
   FloatRange r;
   StpGetRangeExtent(*sections[size_t(longest)], &r);
   StpScale job = StpGetScale();
-  job.leftMargin = job.rightMargin = job.topMargin = job.bottomMargin = 0;
   job.xOrigin = r.min, job.xEnd = r.max;
-  if (!FitScale(dc, &job)) return 0;
+  char caption[128];
+  std::snprintf(caption, sizeof caption,
+                "Print Layout for Longest Stacked Profile of Set (%d of %d)", longest + 1,
+                int(sections.size()));
+  PRINTDLG pd;
+  if (!StpPrintDialog(owner, *sections[size_t(longest)], caption, &pd, &job)) return 0;
+  const int printed = StpPrintJobs(owner, &pd, job, sections, titles);
+  PrnRelease(&pd);
+  return printed;
+}
+
+int StpPrintJobs(HWND owner, PRINTDLG* pd, const StpScale& job,
+                 const std::vector<StpLineSet*>& sections, const std::vector<std::string>& titles) {
+  HDC dc = pd->hDC;
+  if (!dc) return 0;
   int printed = 0;
   const long n = long(sections.size());
+  // Paints of the windows would change the current scale in the middle of a page.
   StpSetPrinting(true);
   for (long i = 0; i < n; ++i) {
     StpLineSet& set = *sections[size_t(i)];
@@ -80,6 +71,7 @@ int StpPrintSections(HWND owner, PRINTDLG* pd, const std::vector<StpLineSet*>& s
     PrintShowPageCount(i + 1, n);
     const StpScale saved = StpGetScale();
     StpScale s = job;
+    FloatRange r;
     StpGetRangeExtent(set, &r);
     s.xOrigin = r.min, s.xEnd = r.max;
     StpSetScale(s);
@@ -124,10 +116,7 @@ void StpPrintSpecSet(HWND owner) {
     titles.push_back(s.title);
   }
   if (ok) {
-    const int longest = StpFindLongestSection(sets);
-    PRINTDLG pd;
-    if (PrnRunDialog(owner, &pd, FALSE, TRUE)) StpPrintSections(owner, &pd, sets, titles, longest);
-    PrnRelease(&pd);
+    StpPrintSections(owner, sets, titles, StpFindLongestSection(sets));
   }
   for (StpLineSet* s : sets) StpFreeLineList(s);
 }

@@ -57,9 +57,26 @@ int StpFindLongestSection(const std::vector<StpLineSet*>& sections);
 StpLineSet* StpSectionLineSet(const StpSpecSection& section);
 // Command 704: choose a spec file and print its sections, each as a job of its own.
 void StpPrintSpecSet(HWND owner);
-// The job loop over built sections at the scale fitted to the longest; the number printed.
-int StpPrintSections(HWND owner, PRINTDLG* pd, const std::vector<StpLineSet*>& sections,
+// The print dialog run on the longest section, then one job per section; the number printed.
+int StpPrintSections(HWND owner, const std::vector<StpLineSet*>& sections,
                      const std::vector<std::string>& titles, int longest);
+// One job per section at the job's scale and margins, each over its own X range; a failed or
+// interrupted page ends the loop. The number printed.
+int StpPrintJobs(HWND owner, PRINTDLG* pd, const StpScale& job,
+                 const std::vector<StpLineSet*>& sections, const std::vector<std::string>& titles);
+
+// ---- The print dialog.
+
+// Kept while the program runs.
+struct StpPrintOptions {
+  BOOL background = FALSE;
+  BOOL printScale = TRUE;
+};
+StpPrintOptions& StpPrintKeptOptions();
+// Runs the print dialog for the set (the caption replaces the dialog's when given: printing a
+// set); `job` holds the X range on entry. TRUE with the printer's DC in `pd` and the scale and
+// margins in `job`; FALSE (the set-up released) when cancelled.
+BOOL StpPrintDialog(HWND owner, const StpLineSet& set, LPCSTR caption, PRINTDLG* pd, StpScale* job);
 
 // ---- Export.
 

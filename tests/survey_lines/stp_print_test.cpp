@@ -19,10 +19,14 @@
 #include "app/map/mapdraw.h"
 #include "app/startup/config.h"
 #include "library/printer.h"
+#include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 #include "platform/testing/commdlg.h"
+#include "platform/testing/dialogs.h"
 #include "platform/testing/print.h"
+#include "platform/user.h"
+#include "resources/stp_print_ids.h"
 #include "survey_lines/stp_draw_private.h"
 #include "tests/support/run_tool.h"
 #include "tests/survey_lines/stp_fixture.h"
@@ -209,10 +213,38 @@ class StpSetTest : public StpSurveyTest {
     StpSurveyTest::SetUp();
     ConfigSetDefaults(&Config());
     TestClearPrinting();
+    TestClearDialogScripts();
   }
   void TearDown() override {
+    EXPECT_EQ(TestPendingDialogScripts(), 0);
+    TestClearDialogScripts();
     TestClearPrinting();
     StpSurveyTest::TearDown();
+  }
+  // The profile width of A4 across with no margins.
+  float PageWidth() {
+    PRINTDLG pd;
+    TestAnswerPdfPrintDialog((root_ / "probe.pdf").string(), 297, 210);
+    EXPECT_TRUE(PrnRunDialog(nullptr, &pd, FALSE, TRUE));
+    HDC dc = PrnCreateDC(&pd);
+    EXPECT_NE(dc, nullptr);
+    int page[2];
+    PrintGetPageSizeMm(dc, &page[0], &page[1]);
+    StpScale zero;
+    zero.leftMargin = zero.rightMargin = zero.topMargin = zero.bottomMargin = 0;
+    StpSetScale(zero);
+    StpLayout layout;
+    const FdlEntry* e = FdlGetEntry(FdlFindType(kFileSld));
+    EXPECT_TRUE(StpComputeLayout(dc, static_cast<const SldVariable*>(e->firstTable),
+                                 static_cast<const SldHeader*>(e->state)->variables, float(page[0]),
+                                 float(page[1]), &layout));
+    PrnRelease(&pd);
+    return layout.profileWidth;
+  }
+  static std::string Field(HWND dlg, int id) {
+    char text[64] = {};
+    GetDlgItemText(dlg, id, text, sizeof text);
+    return text;
   }
   // Lines of 800, 300 and 500 records; grid lines 10, 10 and 20.
   void LoadThree() {
@@ -265,7 +297,11 @@ TEST_F(StpSetTest, ThreeSectionsPrintAsThreePdfFiles) {
                        "3 stacked profile sections (2 maps)\n>>>Note: the paper tray MUST "
                        "contain 3 pieces of paper!<<<");
   TestAnswerPdfPrintDialog(pdf, 297, 210);
+  TestScriptDialog(IDD_STP_PRINT, TestDialogScript().Press(IDC_STP_SETUP).Press(IDOK));
   StpPrintSpecSet(nullptr);
+  ASSERT_FALSE(TestDialogsSeen().empty());
+  EXPECT_EQ(TestDialogsSeen().back().caption,
+            "Print Layout for Longest Stacked Profile of Set (1 of 3)");
   std::vector<std::string> files;
   for (const auto& f : std::filesystem::directory_iterator(root_))
     if (f.path().extension() == ".pdf") files.push_back(f.path().string());
@@ -291,29 +327,61 @@ TEST_F(StpSetTest, ThreeSectionsPrintAsThreePdfFiles) {
   std::sort(titles.begin(), titles.end());
   EXPECT_EQ(titles, "NNS");
   // Line L10 runs 799 x 25 m; the profile width of the same paper with no margins.
-  PRINTDLG pd;
-  TestAnswerPdfPrintDialog((root_ / "probe.pdf").string(), 297, 210);
-  ASSERT_TRUE(PrnRunDialog(nullptr, &pd, FALSE, TRUE));
-  HDC dc = PrnCreateDC(&pd);
-  ASSERT_NE(dc, nullptr);
-  int page[2];
-  PrintGetPageSizeMm(dc, &page[0], &page[1]);
-  StpScale zero;
-  zero.leftMargin = zero.rightMargin = zero.topMargin = zero.bottomMargin = 0;
-  StpSetScale(zero);
-  StpLayout layout;
-  const FdlEntry* e = FdlGetEntry(FdlFindType(kFileSld));
-  ASSERT_TRUE(StpComputeLayout(dc, static_cast<const SldVariable*>(e->firstTable),
-                               static_cast<const SldHeader*>(e->state)->variables, float(page[0]),
-                               float(page[1]), &layout));
-  PrnRelease(&pd);
-  const float width = layout.profileWidth;
+  const float width = PageWidth();
   std::string digits;
   for (char c : *scales.begin())
     if (c >= '0' && c <= '9') digits += c;
   const double n = std::stod(digits.substr(1));  // past the "1" of "1:"
   EXPECT_LE(799 * 25 * 1000 / n, width);
   EXPECT_GT(799 * 25 * 1000 / (n - 2), width);
+}
+
+// Fit gives the rounded denominator + 1 for the shown range; bad scales and margins are
+// refused with the old value kept; every opening starts with zero margins.
+TEST_F(StpSetTest, PrintDialogFitsAndChecksItsFields) {
+  LoadThree();
+  StpLineSet* set = StpBuildLineList(2);  // L30: 499 x 25 m
+  ASSERT_NE(set, nullptr);
+  const float width = PageWidth();
+  const float expected = PrintRoundScale(499 * 25 * 1000.0f / width) + 1;
+  std::string fitted, left, scale, top;
+  TestAnswerPdfPrintDialog((root_ / "one.pdf").string(), 297, 210);
+  TestAnswerMessageBox(IDOK, "Invalid margin");
+  TestAnswerMessageBox(IDOK, "Invalid map scale");
+  TestAnswerMessageBox(IDOK, "Invalid margin");  // no room left for the panels
+  TestScriptDialog(IDD_STP_PRINT, TestDialogScript()
+                                      .Press(IDC_STP_SETUP)
+                                      .Call([&](HWND dlg) { fitted = Field(dlg, IDC_STP_SCALE); })
+                                      .SetText(IDC_STP_LEFT, "600")
+                                      .Press(IDC_STP_FIT)
+                                      .Call([&](HWND dlg) { left = Field(dlg, IDC_STP_LEFT); })
+                                      .SetText(IDC_STP_SCALE, "0")
+                                      .Press(IDC_STP_FIT)
+                                      .Call([&](HWND dlg) { scale = Field(dlg, IDC_STP_SCALE); })
+                                      .SetText(IDC_STP_TOP, "205")
+                                      .Press(IDC_STP_FIT)
+                                      .Call([&](HWND dlg) { top = Field(dlg, IDC_STP_TOP); })
+                                      .SetText(IDC_STP_LEFT, "12.5")
+                                      .Press(IDOK));
+  FloatRange r;
+  StpGetRangeExtent(*set, &r);
+  StpScale job;
+  job.xOrigin = r.min, job.xEnd = r.max, job.leftMargin = 30;
+  PRINTDLG pd;
+  ASSERT_TRUE(StpPrintDialog(nullptr, *set, nullptr, &pd, &job));
+  EXPECT_NE(pd.hDC, nullptr);
+  PrnRelease(&pd);
+  EXPECT_EQ(std::stof(fitted), expected);
+  EXPECT_EQ(std::stof(left), 0);
+  EXPECT_EQ(std::stof(scale), expected);
+  EXPECT_EQ(std::stof(top), 0);
+  EXPECT_EQ(job.scale, expected);
+  EXPECT_EQ(job.leftMargin, 12.5f);
+  EXPECT_EQ(job.rightMargin, 0);
+  // Cancel Print returns nothing.
+  TestScriptDialog(IDD_STP_PRINT, TestDialogScript().Press(IDCANCEL));
+  EXPECT_FALSE(StpPrintDialog(nullptr, *set, nullptr, &pd, &job));
+  StpFreeLineList(set);
 }
 
 TEST_F(StpSetTest, NoAnswerPrintsNothing) {
