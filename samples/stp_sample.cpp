@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(out, "! Stacked profile specifications for map sheet 1\n");
-  std::fprintf(out, "! survey: %s\n! line  grid line  first last  name  records\n",
-               d.header.title);
+  std::fprintf(out, "! survey: %s\n! line  grid line  first last  name  records\n", d.header.title);
   std::fprintf(out, "'Sample survey, map sheet 1'\n");
   // A few sheets of paper: the first three grid lines and the first one flown in pieces.
   int kept = 0;
