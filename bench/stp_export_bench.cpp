@@ -76,7 +76,8 @@ std::string WriteSurvey() {
       block[size_t(kRecords + j)] = float(3000000 + 100.0 * i);
     }
     for (int k = 2; k < kVariables + 2; ++k)
-      for (int j = 0; j < kRecords; ++j) block[size_t(kRecords) * size_t(k) + size_t(j)] = Value(k, j);
+      for (int j = 0; j < kRecords; ++j)
+        block[size_t(kRecords) * size_t(k) + size_t(j)] = Value(k, j);
     SldWriteFloats(out, block.data(), block.size());
   }
   std::fclose(out);
@@ -106,6 +107,11 @@ BENCHMARK(BM_StpWriteXld)->Unit(benchmark::kMillisecond);
 
 void BM_ToCharsSameNumbers(benchmark::State& state) {
   std::vector<char> buffer(size_t(120) * 1024 * 1024);
+  // The numbers made once, as the export reads them from the file.
+  std::vector<float> values(size_t(kRecords) * kVariables);
+  for (int j = 0; j < kRecords; ++j)
+    for (int k = 2; k < kVariables + 2; ++k)
+      values[size_t(j) * kVariables + size_t(k - 2)] = Value(k, j);
   for (auto _ : state) {
     char* p = buffer.data();
     char* end = buffer.data() + buffer.size();
@@ -114,7 +120,7 @@ void BM_ToCharsSameNumbers(benchmark::State& state) {
         p = std::to_chars(p, end, j + 1).ptr;
         for (int k = 2; k < kVariables + 2; ++k) {
           *p++ = ',';
-          p = std::to_chars(p, end, Value(k, j)).ptr;
+          p = std::to_chars(p, end, values[size_t(j) * kVariables + size_t(k - 2)]).ptr;
         }
         *p++ = ',';
         p = std::to_chars(p, end, float(500000 + 10.0 * j)).ptr;

@@ -123,6 +123,13 @@ INT_PTR CALLBACK DLGPROCBKSTP(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) 
           return TRUE;
         }
         case IDC_STB_HELP: HelpShowCommonDialogTopic(dlg, IDC_STB_HELP); return TRUE;
+        case IDC_STB_NONE:
+        case IDC_STB_AXES:
+        case IDC_STB_BETWEEN:
+        case IDC_STB_BOTH:
+          // One choice: the clicked button alone stays checked.
+          CheckRadioButton(dlg, IDC_STB_NONE, IDC_STB_FILL, LOWORD(wParam));
+          return TRUE;
         default: return TRUE;
       }
     default: return FALSE;

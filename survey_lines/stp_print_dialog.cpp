@@ -59,8 +59,8 @@ BOOL Layout(PrintRun* run, const StpScale& scale, StpLayout* out, int page[2]) {
   if (!ok) return FALSE;
   // The layout keeps panels of at least 1 mm; here the margins must leave real room.
   const float across = float(page[0]) - out->leftEdge - scale.rightMargin;
-  const float down = float(page[1]) - scale.topMargin - scale.bottomMargin - 17.8f -
-                     float(out->panels - 1) * 1.6f;
+  const float down =
+      float(page[1]) - scale.topMargin - scale.bottomMargin - 17.8f - float(out->panels - 1) * 1.6f;
   return across > 0 && down > 0;
 }
 
@@ -192,8 +192,10 @@ void Preview(HWND dlg, PrintRun* run) {
         const float y =
             base + l.panelHeight * 0.3f * (1 + std::sin(t * 5 * 2 * 3.14159265f));  // 0 .. 0.6
         const int px = X(l.leftEdge + t * (right - l.leftEdge)), py = Y(y);
-        if (i == 0) MoveToEx(dc, px, py, nullptr);
-        else LineTo(dc, px, py);
+        if (i == 0)
+          MoveToEx(dc, px, py, nullptr);
+        else
+          LineTo(dc, px, py);
       }
     }
     SelectObject(dc, old);
@@ -242,8 +244,8 @@ BOOL Init(HWND dlg, PrintRun* run) {
   PrnRelease(run->pd);
   if (PrnRunDialog(dlg, run->pd, TRUE, TRUE)) PrnCreateDC(run->pd);
   if (!run->caption.empty()) SetWindowText(dlg, run->caption.c_str());
-  run->scale.leftMargin = run->scale.rightMargin = run->scale.topMargin =
-      run->scale.bottomMargin = 0;
+  run->scale.leftMargin = run->scale.rightMargin = run->scale.topMargin = run->scale.bottomMargin =
+      0;
   ShowPrinter(dlg, run);
   Fit(dlg, run);
   ShowFields(dlg, run);
@@ -263,9 +265,7 @@ void Command(HWND dlg, int id, int code) {
     case IDC_STP_BOTTOM:
       if (code == EN_KILLFOCUS) ReadField(dlg, run, id);
       return;
-    case IDC_STP_FIT:
-      Fit(dlg, run);
-      return;
+    case IDC_STP_FIT: Fit(dlg, run); return;
     case IDC_STP_COPIES: ChangePrinter(dlg, run, TRUE); return;
     case IDC_STP_SETUP: ChangePrinter(dlg, run, FALSE); return;
     case IDC_STP_BACKGROUND:

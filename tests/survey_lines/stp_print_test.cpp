@@ -503,3 +503,108 @@ TEST_F(StpSampleSetTest, TheSampleSetReadsAgainstTheSampleSurvey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dialogs 250 and 217 on the compiled survey (Field, Altitude, Count in slots 2, 3, 4).
+class StpOrderDialogTest : public StpSurveyTest {
+ protected:
+  StpOrderDialogTest() : StpSurveyTest("stporder") {}
+  void SetUp() override {
+    StpSurveyTest::SetUp();
+    TestClearDialogScripts();
+    entry_ = Load({StpLineOf("A", 7, 500000, 3000000, 0, 25, 20)});
+    for (int k = 2; k <= 4; ++k) Vars(entry_)[k].stacked = 1, Vars(entry_)[k].order = short(k);
+    entry_->firstChanged = 0;
+  }
+  void TearDown() override {
+    EXPECT_EQ(TestPendingDialogScripts(), 0);
+    TestClearDialogScripts();
+    StpBackgroundDisplayType() = 2;
+    StpSurveyTest::TearDown();
+  }
+  static std::string Text(HWND dlg, int id) {
+    char t[128] = {};
+    GetDlgItemText(dlg, id, t, sizeof t);
+    return t;
+  }
+  static std::string Row(HWND dlg, int row) {
+    char t[256] = {};
+    SendDlgItemMessage(dlg, IDC_STO_LIST, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(t));
+    return t;
+  }
+  static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)); }
+  FdlEntry* entry_ = nullptr;
+};
+
+TEST_F(StpOrderDialogTest, SuperimposeRemoveAndMove) {
+  std::vector<std::string> seen;
+  auto state = [&](HWND dlg) {
+    seen.push_back(Row(dlg, 0) + "|" + Row(dlg, 1) + "|" + Text(dlg, IDC_STO_SUPERIMPOSE) + "|" +
+                   (Enabled(dlg, IDC_STO_SUPERIMPOSE) ? "S" : "-") +
+                   (Enabled(dlg, IDC_STO_UP) ? "U" : "-") +
+                   (Enabled(dlg, IDC_STO_DOWN) ? "D" : "-"));
+  };
+  TestScriptDialog(IDD_STP_ORDER, TestDialogScript()
+                                      .Call(state)
+                                      .Select(IDC_STO_LIST, 0)
+                                      .Call(state)
+                                      .Select(IDC_STO_LIST, 1)
+                                      .Press(IDC_STO_SUPERIMPOSE)
+                                      .Call(state)
+                                      .DoubleClick(IDC_STO_LIST, 1)
+                                      .Call(state)
+                                      .Press(IDC_STO_SUPERIMPOSE)
+                                      .Press(IDC_STO_UP)
+                                      .Call(state)
+                                      .Press(IDOK));
+  EXPECT_EQ(StpEditOrder(nullptr, entry_), 1);
+  const std::vector<std::string> expected = {
+      "Field (nT)|Altitude (m)|&Superimpose on variable above|---",
+      "Field (nT)|Altitude (m)|&Superimpose on variable above|--D",
+      "Field (nT)|Altitude (m)\t(superimpose on 'Field')|&Remove superposition|SUD",
+      "Field (nT)|Altitude (m)|&Superimpose on variable above|SUD",
+      // Up took the superimposed Altitude to the first row, where it cannot stay superimposed.
+      "Altitude (m)|Field (nT)|&Superimpose on variable above|--D",
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(Vars(entry_)[2].order, 3);
+  EXPECT_EQ(Vars(entry_)[3].order, 2);
+  EXPECT_EQ(Vars(entry_)[4].order, 4);
+  EXPECT_EQ(entry_->firstChanged, 1);
+  entry_->firstChanged = 0;  // no save offer at the end
+}
+
+TEST_F(StpOrderDialogTest, OkWithoutAChangeAndCancelMarkNothing) {
+  TestScriptDialog(IDD_STP_ORDER, TestDialogScript().Press(IDOK));
+  EXPECT_EQ(StpEditOrder(nullptr, entry_), 0);
+  TestScriptDialog(
+      IDD_STP_ORDER,
+      TestDialogScript().Select(IDC_STO_LIST, 2).Press(IDC_STO_SUPERIMPOSE).Press(IDCANCEL));
+  EXPECT_EQ(StpEditOrder(nullptr, entry_), 0);
+  EXPECT_EQ(Vars(entry_)[4].order, 4);
+  EXPECT_EQ(entry_->firstChanged, 0);
+}
+
+TEST_F(StpOrderDialogTest, BackgroundTypeDialog) {
+  std::string fill;
+  bool fillEnabled = true;
+  UINT between = 0;
+  TestScriptDialog(IDD_STP_BACKGROUND, TestDialogScript()
+                                           .Call([&](HWND dlg) {
+                                             fill = Text(dlg, IDC_STB_FILL);
+                                             fillEnabled = Enabled(dlg, IDC_STB_FILL);
+                                             between = IsDlgButtonChecked(dlg, IDC_STB_BETWEEN);
+                                           })
+                                           .Press(IDOK));
+  int type = StpBackgroundDisplayType();
+  EXPECT_EQ(StpEditBackgroundType(nullptr, &type), 0);
+  EXPECT_EQ(fill, "<<under construction>>");
+  EXPECT_FALSE(fillEnabled);
+  EXPECT_EQ(between, UINT(BST_CHECKED));
+  TestScriptDialog(IDD_STP_BACKGROUND, TestDialogScript().Press(IDC_STB_AXES).Press(IDOK));
+  EXPECT_EQ(StpEditBackgroundType(nullptr, &type), 1);
+  EXPECT_EQ(type, 1);
+}
+
+}  // namespace
