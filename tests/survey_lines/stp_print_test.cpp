@@ -384,6 +384,47 @@ TEST_F(StpSetTest, PrintDialogFitsAndChecksItsFields) {
   StpFreeLineList(set);
 }
 
+// The kept options: "Print 'scale'" unchecked leaves the scale text off the page (the bar
+// stays); "Plot background colour" fills the page with the profile background.
+TEST_F(StpSetTest, KeptOptionsReachThePage) {
+  LoadThree();
+  StpLineSet* set = StpBuildLineList(2);
+  ASSERT_NE(set, nullptr);
+  Config().profileBackground = RGB(255, 255, 0);
+  const StpPrintOptions kept = StpPrintKeptOptions();
+  struct Case {
+    BOOL printScale, background;
+  } cases[] = {{TRUE, FALSE}, {FALSE, TRUE}};
+  for (const Case& c : cases) {
+    StpPrintKeptOptions().printScale = c.printScale;
+    StpPrintKeptOptions().background = c.background;
+    const std::string pdf = (root_ / ("opt" + std::to_string(c.printScale) + ".pdf")).string();
+    TestAnswerPdfPrintDialog(pdf, 297, 210);
+    PRINTDLG pd;
+    ASSERT_TRUE(PrnRunDialog(nullptr, &pd, FALSE, TRUE));
+    ASSERT_NE(PrnCreateDC(&pd), nullptr);
+    FloatRange r;
+    StpGetRangeExtent(*set, &r);
+    StpScale job;
+    job.scale = 50000, job.xOrigin = r.min, job.xEnd = r.max;
+    EXPECT_EQ(StpPrintJobs(nullptr, &pd, job, {set}, {"Options"}), 1);
+    PrnRelease(&pd);
+    const std::string text = Tool({"pdftotext", "-layout", pdf, "-"});
+    EXPECT_EQ(text.find("Scale 1: 50 000") != std::string::npos, bool(c.printScale));
+    EXPECT_NE(text.find("Options"), std::string::npos);
+    // The middle of the page's top: yellow only with the background.
+    const std::string ppm = Tool({"pdftoppm", "-r", "10", pdf});
+    int w = 0, h = 0, maxval = 0, consumed = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &consumed), 3);
+    const size_t at = size_t(consumed + 1) + 3 * (size_t(h / 10) * size_t(w) + size_t(w / 2));
+    ASSERT_LT(at + 2, ppm.size());
+    const bool yellow = (unsigned char)ppm[at + 2] < 100 && (unsigned char)ppm[at] > 200;
+    EXPECT_EQ(yellow, bool(c.background));
+  }
+  StpPrintKeptOptions() = kept;
+  StpFreeLineList(set);
+}
+
 TEST_F(StpSetTest, NoAnswerPrintsNothing) {
   LoadThree();
   const std::string path = Write("set.stp", Fixture("tool_form.stp"));
