@@ -649,3 +649,58 @@ TEST_F(StpOrderDialogTest, BackgroundTypeDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// A geographic survey: longitudes positive west in the text and the file, written east
+// positive in degrees by the full factor.
+class StpXldGeoTest : public StpSurveyTest {
+ protected:
+  StpXldGeoTest() : StpSurveyTest("stpxldgeo") {}
+};
+
+TEST_F(StpXldGeoTest, DegreesEastPositiveByTheFullFactor) {
+  const double lon[] = {98.123456, 98.223456, 98.323456}, lat[] = {49.5, 49.6, 49.7};
+  std::ostringstream t;
+  t.precision(10);
+  t << "#Title\nGeographic\n#Azimuth\n0\n#LineSpacing\n1000\n#SampleTime\n100\n#NLine\n1\n"
+       "#NVariable\n3\n#Projection\n#LongLatDegrees\n#End\n"
+       "#var_DataClass\nX\nY\nM\n#var_Undefined\n-99999.99\n-99999.99\n-99999.99\n"
+       "#var_Ident\nlon\nlat\nmag\n#var_ShortName\nLon\nLat\nField\n"
+       "#var_LongName\nLon\nLat\nField\n#var_Units\ndeg\ndeg\nnT\n#End\n"
+       "#line_Name\nG1\n#line_Npt\n3\n#line_GridLine\n1\n#line_Type\n2\n#line_Direction\n-1\n"
+       "#line_TimeStart\n2024 5 17 14 0 0\n#End\n"
+    << lon[0] << " " << lon[1] << " " << lon[2] << "\n"
+    << lat[0] << " " << lat[1] << " " << lat[2] << "\n50000 50001 50002\n";
+  const std::string input = Write("geo.lxf", t.str());
+  const std::string sld = (root_ / "geo.sld").string();
+  LxfSink sink;
+  sink.stop = [](LPCSTR caption, const std::string& text) { ADD_FAILURE() << caption << text; };
+  sink.warn = sink.stop;
+  sink.show = [](int, const std::string&) {};
+  sink.poll = [](long long) -> BOOL { return TRUE; };
+  ASSERT_TRUE(LxfCompileCore(input.c_str(), sld.c_str(), sink, nullptr));
+  ASSERT_TRUE(FdlAddFile(nullptr, sld.c_str(), "", FALSE, 0));
+  StpSpecSection all;
+  all.nodes.push_back({0, 0, 2});
+  StpLineSet* set = StpSectionLineSet(all);
+  ASSERT_NE(set, nullptr);
+  const std::string out = (root_ / "geo.xld").string();
+  std::string reason;
+  ASSERT_TRUE(StpWriteXld(*set, out, nullptr, &reason)) << reason;
+  const std::string text = Read(out);
+  EXPECT_NE(text.find("\"Line G1, type=tie, direction=reverse\"\n"), std::string::npos) << text;
+  std::istringstream rows(text.substr(text.find("reverse\"\n") + 9));
+  for (int i = 0; i < 3; ++i) {
+    double rec = 0, field = 0, x = 0, y = 0;
+    char c1, c2, c3;
+    ASSERT_TRUE(rows >> rec >> c1 >> field >> c2 >> x >> c3 >> y) << i;
+    EXPECT_EQ(rec, i + 1);
+    // 57.2958 in place of the full factor is 3.5e-5 degrees off here.
+    EXPECT_NEAR(x, -lon[i], 1.2e-5) << i;
+    EXPECT_NEAR(y, lat[i], 1.2e-5) << i;
+  }
+  StpFreeLineList(set);
+}
+
+}  // namespace
