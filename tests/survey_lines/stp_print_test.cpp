@@ -24,10 +24,13 @@
 #include "platform/testing/answers.h"
 #include "platform/testing/commdlg.h"
 #include "platform/testing/dialogs.h"
+#include "platform/testing/driver.h"
 #include "platform/testing/print.h"
 #include "platform/user.h"
+#include "resources/map_ids.h"
 #include "resources/stp_print_ids.h"
 #include "survey_lines/stp_draw_private.h"
+#include "tests/support/map_window.h"
 #include "tests/support/run_tool.h"
 #include "tests/survey_lines/stp_fixture.h"
 
@@ -701,6 +704,68 @@ TEST_F(StpXldGeoTest, DegreesEastPositiveByTheFullFactor) {
     EXPECT_NEAR(y, lat[i], 1.2e-5) << i;
   }
   StpFreeLineList(set);
+}
+
+}  // namespace
+
+namespace {
+
+// Commands 101 and 102 of a stacked-profile window of the sample survey.
+class StpWindowPrintTest : public TempTreeTest {
+ protected:
+  StpWindowPrintTest() : TempTreeTest("stpwindowprint") {}
+  void SetUp() override {
+    TempTreeTest::SetUp();
+    TestResetWindows();
+    FdlRemoveAll();
+    TestClearPrinting();
+    TestClearDialogScripts();
+    MapState() = MapWindowState{};
+    StpSetDrawingDefaults();
+    map_ = TestMakeMapWindow();
+    ASSERT_NE(map_, nullptr);
+    ASSERT_TRUE(FdlAddFile(map_, KESTROV_SAMPLES_DIR "/demo.sld", "", FALSE, 0));
+    TestPumpMessages();
+  }
+  void TearDown() override {
+    StpDestroyAllWindows(map_);
+    FdlRemoveAll();
+    TestResetWindows();
+    EXPECT_EQ(TestPendingDialogScripts(), 0);
+    TestClearDialogScripts();
+    TestClearPrinting();
+    TempTreeTest::TearDown();
+  }
+  HWND map_ = nullptr;
+};
+
+TEST_F(StpWindowPrintTest, PrintAndExportFromTheWindow) {
+  HWND w = StpCreateWindow(map_, 0);
+  ASSERT_NE(w, nullptr);
+  TestPumpMessages();
+  const std::string pdf = (root_ / "line.pdf").string();
+  TestAnswerPdfPrintDialog(pdf, 297, 210);
+  TestScriptDialog(IDD_STP_PRINT, TestDialogScript().Press(IDC_STP_SETUP).Press(IDOK));
+  EXPECT_EQ(StpOnCommand(w, IDM_STP_PRINT), 1);
+  ToolRun text = RunOutsideTool({"pdftotext", "-layout", pdf, "-"});
+  ASSERT_TRUE(text.ok) << "pdftotext (poppler-utils)";
+  EXPECT_NE(text.out.find("Line 1010"), std::string::npos);
+  EXPECT_NE(text.out.find("Scale 1: "), std::string::npos);
+  ASSERT_FALSE(TestDialogsSeen().empty());
+  EXPECT_EQ(TestDialogsSeen().back().caption, "Print stacked profiles");
+
+  // The path keeps the case the user typed.
+  const std::string xld = (root_ / "Line1010.XLD").string();
+  TestAnswerFileDialog({xld});
+  TestAnswerMessageBox(IDOK, xld);
+  EXPECT_EQ(StpOnCommand(w, IDM_STP_EXPORT), 1);
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "SLD data successfully exported");
+  const std::string written = Read(xld);
+  // Header and its blank line, names, dummies; the line's blank and title; its 670 rows.
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 11 + 2 + 2 + 670);
+  // Cancel in the save dialog ends without a message.
+  TestAnswerFileDialog({});
+  EXPECT_EQ(StpOnCommand(w, IDM_STP_EXPORT), 1);
 }
 
 }  // namespace
