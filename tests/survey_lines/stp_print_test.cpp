@@ -1,6 +1,8 @@
 // Stacked-profile sets and export: spec files as a table and as damaged fixtures (with a
-// byte-mutation sweep), a set printed as one PDF file per section read back by poppler, the
-// export's proposed names and written text (read back by numpy), and the order rows.
+// byte-mutation sweep), the print dialog's fit and checks, a set printed as one PDF file per
+// section read back by poppler, the kept print options on the page, the export's proposed
+// names and written text (golden, and read back by numpy against the struct-based reader),
+// the order and background dialogs, and print and export from a window of the sample survey.
 #include "survey_lines/stp_print.h"
 
 #include <gtest/gtest.h>
