@@ -1,6 +1,7 @@
 // Printer helpers over the print dialog and printer DCs.
 #include "library/printer.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -83,4 +84,9 @@ void PrnGetPageRect(HDC dc, RECT* rect) {
   rect->top = 0;
   rect->right = GetDeviceCaps(dc, HORZRES);
   rect->bottom = GetDeviceCaps(dc, VERTRES);
+}
+
+float PrintRoundScale(float denominator) {
+  const float r = std::floor(denominator + 0.5f);
+  return r > 0 ? r : denominator;
 }

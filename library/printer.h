@@ -18,3 +18,6 @@ void PrnRelease(PRINTDLG* pd);
 void PrnShowDeviceAndPort(HWND dialog, const PRINTDLG* pd, int deviceItem, int portItem);
 // (0, 0, HORZRES, VERTRES) of the printer DC.
 void PrnGetPageRect(HDC dc, RECT* rect);
+// The nearest whole denominator (the largest integer not above denominator + 0.5); a value that
+// would not be positive is returned as it is.
+float PrintRoundScale(float denominator);

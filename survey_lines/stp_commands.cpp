@@ -15,6 +15,7 @@
 #include "library/clipboard.h"
 #include "library/msg.h"
 #include "library/paths.h"
+#include "library/printer.h"
 #include "library/rubberband.h"
 #include "library/shell.h"
 #include "library/wndutil.h"
@@ -28,6 +29,7 @@
 #include "survey_lines/filters.h"
 #include "survey_lines/flight_line_options.h"
 #include "survey_lines/stp.h"
+#include "survey_lines/stp_print.h"
 #include "survey_lines/stp_private.h"
 #include "survey_lines/stp_window_private.h"
 
@@ -51,8 +53,20 @@ void Toggle(HWND window, UINT id, BOOL* option) {
 }
 
 // Handlers.
-void Print(HWND window, UINT) { MapShowNotAvailable(window, "Printing stacked profiles"); }
-void Export(HWND window, UINT) { MapShowNotAvailable(window, "Exporting stacked profile data"); }
+void Print(HWND window, UINT) {
+  StpLineSet* set = StpGetLineSet(window);
+  if (!set || FdlFindType(kFileSld) < 0) return;
+  StpMakeScaleCurrent(window);
+  StpScale job = StpGetScale();
+  FloatRange r;
+  StpGetRangeExtent(*set, &r);
+  job.xOrigin = r.min, job.xEnd = r.max;
+  PRINTDLG pd;
+  if (!StpPrintDialog(window, *set, nullptr, &pd, &job)) return;
+  StpPrintJobs(window, &pd, job, {set}, {""});
+  PrnRelease(&pd);
+}
+void Export(HWND window, UINT) { StpExportXld(window); }
 void PostNewCopy(HWND window, UINT) { PostMessage(window, WM_COMMAND, IDM_LAUNCH_COPY, 0); }
 void NewCopy(HWND window, UINT) {
   if (!ShellLaunchNewCopy(window, nullptr, nullptr))
@@ -103,9 +117,12 @@ void Tile(HWND, UINT id) {
   WndTileClass(GetAppInstance(), nullptr, kStpClass, id == IDM_STP_TILE_WIDE, TRUE);
 }
 void PolygonBackground(HWND window, UINT) {
-  MapShowNotAvailable(window, "The background polygon dialog");
+  if (StpEditBackgroundType(window, &StpBackgroundDisplayType())) g_redraw = true;
 }
-void ProfileOrder(HWND window, UINT) { MapShowNotAvailable(window, "The profile order dialog"); }
+void ProfileOrder(HWND window, UINT) {
+  if (FdlEntry* e = SurveyEntry())
+    if (StpEditOrder(window, e)) g_redraw = true;
+}
 void TraceColour(HWND window, UINT id) {
   BOOL on = FlightOptions().traceColour != 0;
   Toggle(window, id, &on);

@@ -19,6 +19,7 @@
 #include "survey_lines/filters.h"
 #include "survey_lines/stp.h"
 #include "survey_lines/stp_draw_private.h"
+#include "survey_lines/stp_print.h"
 #include "survey_lines/stp_private.h"
 
 namespace {
@@ -425,7 +426,7 @@ BOOL DrawProfiles(Drawing& d, const std::vector<StpCrossing>* crossings, LPCSTR 
 void DrawBackground(HWND window, HDC dc) {
   const COLORREF colour = Config().profileBackground;
   // On paper the background is only wanted on request (the print options' switch).
-  if (!window) return;
+  if (!window && !StpPrintKeptOptions().background) return;
   float size[2];
   ViewGetOutputSizeMm(window, dc, Config(), size);
   HBRUSH brush = CreateSolidBrush(colour);

@@ -18,6 +18,7 @@
 #include "survey_lines/flight_line_options.h"
 #include "survey_lines/stp.h"
 #include "survey_lines/stp_draw_private.h"
+#include "survey_lines/stp_print.h"
 #include "survey_lines/stp_private.h"
 
 namespace {
@@ -165,7 +166,8 @@ void StpDrawScaleBar(HDC dc, float leftEdge, float y, float profileWidth, bool p
   const float scale = StpGetScale().scale;
   const COLORREF colour = Config().bottomTitles.colour;
   SetTextColor(dc, colour);
-  if (printing) {
+  // "Print 'scale'" checked prints the text (the bar is printed either way).
+  if (printing && StpPrintKeptOptions().printScale) {
     const std::string text =
         std::string("Scale 1: ") + StrFormatLongGrouped(std::int32_t(scale), ' ');
     Text(dc, x0, y, text.c_str(), Weight(6), 3.0f, 2);

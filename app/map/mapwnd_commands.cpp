@@ -37,6 +37,7 @@
 #include "survey_lines/flight_line_options.h"
 #include "survey_lines/lxf.h"
 #include "survey_lines/stp.h"
+#include "survey_lines/stp_print.h"
 #include "tools/point_entry.h"
 
 namespace {
@@ -283,9 +284,9 @@ const MapCommand kCommands[] = {
     {.id = IDM_LINE_BY_MOUSE, .run = LineByMouse, .enabled = SurveyLines},
     {.id = IDM_MERGE_GRID_LINES, .enabled = SurveyLines, .toggle = MergeGridLines},
     {.id = IDM_PRINT_PROFILE_SET,
+     .run = [](HWND window, UINT) { StpPrintSpecSet(window); },
      .enabled = SurveyLines,
-     .helpTopic = kHelpTopicProfileSet,
-     .notBuilt = "Printing a set of stacked profiles"},
+     .helpTopic = kHelpTopicProfileSet},
 
     {.id = IDM_COMPILE_OBJECTS,
      .run = [](HWND window, UINT) { AobCompileFiles(window); },

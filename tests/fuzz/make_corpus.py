@@ -333,6 +333,13 @@ def grx():
         b'[Display]\nPalette=sixteen.rgb\nLegend=none\n' + CUT + b'HH\x01\x02\x00\x03\x01\x02')
 
 
+def stpspec():
+    # The stacked-profile spec-file fixtures: the tool's form and each refused file.
+    out = corpus('stpspec')
+    for path in sorted(glob.glob(os.path.join(DATA, 'stpspec', '*.stp'))):
+        put(out, os.path.basename(path), read(path))
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -353,3 +360,4 @@ if __name__ == '__main__':
     bob()
     grid_colours()
     grx()
+    stpspec()
