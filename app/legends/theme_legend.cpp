@@ -51,13 +51,8 @@ LegendWindowState* StateOf(HWND window) {
   return reinterpret_cast<LegendWindowState*>(GetWindowLongPtr(window, 0));
 }
 
-// A shape layer's state, only while the shape layers' own row serves the type (tests put
-// stand-in layers under the same type).
-ShapeLayer* ShapeOf(FdlEntry* entry) {
-  const FdlLayerType* row = FdlFindLayerType(kFileAsx);
-  if (!entry || entry->type != kFileAsx || !row || row->free != AsxFreeLayer) return nullptr;
-  return AsxLayerOf(entry);
-}
+// A shape layer's state (none for a stand-in layer of the tests under the same type).
+ShapeLayer* ShapeOf(FdlEntry* entry) { return AsxLayerOf(entry); }
 
 template <typename F>
 void ForEachThemedBlock(F f) {
