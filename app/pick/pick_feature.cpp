@@ -93,9 +93,9 @@ BOOL SearchObjects(FeatureSearch& s, int index) {
   BobStream stream;
   stream.source = &blocks;
   stream.position = std::uint64_t(std::max(0, e->dataOffset));
-  const std::uint64_t end = h->endOfRecords > 0
-                                ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
-                                : file.Size();
+  const std::uint64_t end =
+      h->endOfRecords > 0 ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
+                          : file.Size();
   const PolyStyle* styles = BobPolyStyles(e);
   for (;;) {
     if (CheckDrawInterrupt(s.window)) return FALSE;
@@ -295,8 +295,8 @@ int PickChooseFeature(HWND window, int count, FeaturePickCandidate* array) {
   AppendMenu(menu, MF_SEPARATOR, 1001, nullptr);
   for (int i = 0; i < count; ++i) {
     const FeaturePickCandidate& c = array[i];
-    const std::string line = PickFormatChoiceLine(i + 1, c.text.c_str(), c.styleName.c_str(),
-                                                  c.colour1, c.colour2);
+    const std::string line =
+        PickFormatChoiceLine(i + 1, c.text.c_str(), c.styleName.c_str(), c.colour1, c.colour2);
     AppendMenu(menu, MF_STRING, UINT_PTR(1002 + i), line.c_str());
   }
   const int chosen = PickTrackMenu(window, 0, 0, menu, 2, nullptr);

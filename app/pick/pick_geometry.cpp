@@ -56,8 +56,12 @@ void PickRectToLongLat(WorldRect* r, BOOL radians) {
 }
 
 float PickToleranceFromExtent(const WorldRect& r) {
-  const double side = std::min(std::fabs(double(r.ymax) - r.ymin), std::fabs(double(r.xmax) - r.xmin));
-  const double t = std::trunc(side * Options().pickTolerance);
+  const double side =
+      std::min(std::fabs(double(r.ymax) - r.ymin), std::fabs(double(r.xmax) - r.xmin));
+  // The fraction is kept as a float: 0.01f of 20 km is 199.99999 m. Nine decimals give the
+  // percentage the user typed back before the product is truncated.
+  const double fraction = std::round(double(Options().pickTolerance) * 1e9) / 1e9;
+  const double t = std::trunc(side * fraction);
   return float(std::isfinite(t) && t > 10 ? std::min(t, 1e30) : 10);
 }
 

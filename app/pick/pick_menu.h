@@ -13,7 +13,8 @@ constexpr SHORT kPlaceExtent = 2;  // map rectangle; long/lat rectangle (east po
 
 struct PickedPlace {
   SHORT kind = kPlacePoint;
-  float values[8] = {};  // point: x, y, long, lat; extent: map xmin, xmax, ymin, ymax, then long/lat
+  float values[8] =
+      {};  // point: x, y, long, lat; extent: map xmin, xmax, ymin, ymax, then long/lat
 };
 PickedPlace PickPlaceOfPoint(const FloatPoint& map, const FloatPoint& longLat);
 PickedPlace PickPlaceOfExtent(const WorldRect& map, const WorldRect& longLat);

@@ -63,9 +63,9 @@ BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
   BobStream stream;
   stream.source = &blocks;
   const BobHeader* h = BobHeaderOf(e);
-  const std::uint64_t end = h->endOfRecords > 0
-                                ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
-                                : file.Size();
+  const std::uint64_t end =
+      h->endOfRecords > 0 ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
+                          : file.Size();
   const PointStyle* styles = BobPointStyles(e);
   std::string id;
   for (int s = 0; s < h->pointStyles; ++s) {
@@ -90,11 +90,11 @@ BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
       const double dx = double(p.x) - x, dy = double(p.y) - y;
       const double d = dx * dx + dy * dy;
       if (d > t2) continue;
-      const FloatPoint at = geographic ? FloatPoint{float(r.x * kDegrees), float(r.y * kDegrees)}
-                                       : FloatPoint{x, y};
+      const FloatPoint at =
+          geographic ? FloatPoint{float(r.x * kDegrees), float(r.y * kDegrees)} : FloatPoint{x, y};
       *count = PickAddPointCandidate(*count, kPickPointSlots, slots.data(), index, r.value, size,
-                                     at, geographic, style.name, style.lineColour,
-                                     style.fillColour, id.c_str(), d);
+                                     at, geographic, style.name, style.lineColour, style.fillColour,
+                                     id.c_str(), d);
     }
   }
   return TRUE;
@@ -172,8 +172,8 @@ int PickChoosePoint(HWND window, int count, PointPickCandidate* array) {
   AppendMenu(menu, MF_SEPARATOR, 1001, nullptr);
   for (int i = 0; i < count; ++i) {
     const PointPickCandidate& c = array[i];
-    const std::string line = PickFormatChoiceLine(i + 1, c.id.c_str(), c.styleName.c_str(),
-                                                  c.colour1, c.colour2);
+    const std::string line =
+        PickFormatChoiceLine(i + 1, c.id.c_str(), c.styleName.c_str(), c.colour1, c.colour2);
     AppendMenu(menu, MF_STRING, UINT_PTR(1002 + i), line.c_str());
   }
   PickXorCandidatesEllipse(window, count, array);
@@ -210,7 +210,8 @@ int PickPoint(HWND window, POINT point) {
   FloatPoint map = MapLocation(c), longLat = c.location;
   if (!c.geographic) {
     longLat = map;
-    if (Program().projection) ProjTransformXY(Program().projection, kProjInverse, 1, &longLat.x, &longLat.y);
+    if (Program().projection)
+      ProjTransformXY(Program().projection, kProjInverse, 1, &longLat.x, &longLat.y);
   }
   c.location = map;
   const FdlEntry* e = FdlGetEntry(c.layer);
