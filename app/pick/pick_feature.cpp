@@ -97,8 +97,9 @@ BOOL SearchObjects(FeatureSearch& s, int index) {
       h->endOfRecords > 0 ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
                           : file.Size();
   const PolyStyle* styles = BobPolyStyles(e);
-  for (;;) {
-    if (CheckDrawInterrupt(s.window)) return FALSE;
+  for (long polygon = 0;; ++polygon) {
+    // The check peeks at the queue: every 20 polygons keeps ESC prompt and the scan fast.
+    if (polygon % 20 == 0 && CheckDrawInterrupt(s.window)) return FALSE;
     BobPolygonHeader ph;
     BobPolygonId id;
     const int r = BobReadNextPolygon(stream, e->version[0], end, &ph, &id);

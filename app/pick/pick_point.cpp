@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,79 @@ void ReportDamage(HWND window, const FdlEntry* e, const std::string& reason) {
   MessageBox(window, text.c_str(), "BOB File Error", MB_OK | MB_ICONERROR);
 }
 
+// Little-endian fields of a point record in a window of the file.
+std::int16_t I16(const std::uint8_t* b) { return std::int16_t(b[0] | (b[1] << 8)); }
+float F32(const std::uint8_t* b) {
+  const std::uint32_t u = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
+                          (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+// A window of the file over the point lists: most records are decoded where they lie, one
+// read a megabyte; a record the window does not hold whole goes through the general reader.
+class PointWindow {
+ public:
+  explicit PointWindow(ByteSource& file) : file_(file) {}
+  // The bytes at offset, at least n of them, or null.
+  const std::uint8_t* At(std::uint64_t offset, std::size_t n) {
+    if (offset < start_ || offset - start_ + n > size_) {
+      if (offset >= file_.Size()) return nullptr;
+      size_ = std::size_t(std::min<std::uint64_t>(kWindow, file_.Size() - offset));
+      bytes_.resize(kWindow);
+      std::string why;
+      if (!file_.ReadAt(offset, bytes_.data(), size_, "point records", &why)) size_ = 0;
+      start_ = offset;
+      if (n > size_) return nullptr;
+    }
+    return bytes_.data() + (offset - start_);
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 1 << 20;
+  ByteSource& file_;
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t start_ = 0;
+  std::size_t size_ = 0;
+};
+
+constexpr std::size_t kPointBytes = 1 + kBobPointRecordSize;  // tag and record
+
+// The next point record of the style from the stream's position: 1 found, 0 at the end, -1
+// damaged (the reason in stream.error). Decoded in the window, *idAt is where its id lies;
+// read by the general reader, *idAt is 0 and *id holds it.
+int NextPoint(PointWindow& window, BobStream& stream, std::uint16_t major, std::uint64_t end,
+              int style, BobPointRecord* r, std::string* id, std::uint64_t* idAt) {
+  const std::uint8_t* b = stream.position < end ? window.At(stream.position, kPointBytes) : nullptr;
+  if (b && b[0] == kBobTagPoint && I16(b + 1) == style) {
+    r->style = std::int16_t(style);
+    r->x = F32(b + 3);
+    r->y = F32(b + 7);
+    r->value = F32(b + 11);
+    r->length = I16(b + 15);
+    const std::uint64_t next =
+        stream.position + kPointBytes + std::uint64_t(std::max<int>(0, r->length));
+    if (r->length >= 0 && next <= end &&
+        window.At(stream.position, size_t(next - stream.position))) {
+      *idAt = stream.position + kPointBytes;  // read only for a point near enough
+      stream.position = next;
+      return 1;
+    }
+  }
+  *idAt = 0;
+  return BobReadNextPoint(stream, major, end, style, r, id);
+}
+
+// The id of a record NextPoint found through the window.
+void WindowId(PointWindow& window, std::uint64_t at, const BobPointRecord& r, std::string* id) {
+  id->clear();
+  const std::uint8_t* text = r.length > 0 ? window.At(at, size_t(r.length)) : nullptr;
+  if (text)
+    id->assign(reinterpret_cast<const char*>(text),
+               strnlen(reinterpret_cast<const char*>(text), size_t(r.length)));
+}
+
 // Searches one layer; FALSE when the pick is to end (ESC, a file that cannot be read).
 BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
                  std::vector<PointPickCandidate>& slots, int* count) {
@@ -60,6 +134,7 @@ BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
   FileByteSource file(e->path.c_str());
   if (!file.IsOpen()) return FALSE;
   BobBlockSource blocks(file);
+  PointWindow points(file);
   BobStream stream;
   stream.source = &blocks;
   const BobHeader* h = BobHeaderOf(e);
@@ -67,6 +142,7 @@ BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
       h->endOfRecords > 0 ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
                           : file.Size();
   const PointStyle* styles = BobPointStyles(e);
+  const bool project = geographic && Program().projection;
   std::string id;
   for (int s = 0; s < h->pointStyles; ++s) {
     if (CheckDrawInterrupt(window)) return FALSE;
@@ -75,21 +151,21 @@ BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
     stream.position = std::uint64_t(style.firstPoint);
     for (std::int32_t k = 0; k < style.stats.count; ++k) {
       BobPointRecord r;
-      const int found = BobReadNextPoint(stream, e->version[0], end, s, &r, &id);
+      std::uint64_t idAt = 0;
+      const int found = NextPoint(points, stream, e->version[0], end, s, &r, &id, &idAt);
       if (found < 0) {
         ReportDamage(window, e, stream.error);
         return FALSE;
       }
       if (found == 0) break;
-      const float size = BobPointSymbolSize(r, style, e->symbolBelowMin, e->symbolAboveMax);
-      if (size == 0 || !std::isfinite(size)) continue;
       float x = r.x, y = r.y;
-      if (geographic && Program().projection)
-        ProjTransformXY(Program().projection, kProjForwardRadians, 1, &x, &y);
-      if (ProjIsUndefined(x, y)) continue;
+      if (project) ProjTransformXY(Program().projection, kProjForwardRadians, 1, &x, &y);
       const double dx = double(p.x) - x, dy = double(p.y) - y;
       const double d = dx * dx + dy * dy;
-      if (d > t2) continue;
+      if (!(d <= t2)) continue;  // an undefined place is never near
+      const float size = BobPointSymbolSize(r, style, e->symbolBelowMin, e->symbolAboveMax);
+      if (size == 0 || !std::isfinite(size)) continue;
+      if (idAt) WindowId(points, idAt, r, &id);
       const FloatPoint at =
           geographic ? FloatPoint{float(r.x * kDegrees), float(r.y * kDegrees)} : FloatPoint{x, y};
       *count = PickAddPointCandidate(*count, kPickPointSlots, slots.data(), index, r.value, size,

@@ -27,13 +27,25 @@ struct LineCase {
 // A long segment with a short one at its end: the long one is still tested along its length.
 const std::vector<LineCase>& LineCases() {
   static const std::vector<LineCase> cases = {
-      {"beside a long segment, a short one after it", {500, 7}, {{0, 0}, {1000, 0}, {1000, 1}}, 10, true},
+      {"beside a long segment, a short one after it",
+       {500, 7},
+       {{0, 0}, {1000, 0}, {1000, 1}},
+       10,
+       true},
       {"beside the middle, too far", {500, 11}, {{0, 0}, {1000, 0}}, 10, false},
       {"near a vertex only", {1006, 6}, {{0, 0}, {1000, 0}}, 10, true},
       {"beyond the end, outside", {1011, 0}, {{0, 0}, {1000, 0}}, 10, false},
       {"a slanting segment", {0, 10}, {{-100, -100}, {100, 100}}, 7.5, true},
-      {"two parts, the gap between them", {500, 0}, {{0, 0}, {400, 0}, kGeoBreakMax, {600, 0}, {1000, 0}}, 10, false},
-      {"two parts, beside the second", {700, -4}, {{0, 0}, {400, 0}, kGeoBreakMax, {600, 0}, {1000, 0}}, 10, true},
+      {"two parts, the gap between them",
+       {500, 0},
+       {{0, 0}, {400, 0}, kGeoBreakMax, {600, 0}, {1000, 0}},
+       10,
+       false},
+      {"two parts, beside the second",
+       {700, -4},
+       {{0, 0}, {400, 0}, kGeoBreakMax, {600, 0}, {1000, 0}},
+       10,
+       true},
   };
   return cases;
 }
@@ -116,18 +128,18 @@ TEST(PickGeometry, ExtentsToLongLatAndTheViewTolerance) {
     WorldRect view;
     float t;
   } cases[] = {
-      {{0, 50000, 0, 20000}, 200},   // the smaller side
-      {{0, 500, 0, 500}, 10},        // never below 10 m
-      {{50000, 0, 0, 30000}, 300},   // sides taken as lengths
-      {{0, 0, 0, 0}, 10},            // an empty view
+      {{0, 50000, 0, 20000}, 200},  // the smaller side
+      {{0, 500, 0, 500}, 10},       // never below 10 m
+      {{50000, 0, 0, 30000}, 300},  // sides taken as lengths
+      {{0, 0, 0, 0}, 10},           // an empty view
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(PickToleranceFromExtent(c.view), c.t);
   Options().pickTolerance = saved;
 }
 
 int Add(int count, std::vector<PointPickCandidate>& slots, double d, const char* id) {
-  return PickAddPointCandidate(count, kPickPointSlots, slots.data(), 1, 0, 1, {0, 0}, FALSE, "s",
-                               0, 0, id, d);
+  return PickAddPointCandidate(count, kPickPointSlots, slots.data(), 1, 0, 1, {0, 0}, FALSE, "s", 0,
+                               0, id, d);
 }
 
 TEST(PickCandidates, TheTwentyNearestAreKept) {
@@ -163,7 +175,8 @@ TEST(PickMenus, ChoiceLines) {
       {3, "A1", "", kClrNone, kClrNone, "  3: id=A1"},
       {12, "[d]#4", "", kClrNone, red, "  12: id=[d]#4 [ && Red]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PickFormatChoiceLine(c.n, c.id, c.style, c.c1, c.c2), c.line);
+  for (const Case& c : cases)
+    EXPECT_EQ(PickFormatChoiceLine(c.n, c.id, c.style, c.c1, c.c2), c.line);
 }
 
 }  // namespace

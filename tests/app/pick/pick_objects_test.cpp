@@ -48,8 +48,19 @@ bool WriteObjects(const std::string& path) {
       {0, "A2", {{2050, 2050}, {2050, 2150}, {2150, 2150}, {2150, 2050}, {2050, 2050}}},
       {0, "", {{2200, 2000}, {2200, 2100}, {2300, 2100}, {2300, 2000}, {2200, 2000}}},
       {1, "R1", {{2000, 2300}, {3000, 2300}, {3000, 2300.5f}}},
-      {0, "H1", {{2400, 2400}, {2400, 2600}, {2600, 2600}, {2600, 2400}, {2400, 2400}, br,
-                 {2450, 2450}, {2550, 2450}, {2550, 2550}, {2450, 2550}, {2450, 2450}}},
+      {0,
+       "H1",
+       {{2400, 2400},
+        {2400, 2600},
+        {2600, 2600},
+        {2600, 2400},
+        {2400, 2400},
+        br,
+        {2450, 2450},
+        {2550, 2450},
+        {2550, 2550},
+        {2450, 2550},
+        {2450, 2450}}},
       {1, "R2", {{2000, 2050}, {2100, 2050}}},
   };
   BobHeader h;
@@ -129,12 +140,11 @@ class PickObjectsTest : public TempTreeTest {
     asxfix::WritePolygons(root_.string());
     asxfix::WriteArcs(root_.string());
     {
-      const std::string asx = Write(std::string(name) + ".asx",
-                                    std::string("[ShapeFile]\nFileName=") + name +
-                                        ".shp\nProjection=" + kUtm + "\n[Display]\n" +
-                                        (name[0] == 'u' ? "Fill=red\n" : "Line=black Solid\n") +
-                                        "Attributes=" + name + ".dbf\n[Auxiliary]\nPickAction=" +
-                                        pickAction + "\n");
+      const std::string asx =
+          Write(std::string(name) + ".asx",
+                std::string("[ShapeFile]\nFileName=") + name + ".shp\nProjection=" + kUtm +
+                    "\n[Display]\n" + (name[0] == 'u' ? "Fill=red\n" : "Line=black Solid\n") +
+                    "Attributes=" + name + ".dbf\n[Auxiliary]\nPickAction=" + pickAction + "\n");
       ASSERT_TRUE(FdlAddFile(nullptr, asx.c_str(), "", FALSE, 0));
     }
   }
@@ -279,14 +289,15 @@ TEST_F(PickObjectsTest, OptionsDialogKeepsNoPickAndReadsTheFraction) {
   LoadObjects();
   Options().rightButtonPickMode = kPickNone;
   const float saved = Options().pickTolerance;
-  TestScriptDialog(IDD_PICK_OPTIONS, TestDialogScript()
-                                         .Call([](HWND dlg) {
-                                           // Only an object file: no flight lines to pick.
-                                           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_PICK_FLIGHT)));
-                                           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_PICK_POINT)));
-                                         })
-                                         .SetText(IDC_PICK_FRACTION, "2.5")
-                                         .Press(IDOK));
+  TestScriptDialog(IDD_PICK_OPTIONS,
+                   TestDialogScript()
+                       .Call([](HWND dlg) {
+                         // Only an object file: no flight lines to pick.
+                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_PICK_FLIGHT)));
+                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_PICK_POINT)));
+                       })
+                       .SetText(IDC_PICK_FRACTION, "2.5")
+                       .Press(IDOK));
   EXPECT_EQ(MapPickOptions(map_), 0);
   EXPECT_EQ(Options().rightButtonPickMode, kPickNone);
   EXPECT_FLOAT_EQ(Options().pickTolerance, 0.025f);
