@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/view/mapview.h"
 #include "layers/bob.h"
 #include "layers/fdl.h"
+#include "library/projection.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -27,6 +29,7 @@
 #include "resources/pick_ids.h"
 #include "tests/layers/asx_fixtures.h"
 #include "tests/support/map_window.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -318,6 +321,46 @@ TEST_F(PickObjectsTest, OptionsDialogKeepsNoPickAndReadsTheFraction) {
   Options().pickTolerance = saved;
   Options().rightButtonPickMode = kPickNone;
   PickOptionsSetDefaults();
+}
+
+}  // namespace
+
+namespace {
+
+// Two geographic arcs 0.002 degrees of latitude apart (about 220 m): clicks placed by cs2cs
+// pick the nearer alone, so the 100 m tolerance was taken in degrees, and the arcs in long/lat.
+TEST_F(PickObjectsTest, GeographicArcsAreSearchedInDegrees) {
+  std::vector<asxfix::Record> arcs(2);
+  arcs[0].parts.push_back({{-93.5, 45.0}, {-93.4, 45.0}});
+  arcs[1].parts.push_back({{-93.5, 45.002}, {-93.4, 45.002}});
+  ASSERT_TRUE(shapewrite::Write((root_ / "geo.shp").string(), 3, arcs));
+  ASSERT_TRUE(
+      asxfix::WriteDbf((root_ / "geo.dbf").string(), {{'C', "NAME", 8}}, {{"south"}, {"north"}}));
+  const std::string asx = Write("geo.asx",
+                                "[ShapeFile]\nFileName=geo.shp\nProjection=#LongLatDegrees\n"
+                                "[Display]\nLine=black Solid\nAttributes=geo.dbf\n"
+                                "[Auxiliary]\nPickAction=@NAME\n");
+  char utm[] = "proj=utm,ellps=clrk66,zone=15";
+  ASSERT_TRUE(ProjSetCurrent(Program().projection, utm));
+  Program().projection->automatic = 0;
+  ASSERT_TRUE(StartProjection(Program().projection));
+  ASSERT_TRUE(FdlAddFile(nullptr, asx.c_str(), "", FALSE, 0));
+  ToolRun run = RunOutsideTool({"cs2cs", "-f", "%.3f", "+proj=longlat", "+ellps=clrk66", "+to",
+                                "+proj=utm", "+zone=15", "+ellps=clrk66"},
+                               Write("clicks.txt", "-93.45 45.0005\n-93.45 45.0013\n"));
+  ASSERT_TRUE(run.ok);
+  std::istringstream out(run.out);
+  double x0, y0, x1, y1, z;
+  ASSERT_TRUE(out >> x0 >> y0 >> z >> x1 >> y1 >> z);
+  View(float(x0) - 50, float(y0) - 50, 1000);
+  MapView().linePickTolerance = 100;
+  TestAnswerMessageBox(IDOK, "Id: south\n");
+  EXPECT_EQ(PickFeature(map_, Client(float(x0), float(y0)), FALSE), 1);
+  TestAnswerMessageBox(IDOK, "Id: north\n");
+  EXPECT_EQ(PickFeature(map_, Client(float(x1), float(y1)), FALSE), 1);
+  EXPECT_TRUE(TestLastPopupMenus().empty());
+  // The extent handed on holds long/lat degrees east positive.
+  EXPECT_NE(Shown().find("X Extent: [-93.5,-93.4] deg"), std::string::npos) << Shown();
 }
 
 }  // namespace
