@@ -122,3 +122,7 @@ float PickToleranceFromExtent(const WorldRect& rect);
 // The choice menu: the index of the chosen item counted from the first command (the menu's
 // first item id plus offset), or -1; *focusLost tells whether the window lost the focus.
 int PickTrackMenu(HWND window, int x, int y, HMENU menu, int offset, BOOL* focusLost);
+// The window's procedure while its menu is up: takes the choice or the close, beeps at the
+// right and middle buttons, notes a lost focus.
+LRESULT CALLBACK SUBCLASSWNDPROCPICKITEM(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PickMenuDone();  // TRUE once the menu being tracked has a result
