@@ -67,8 +67,9 @@ float F32(const std::uint8_t* b) {
 class PointWindow {
  public:
   explicit PointWindow(ByteSource& file) : file_(file) {}
-  // The bytes at offset, at least n of them, or null.
-  const std::uint8_t* At(std::uint64_t offset, std::size_t n) {
+  // The bytes at offset, at least n of them (*held: how many the window holds from there), or
+  // null.
+  const std::uint8_t* At(std::uint64_t offset, std::size_t n, std::size_t* held = nullptr) {
     if (offset < start_ || offset - start_ + n > size_) {
       if (offset >= file_.Size()) return nullptr;
       size_ = std::size_t(std::min<std::uint64_t>(kWindow, file_.Size() - offset));
@@ -78,6 +79,7 @@ class PointWindow {
       start_ = offset;
       if (n > size_) return nullptr;
     }
+    if (held) *held = size_ - std::size_t(offset - start_);
     return bytes_.data() + (offset - start_);
   }
 
@@ -96,19 +98,21 @@ constexpr std::size_t kPointBytes = 1 + kBobPointRecordSize;  // tag and record
 // read by the general reader, *idAt is 0 and *id holds it.
 int NextPoint(PointWindow& window, BobStream& stream, std::uint16_t major, std::uint64_t end,
               int style, BobPointRecord* r, std::string* id, std::uint64_t* idAt) {
-  const std::uint8_t* b = stream.position < end ? window.At(stream.position, kPointBytes) : nullptr;
+  std::size_t held = 0;
+  const std::uint8_t* b =
+      stream.position < end ? window.At(stream.position, kPointBytes, &held) : nullptr;
   if (b && b[0] == kBobTagPoint && I16(b + 1) == style) {
-    r->style = std::int16_t(style);
-    r->x = F32(b + 3);
-    r->y = F32(b + 7);
-    r->value = F32(b + 11);
-    r->length = I16(b + 15);
-    const std::uint64_t next =
-        stream.position + kPointBytes + std::uint64_t(std::max<int>(0, r->length));
-    if (r->length >= 0 && next <= end &&
-        window.At(stream.position, size_t(next - stream.position))) {
+    const std::int16_t length = I16(b + 15);
+    const std::size_t total = kPointBytes + std::size_t(std::max<int>(0, length));
+    if (total > held) b = window.At(stream.position, total, &held);  // the window moves on
+    if (b && length >= 0 && stream.position + total <= end) {
+      r->style = std::int16_t(style);
+      r->x = F32(b + 3);
+      r->y = F32(b + 7);
+      r->value = F32(b + 11);
+      r->length = length;
       *idAt = stream.position + kPointBytes;  // read only for a point near enough
-      stream.position = next;
+      stream.position += total;
       return 1;
     }
   }
