@@ -212,7 +212,12 @@ BOOL SearchShapes(FeatureSearch& s, int index) {
     }
     const WorldRect box{float(reader.recordBox[0]), float(reader.recordBox[2]),
                         float(reader.recordBox[1]), float(reader.recordBox[3])};
-    if (ShpIsRecordDamaged(&reader) || reader.recordPoints <= 0 || !PreTest(s, at, t2, box)) {
+    if (ShpIsRecordDamaged(&reader)) {  // a read failure ends the pick, as in object files
+      ReportDamage(s.window, l->shapeFile, ShpGetError(&reader));
+      ok = FALSE;
+      break;
+    }
+    if (reader.recordPoints <= 0 || !PreTest(s, at, t2, box)) {
       ShpReadRecordData(&reader, FALSE);
       continue;
     }

@@ -253,6 +253,15 @@ TEST_F(PickObjectsTest, ShapeRecordsWithTheirPickActions) {
   const int beeps = MessageBeepCount();
   EXPECT_EQ(PickFeature(map_, Client(15, 5), TRUE), 0);  // between the squares
   EXPECT_EQ(MessageBeepCount(), beeps + 1);
+  // The first record's part count damaged: one box naming the file, nothing chosen.
+  const std::string shp = (root_ / "units.shp").string();
+  std::string bytes = Read(shp);
+  bytes.replace(144, 4, std::string("\xff\xff\xff\x7f", 4));
+  Write("units.shp", bytes);
+  TestClearAnswers();
+  TestAnswerMessageBox(IDOK, "units.shp");
+  EXPECT_EQ(PickFeature(map_, Client(25, 5), TRUE), 0);
+  EXPECT_EQ(TestLastMessageBoxes().size(), 1u);
 }
 
 TEST_F(PickObjectsTest, ShapeArcsByRecordNumber) {
