@@ -20,6 +20,7 @@
 #include "library/projection.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
@@ -370,6 +371,34 @@ TEST_F(PickObjectsTest, GeographicArcsAreSearchedInDegrees) {
   EXPECT_TRUE(TestLastPopupMenus().empty());
   // The extent handed on holds long/lat degrees east positive.
   EXPECT_NE(Shown().find("X Extent: [-93.5,-93.4] deg"), std::string::npos) << Shown();
+}
+
+}  // namespace
+
+namespace {
+
+// While the choice menu is up, the map window hears no command and no pick button: a right
+// click beeps, and a stray command is swallowed instead of reaching the map's dispatcher.
+TEST_F(PickObjectsTest, TheChoiceMenuHoldsTheWindowUntilItCloses) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING | MF_GRAYED | MF_DISABLED, 1000, "Choices are:");
+  AppendMenu(menu, MF_SEPARATOR, 1001, nullptr);
+  AppendMenu(menu, MF_STRING, 1002, "  1: id=a");
+  AppendMenu(menu, MF_STRING, 1003, "  2: id=b");
+  const WNDPROC before = reinterpret_cast<WNDPROC>(GetWindowLongPtr(map_, GWLP_WNDPROC));
+  PostMessage(map_, WM_RBUTTONDOWN, 0, 0);
+  PostMessage(map_, WM_COMMAND, 555, 0);  // "Unknown menu item!" if it got through
+  const int beeps = MessageBeepCount();
+  TestAnswerPopupMenu(1003);
+  BOOL lost = TRUE;
+  EXPECT_EQ(PickTrackMenu(map_, 0, 0, menu, 2, &lost), 1);
+  EXPECT_EQ(MessageBeepCount(), beeps + 1);
+  EXPECT_FALSE(lost);
+  // Closed without a choice: -1, and the window's own procedure is back.
+  TestAnswerPopupMenu(0);
+  EXPECT_EQ(PickTrackMenu(map_, 0, 0, menu, 2, nullptr), -1);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(map_, GWLP_WNDPROC)), before);
+  DestroyMenu(menu);
 }
 
 }  // namespace
