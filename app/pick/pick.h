@@ -100,6 +100,12 @@ int PickChooseFeature(HWND window, int count, FeaturePickCandidate* array);
 void PickXorCandidatesEllipse(HWND window, int count, const PointPickCandidate* array);
 void PickXorFeatureExtents(HWND window, int count, FeaturePickCandidate* array);
 void PickMarkPoint(HWND window, const PointPickCandidate& candidate);
+// The chosen feature handed to its actions ("Point", "Polygon" or "Line"); 1 when one ran.
+int PickRunPointActions(HWND window, LPCSTR id, const FdlEntry* entry, LPCSTR style, float value,
+                        POINT click, const FloatPoint& longLat, const FloatPoint& map);
+// texts: default file, catalogue folder and link folder of the candidate's layer.
+int PickRunFeatureActions(HWND window, POINT click, const FeaturePickCandidate& candidate,
+                          const std::string texts[3]);
 
 struct ShapeLayer;
 struct DbfFile;

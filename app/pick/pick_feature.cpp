@@ -311,6 +311,16 @@ int PickChooseFeature(HWND window, int count, FeaturePickCandidate* array) {
   return chosen >= 0 && chosen < count ? chosen : -1;
 }
 
+int PickRunFeatureActions(HWND window, POINT click, const FeaturePickCandidate& c,
+                          const std::string texts[3]) {
+  const FdlEntry* e = FdlGetEntry(c.layer);
+  const PickedPlace place = PickPlaceOfExtent(MapExtent(c), LongLatExtent(c));
+  return PickRunActionMenu(window, e ? e->id : 0, c.text.c_str(), texts[0].c_str(),
+                           texts[1].c_str(), texts[2].c_str(), c.styleName.c_str(),
+                           StrLoadResource(c.filled ? IDS_PICK_POLYGON : IDS_PICK_LINE), click,
+                           &place, 0);
+}
+
 int PickFeature(HWND window, POINT point, BOOL polygons) {
   FeatureSearch s;
   s.window = window;
@@ -348,11 +358,7 @@ int PickFeature(HWND window, POINT point, BOOL polygons) {
   } else if (e) {
     texts[0] = texts[1] = texts[2] = e->path;
   }
-  const PickedPlace place = PickPlaceOfExtent(MapExtent(c), LongLatExtent(c));
-  PickRunActionMenu(window, e ? e->id : 0, c.text.c_str(), texts[0].c_str(), texts[1].c_str(),
-                    texts[2].c_str(), c.styleName.c_str(),
-                    StrLoadResource(c.filled ? IDS_PICK_POLYGON : IDS_PICK_LINE), client, &place,
-                    0);
+  PickRunFeatureActions(window, client, c, texts);
   return 1;
 }
 

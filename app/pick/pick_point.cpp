@@ -263,6 +263,17 @@ int PickChoosePoint(HWND window, int count, PointPickCandidate* array) {
   return chosen >= 0 && chosen < count ? chosen : -1;
 }
 
+int PickRunPointActions(HWND window, LPCSTR id, const FdlEntry* entry, LPCSTR style, float value,
+                        POINT click, const FloatPoint& longLat, const FloatPoint& map) {
+  // The layer is named by id and its path copied: an action may change the list.
+  const LONG layerId = entry ? entry->id : 0;
+  const std::string path = entry ? entry->path : "";
+  const PickedPlace place = PickPlaceOfPoint(map, longLat);
+  const std::string text = id && id[0] ? std::string(id) : std::string(" ");
+  return PickRunActionMenu(window, layerId, text.c_str(), path.c_str(), path.c_str(), path.c_str(),
+                           style, StrLoadResource(IDS_PICK_POINT), click, &place, value);
+}
+
 int PickPoint(HWND window, POINT point) {
   std::vector<PointPickCandidate> slots(kPickPointSlots);
   const double t = MapView().pointPickTolerance;
@@ -294,14 +305,9 @@ int PickPoint(HWND window, POINT point) {
       ProjTransformXY(Program().projection, kProjInverse, 1, &longLat.x, &longLat.y);
   }
   c.location = map;
-  const FdlEntry* e = FdlGetEntry(c.layer);
-  const LONG layerId = e ? e->id : 0;
-  const std::string path = e ? e->path : "";
   PickMarkPoint(window, c);
-  const PickedPlace place = PickPlaceOfPoint(map, longLat);
-  const std::string id = c.id.empty() ? std::string(" ") : c.id;
-  PickRunActionMenu(window, layerId, id.c_str(), path.c_str(), path.c_str(), path.c_str(),
-                    c.styleName.c_str(), StrLoadResource(IDS_PICK_POINT), client, &place, c.value);
+  PickRunPointActions(window, c.id.c_str(), FdlGetEntry(c.layer), c.styleName.c_str(), c.value,
+                      client, longLat, map);
   PickMarkPoint(window, c);
   return 1;
 }
