@@ -112,6 +112,9 @@ void LineByName(HWND window, UINT) {
   if (line >= 0) StpCreateWindow(window, line);
 }
 void LineByMouse(HWND window, UINT) { PickFlightLineCommand(window, 1); }
+void PickOptionsCommand(HWND window, UINT) {
+  if (MapPickOptions(window)) MapSetPickModeMenuText(window, TRUE);
+}
 
 void OpenShell(HWND, UINT) {
   if (!ShellOpenDosPrompt())
@@ -276,7 +279,7 @@ const MapCommand kCommands[] = {
      .run = AltColoursChanged,
      .enabled = ThemeHasColour2,
      .toggle = AltColours},
-    {.id = IDM_PICK_OPTIONS, .notBuilt = "Pick options"},
+    {.id = IDM_PICK_OPTIONS, .run = PickOptionsCommand},
     {.id = IDM_PICK_MENU_AT_POINT, .toggle = PickMenuAtPoint},
     {.id = IDM_MEASURE_INFO, .run = MeasuringInfo, .enabled = Listed},
 

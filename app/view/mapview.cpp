@@ -8,6 +8,7 @@
 
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
+#include "app/pick/pick.h"
 #include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
@@ -240,12 +241,7 @@ BOOL MapPrepareDC(HWND window, HDC dc, RECT* rect) {
 
 void MapResetPickTolerances() {
   MapViewState& view = MapView();
-  const WorldRect& v = view.currentView;
-  double side = std::min(double(v.xmax) - v.xmin, double(v.ymax) - v.ymin);
-  double t = std::trunc(side * Options().pickTolerance);
-  // An empty view gives no tolerance to truncate: the least one holds.
-  if (!(t >= 10) || !std::isfinite(t)) t = 10;
-  view.pointPickTolerance = view.linePickTolerance = float(std::min(t, 1e30));
+  view.pointPickTolerance = view.linePickTolerance = PickToleranceFromExtent(view.currentView);
 }
 
 std::string MapSetCaption(HWND window) {
