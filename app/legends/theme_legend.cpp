@@ -12,6 +12,7 @@
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
 #include "app/map/mapwnd.h"
+#include "app/pick/pick_menu.h"
 #include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
@@ -194,7 +195,10 @@ void RealisePalette(HWND window) {
   ReleaseDC(window, dc);
 }
 
-int DefaultRunner(HWND, LPCSTR, LPCSTR, POINT) { return 0; }
+int DefaultRunner(HWND owner, LPCSTR actions, LPCSTR defaultFile, POINT at) {
+  return PickRunActionMenu(owner, 0, actions, defaultFile, nullptr, nullptr, nullptr, nullptr, at,
+                           nullptr, 0);
+}
 
 // Menus: the popup (and position) that holds command 315.
 bool FindCommand(HMENU menu, UINT id, HMENU* parent, int* position) {

@@ -61,7 +61,7 @@ void LegendRecordThemePlaces(HWND map);
 // Draws every visible theme legend where its window lay, on a page the map set up.
 void LegendDrawThemesOnPaper(HDC dc);
 
-// The pick action of a legend cell goes to the pick actions' menu; until that lands, the
-// program answers for it here. Returns what the runner answered.
+// The pick action of a legend cell goes to the pick actions' menu (`PickRunActionMenu`), or to
+// the runner set here (tests). Returns what the runner answered.
 using LegendActionRunner = int (*)(HWND owner, LPCSTR actions, LPCSTR defaultFile, POINT at);
 void LegendSetActionRunner(LegendActionRunner runner);
