@@ -144,8 +144,7 @@ void FillFields(RecordViewer* rv) {
                 long(DbfGetRecordCount(&rv->table)));
   SetDlgItemText(rv->dlg, IDC_RV_RECORD, text);
   std::snprintf(text, sizeof text, "(#%ld of %ld selected)",
-                long(RecListGetPosition(rv->selection) + 1),
-                long(RecListGetCount(rv->selection)));
+                long(RecListGetPosition(rv->selection) + 1), long(RecListGetCount(rv->selection)));
   SetDlgItemText(rv->dlg, IDC_RV_SELECTED, text);
   SetModified(rv, false);
   ReloadActions(rv);
@@ -179,12 +178,11 @@ void ShowFieldInfo(RecordViewer* rv) {
   Enable(rv, IDC_RV_EDIT, field >= 0 && RecordViewerCanEditField(rv, field));
 }
 
-constexpr int kBrowsingIds[] = {IDC_RV_ALL_FIELDS,    IDC_RV_PREV,      IDC_RV_NEXT,
-                                IDC_RV_MORE_INFO,     IDOK,             IDC_RV_EDIT,
-                                IDC_RV_EDIT_ALL,      IDC_RV_HELP,      IDC_RV_COPY,
-                                IDC_RV_APPEND,        IDC_RV_FIELDS,    IDC_RV_SHOW_MEMO,
-                                IDC_RV_DESCRIBE_ALL,  IDC_RV_LINKS,     IDC_RV_DISPLAY,
-                                IDC_RV_LINK_ALL};
+constexpr int kBrowsingIds[] = {
+    IDC_RV_ALL_FIELDS, IDC_RV_PREV,      IDC_RV_NEXT,         IDC_RV_MORE_INFO, IDOK,
+    IDC_RV_EDIT,       IDC_RV_EDIT_ALL,  IDC_RV_HELP,         IDC_RV_COPY,      IDC_RV_APPEND,
+    IDC_RV_FIELDS,     IDC_RV_SHOW_MEMO, IDC_RV_DESCRIBE_ALL, IDC_RV_LINKS,     IDC_RV_DISPLAY,
+    IDC_RV_LINK_ALL};
 constexpr int kEditorIds[] = {IDC_RV_EDITOR_GROUP, IDC_RV_EDITOR_NAME, IDC_RV_EDITOR_TYPE,
                               IDC_RV_EDITOR_VALUE, IDC_RV_EASTING,     IDC_RV_NORTHING,
                               IDC_RV_LONGITUDE,    IDC_RV_LATITUDE,    IDC_RV_EDITOR_OK,
@@ -242,6 +240,7 @@ bool StartEdit(RecordViewer* rv, int line) {
     DbfGetFieldText(&rv->table, field, current);
     shown = current;
   }
+  rv->editShown = shown;
   SetWindowText(value, shown.c_str());
   SetEditMode(rv, true);
   SetFocus(value);
@@ -261,6 +260,13 @@ void CommitEdit(RecordViewer* rv) {
   int field = LineField(rv, line);
   char typed[kDbfTextSize + 8] = {};
   GetDlgItemText(rv->dlg, IDC_RV_EDITOR_VALUE, typed, sizeof typed);
+  // A value left as it was shown is no edit: the stored bytes (quotes, alignment, digits the
+  // display shortened) stay as they are.
+  if (rv->editShown == typed) {
+    SetEditMode(rv, false);
+    if (rv->editAll && !EditNext(rv, line)) rv->editAll = false;
+    return;
+  }
   DbfFieldDesc desc = rv->table.fields[size_t(field)];
   std::string stored, error;
   if (!RecordViewerFormatValue(desc, typed, &stored, &error)) {
@@ -287,8 +293,9 @@ void CancelEdit(RecordViewer* rv) {
 
 void PutPlaceValue(RecordViewer* rv, int index) {
   if (!rv->place) return;
+  // Nine digits read back to the same float: "%g" would round a northing to tens of metres.
   char text[40];
-  std::snprintf(text, sizeof text, "%g", double(rv->place->values[index]));
+  std::snprintf(text, sizeof text, "%.9g", double(rv->place->values[index]));
   SetDlgItemText(rv->dlg, IDC_RV_EDITOR_VALUE, text);
   CommitEdit(rv);
 }

@@ -39,9 +39,7 @@ struct DescribeRun {
   std::string caption;
 };
 
-std::string Header(const std::string& caption) {
-  return caption.substr(0, kHeaderMax) + "\r\n";
-}
+std::string Header(const std::string& caption) { return caption.substr(0, kHeaderMax) + "\r\n"; }
 
 // Longitudes are kept west-positive; the dialog shows them east-positive.
 float East(float longitude) { return -longitude; }
@@ -99,8 +97,12 @@ INT_PTR ObjDescProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case IDC_ODS_FIXED:
       WndSetSystemFont(dlg, IDC_ODS_TEXT, IsDlgButtonChecked(dlg, IDC_ODS_FIXED) ? TRUE : FALSE);
       return TRUE;
-    case IDC_ODS_COPY: CopyEdit(dlg, IDC_ODS_TEXT, run->caption, FALSE, IDC_ODS_APPEND); return TRUE;
-    case IDC_ODS_APPEND: CopyEdit(dlg, IDC_ODS_TEXT, run->caption, TRUE, IDC_ODS_APPEND); return TRUE;
+    case IDC_ODS_COPY:
+      CopyEdit(dlg, IDC_ODS_TEXT, run->caption, FALSE, IDC_ODS_APPEND);
+      return TRUE;
+    case IDC_ODS_APPEND:
+      CopyEdit(dlg, IDC_ODS_TEXT, run->caption, TRUE, IDC_ODS_APPEND);
+      return TRUE;
     case IDC_ODS_HELP: HelpShowCommonDialogTopic(dlg, kObjDescHelpTopic); return TRUE;
     default: return FALSE;
   }
@@ -117,13 +119,13 @@ void ObjDescShow(HWND owner, const PickedPlace* place, LPCSTR kindText, LPCSTR k
   ObjDescRun run;
   run.place = place;
   char caption[3 * MAX_PATH];
-  std::snprintf(caption, sizeof caption, "Description of %s '%s' from %s",
-                kindText ? kindText : "", key ? key : "", fileName ? fileName : "");
+  std::snprintf(caption, sizeof caption, "Description of %s '%s' from %s", kindText ? kindText : "",
+                key ? key : "", fileName ? fileName : "");
   run.caption = caption;
   run.style = styleLine ? styleLine : "";
   run.text = text ? text : "";
-  DialogBoxParam(GetAppInstance(), MAKEINTRESOURCE(IDD_OBJECT_DESCRIPTION), owner,
-                 DLGPROCPOLYDESC, reinterpret_cast<LPARAM>(&run));
+  DialogBoxParam(GetAppInstance(), MAKEINTRESOURCE(IDD_OBJECT_DESCRIPTION), owner, DLGPROCPOLYDESC,
+                 reinterpret_cast<LPARAM>(&run));
 }
 
 INT_PTR DLGPROCSHOWMEMO(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -144,8 +146,12 @@ INT_PTR DLGPROCSHOWMEMO(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case IDC_MEMO_FIXED:
       WndSetSystemFont(dlg, IDC_MEMO_TEXT, IsDlgButtonChecked(dlg, IDC_MEMO_FIXED) ? TRUE : FALSE);
       return TRUE;
-    case IDC_MEMO_COPY: CopyEdit(dlg, IDC_MEMO_TEXT, run->caption, FALSE, IDC_MEMO_APPEND); return TRUE;
-    case IDC_MEMO_APPEND: CopyEdit(dlg, IDC_MEMO_TEXT, run->caption, TRUE, IDC_MEMO_APPEND); return TRUE;
+    case IDC_MEMO_COPY:
+      CopyEdit(dlg, IDC_MEMO_TEXT, run->caption, FALSE, IDC_MEMO_APPEND);
+      return TRUE;
+    case IDC_MEMO_APPEND:
+      CopyEdit(dlg, IDC_MEMO_TEXT, run->caption, TRUE, IDC_MEMO_APPEND);
+      return TRUE;
     default: return FALSE;
   }
 }
@@ -202,6 +208,5 @@ void RecordViewerDescribeAll(RecordViewer* rv) {
 }
 
 void RecordViewerEnableAppend(HWND dlg, int id) {
-  if (HWND button = GetDlgItem(dlg, id))
-    EnableWindow(button, IsClipboardFormatAvailable(CF_TEXT));
+  if (HWND button = GetDlgItem(dlg, id)) EnableWindow(button, IsClipboardFormatAvailable(CF_TEXT));
 }

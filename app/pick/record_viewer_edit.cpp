@@ -58,8 +58,7 @@ bool IsDate(const std::string& s) {
   return day <= last;
 }
 
-BOOL Refuse(const DbfFieldDesc& field, const std::string& value, LPCSTR what,
-            std::string* error) {
+BOOL Refuse(const DbfFieldDesc& field, const std::string& value, LPCSTR what, std::string* error) {
   char text[400];
   std::snprintf(text, sizeof text, "Field %s: '%.255s' %s", field.name, value.c_str(), what);
   *error = text;
@@ -89,7 +88,8 @@ BOOL RecordViewerFormatValue(const DbfFieldDesc& field, LPCSTR text, std::string
   switch (field.type) {
     case 'N':
     case 'F':
-      if (!IsNumber(value, field.type == 'F')) return Refuse(field, value, "is not a number", error);
+      if (!IsNumber(value, field.type == 'F'))
+        return Refuse(field, value, "is not a number", error);
       *stored = std::string(length - value.size(), ' ') + value;  // numbers are right-aligned
       return TRUE;
     case 'D':

@@ -40,6 +40,7 @@ struct RecordViewer {
   // The fields edited since the record was read: field index to the text to store.
   std::map<int, std::string> edits;
   int editLine = -1;
+  std::string editShown;  // the value the editor opened with
   bool editAll = false;
   std::vector<int> linkOfEntry;  // combo entry to link index
   HWND dlg = nullptr;

@@ -25,8 +25,7 @@ namespace {
 constexpr int kAllDataLineMax = 287;
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -121,8 +120,8 @@ void ListRecordFields(AllDataRun* run, DbfFile* table, int depth) {
       value = text;
     }
     char line[kDbfTextSize + 400];
-    std::snprintf(line, sizeof line, "%s%-*s: %s", indent.c_str(), width,
-                  DbfGetFieldName(table, f), value.c_str());
+    std::snprintf(line, sizeof line, "%s%-*s: %s", indent.c_str(), width, DbfGetFieldName(table, f),
+                  value.c_str());
     Emit(run, line);
   }
 }
@@ -159,8 +158,8 @@ void ListLinks(AllDataRun* run, DbfFile* table, int depth) {
                       TableLabel(&d->catalog, to).c_str());
         Emit(run, "-----");
         Emit(run, head);
-        for (int k = 0; k < count; ++k) ListTable(run, &linked, list->entries[size_t(k)], depth + 1,
-                                                  false);
+        for (int k = 0; k < count; ++k)
+          ListTable(run, &linked, list->entries[size_t(k)], depth + 1, false);
       }
       RecListDelete(list, 1);
       DbfClose(&linked);
