@@ -2,6 +2,7 @@
 // stepping, field descriptions, memos, the field editor and saving.
 #include "app/pick/record_viewer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -29,12 +30,21 @@ RecordViewer* ViewerOf(HWND dlg) {
   return reinterpret_cast<RecordViewer*>(GetWindowLongPtr(dlg, DWLP_USER));
 }
 
-HWND Item(const RecordViewer* rv, int id) { return GetDlgItem(rv->dlg, id); }
+// Controls are found once: a step touches a dozen of them, and each search walks the dialog.
+HWND Item(const RecordViewer* rv, int id) {
+  auto found = rv->items.find(id);
+  if (found != rv->items.end()) return found->second;
+  return rv->items[id] = GetDlgItem(rv->dlg, id);
+}
+void SetText(const RecordViewer* rv, int id, LPCSTR text) {
+  if (HWND w = Item(rv, id)) SetWindowText(w, text);
+}
 void Enable(const RecordViewer* rv, int id, bool on) {
   if (HWND w = Item(rv, id)) EnableWindow(w, on ? TRUE : FALSE);
 }
 void Remove(const RecordViewer* rv, int id) {
   if (HWND w = Item(rv, id)) DestroyWindow(w);
+  rv->items[id] = nullptr;
 }
 bool IsMemo(const RecordViewer* rv, int field) {
   return DbfIsMemoField(&rv->table, field) != FALSE;
@@ -87,7 +97,7 @@ int LineCount(const RecordViewer* rv) {
 
 void SetModified(RecordViewer* rv, bool modified) {
   rv->modified = modified;
-  SetDlgItemText(rv->dlg, IDC_RV_MODIFIED, modified ? "modified" : "");
+  SetText(rv, IDC_RV_MODIFIED, modified ? "modified" : "");
 }
 
 std::vector<int> ListedFields(const RecordViewer* rv) {
@@ -125,27 +135,38 @@ void ShowFieldInfo(RecordViewer* rv);
 void FillFields(RecordViewer* rv) {
   HWND list = Item(rv, IDC_RV_FIELDS);
   LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+  SendMessage(list, WM_SETREDRAW, FALSE, 0);  // one repaint for the whole record
   SendMessage(list, LB_RESETCONTENT, 0, 0);
   rv->edits.clear();
   DbfReadRecord(&rv->table, CurrentRecord(rv), TRUE);
   int firstMemo = -1;
-  for (int field : ListedFields(rv)) {
+  std::vector<int> fields = ListedFields(rv);
+  size_t longest = 0;
+  for (int field : fields) {
     std::string line = FieldLine(rv, field);
+    longest = std::max(longest, line.size());
     LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     if (at < 0) break;
     SendMessage(list, LB_SETITEMDATA, WPARAM(at), LPARAM(field));
     if (firstMemo < 0 && IsMemo(rv, field)) firstMemo = int(at);
   }
-  LbFitTabsAndExtent(list);
+  // Measuring every line is most of a step's cost: the tab stop follows the names, which
+  // change only with the fields, and the extent the longest line.
+  if (fields != rv->fittedFields || longest != rv->fittedLongest) {
+    LbFitTabsAndExtent(list);
+    rv->fittedFields = fields;
+    rv->fittedLongest = longest;
+  }
   if (top > 0) SendMessage(list, LB_SETTOPINDEX, WPARAM(top), 0);
   SendMessage(list, LB_SETCURSEL, WPARAM(firstMemo), 0);
+  SendMessage(list, WM_SETREDRAW, TRUE, 0);
   char text[80];
   std::snprintf(text, sizeof text, "Record %ld of %ld", long(CurrentRecord(rv) + 1),
                 long(DbfGetRecordCount(&rv->table)));
-  SetDlgItemText(rv->dlg, IDC_RV_RECORD, text);
+  SetText(rv, IDC_RV_RECORD, text);
   std::snprintf(text, sizeof text, "(#%ld of %ld selected)",
                 long(RecListGetPosition(rv->selection) + 1), long(RecListGetCount(rv->selection)));
-  SetDlgItemText(rv->dlg, IDC_RV_SELECTED, text);
+  SetText(rv, IDC_RV_SELECTED, text);
   SetModified(rv, false);
   ReloadActions(rv);
   Enable(rv, IDC_RV_PREV, !rv->newRecord && !RecListAtStart(rv->selection));
@@ -172,8 +193,8 @@ void ShowFieldInfo(RecordViewer* rv) {
       info = text2 ? text2 : "";
     }
   }
-  SetDlgItemText(rv->dlg, IDC_RV_INFO, info.c_str());
-  SetDlgItemText(rv->dlg, IDC_RV_FIELD_DESC, desc.c_str());
+  SetText(rv, IDC_RV_INFO, info.c_str());
+  SetText(rv, IDC_RV_FIELD_DESC, desc.c_str());
   if (HWND show = Item(rv, IDC_RV_SHOW_MEMO)) ShowWindow(show, memo ? SW_SHOW : SW_HIDE);
   Enable(rv, IDC_RV_EDIT, field >= 0 && RecordViewerCanEditField(rv, field));
 }
@@ -222,11 +243,11 @@ bool StartEdit(RecordViewer* rv, int line) {
   if (field < 0 || !RecordViewerCanEditField(rv, field)) return false;
   SendMessage(Item(rv, IDC_RV_FIELDS), LB_SETCURSEL, WPARAM(line), 0);
   rv->editLine = line;
-  SetDlgItemText(rv->dlg, IDC_RV_EDITOR_NAME, DbfGetFieldName(&rv->table, field));
+  SetText(rv, IDC_RV_EDITOR_NAME, DbfGetFieldName(&rv->table, field));
   char text[64];
   std::snprintf(text, sizeof text, "Type: %c,  Length: %d", DbfGetFieldType(&rv->table, field),
                 DbfGetFieldLength(&rv->table, field));
-  SetDlgItemText(rv->dlg, IDC_RV_EDITOR_TYPE, text);
+  SetText(rv, IDC_RV_EDITOR_TYPE, text);
   HWND value = Item(rv, IDC_RV_EDITOR_VALUE);
   SendMessage(value, EM_LIMITTEXT, WPARAM(DbfGetFieldLength(&rv->table, field)), 0);
   std::string shown;
@@ -296,7 +317,7 @@ void PutPlaceValue(RecordViewer* rv, int index) {
   // Nine digits read back to the same float: "%g" would round a northing to tens of metres.
   char text[40];
   std::snprintf(text, sizeof text, "%.9g", double(rv->place->values[index]));
-  SetDlgItemText(rv->dlg, IDC_RV_EDITOR_VALUE, text);
+  SetText(rv, IDC_RV_EDITOR_VALUE, text);
   CommitEdit(rv);
 }
 

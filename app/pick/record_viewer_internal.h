@@ -42,8 +42,12 @@ struct RecordViewer {
   int editLine = -1;
   std::string editShown;  // the value the editor opened with
   bool editAll = false;
+  // What the list's tab stop and extent were last fitted to: the fields and the longest line.
+  std::vector<int> fittedFields;
+  size_t fittedLongest = 0;
   std::vector<int> linkOfEntry;  // combo entry to link index
   HWND dlg = nullptr;
+  mutable std::map<int, HWND> items;  // controls by id, looked up once
 };
 
 constexpr char kRecordViewerNoFurther[] = "No further information available";
