@@ -463,6 +463,7 @@ INT_PTR DLGPROCSHOWDBF(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) return InitViewer(dlg, reinterpret_cast<RecordViewer*>(lParam));
   RecordViewer* rv = ViewerOf(dlg);
   if (!rv) return FALSE;
+  if (RecordViewerDragByClient(dlg, msg, wParam, lParam)) return TRUE;
   switch (msg) {
     case WM_COMMAND: Command(rv, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_ACTIVATE: RecordViewerEnableAppend(dlg, IDC_RV_APPEND); return FALSE;

@@ -210,3 +210,9 @@ void RecordViewerDescribeAll(RecordViewer* rv) {
 void RecordViewerEnableAppend(HWND dlg, int id) {
   if (HWND button = GetDlgItem(dlg, id)) EnableWindow(button, IsClipboardFormatAvailable(CF_TEXT));
 }
+
+BOOL RecordViewerDragByClient(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_NCHITTEST || DefWindowProc(dlg, msg, wParam, lParam) != HTCLIENT) return FALSE;
+  SetWindowLongPtr(dlg, DWLP_MSGRESULT, HTCAPTION);
+  return TRUE;
+}

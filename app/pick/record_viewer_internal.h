@@ -77,5 +77,7 @@ void RecordViewerShowAllData(RecordViewer* rv);
 // record_viewer_dialogs.cpp
 void RecordViewerDescribeAll(RecordViewer* rv);
 void RecordViewerShowMemo(HWND owner, LPCSTR fieldName, LPCSTR text);
+// Dialogs 223 and 226 are dragged by their client area: a client hit answers as the caption.
+BOOL RecordViewerDragByClient(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // "&Append" follows whether the clipboard holds text.
 void RecordViewerEnableAppend(HWND dlg, int id);

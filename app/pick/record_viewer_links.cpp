@@ -218,7 +218,9 @@ BOOL InitAllData(HWND dlg, AllDataRun* run) {
 INT_PTR DLGPROCSHOWALLDATA(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) return InitAllData(dlg, reinterpret_cast<AllDataRun*>(lParam));
   auto* run = reinterpret_cast<AllDataRun*>(GetWindowLongPtr(dlg, DWLP_USER));
-  if (!run || msg != WM_COMMAND) return FALSE;
+  if (!run) return FALSE;
+  if (RecordViewerDragByClient(dlg, msg, wParam, lParam)) return TRUE;
+  if (msg != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
     case IDOK:
     case IDCANCEL: EndDialog(dlg, 1); return TRUE;

@@ -88,8 +88,8 @@ std::string MemoBytes(const std::string& text) {
 }
 
 const std::vector<Field> kUnitFields = {
-    {"NAME", 'C', 10, 0}, {"NORTH", 'N', 12, 1}, {"QUOTED", 'C', 8, 0}, {"NOTE", 'M', 10, 0},
-    {"SAMPLED", 'D', 8, 0}, {"OK", 'L', 1, 0},   {"ID", 'C', 4, 0},
+    {"NAME", 'C', 10, 0},   {"NORTH", 'N', 12, 1}, {"QUOTED", 'C', 8, 0}, {"NOTE", 'M', 10, 0},
+    {"SAMPLED", 'D', 8, 0}, {"OK", 'L', 1, 0},     {"ID", 'C', 4, 0},
 };
 
 std::vector<std::vector<std::string>> UnitRows() {
@@ -161,8 +161,8 @@ class RecordViewerTest : public TempTreeTest {
     Tool({"dbfadd", b, "S1", "granite"});
     Tool({"dbfadd", b, "S2", "basalt"});
     std::string links = Path("zlinks.dbf");
-    Tool({"dbfcreate", links, "-s", "FromFile", "20", "-s", "FromField", "12", "-s", "ToFile",
-          "20", "-s", "ToField", "12", "-s", "Multiple", "1"});
+    Tool({"dbfcreate", links, "-s", "FromFile", "20", "-s", "FromField", "12", "-s", "ToFile", "20",
+          "-s", "ToField", "12", "-s", "Multiple", "1"});
     Tool({"dbfadd", links, "a.dbf", "ID", "b", "ID", "N"});
     Tool({"dbfadd", links, "b", "ID", "a.dbf", "ID", "N"});
     Tool({"dbfadd", links, "a", "SITE", "b", "ROCK", "Y"});
@@ -179,8 +179,7 @@ TEST_F(RecordViewerTest, EditingOneFieldRewritesOnlyItsBytes) {
   TestDialogScript s;
   s.Call([](HWND dlg) {
     // The memo line is selected at first and shows its memo.
-    EXPECT_EQ(ListLines(dlg, IDC_RV_FIELDS)[3],
-              "NOTE:\t<MEMO field (length=31): select to view>");
+    EXPECT_EQ(ListLines(dlg, IDC_RV_FIELDS)[3], "NOTE:\t<MEMO field (length=31): select to view>");
     EXPECT_NE(ItemText(dlg, IDC_RV_INFO).find("pink feldspar"), std::string::npos);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, IDC_RV_SHOW_MEMO)));
     EXPECT_FALSE(Enabled(dlg, IDC_RV_EDIT));  // memo fields are not edited
@@ -232,22 +231,14 @@ TEST_F(RecordViewerTest, ValuesAreCheckedAgainstTheirField) {
     const char* typed;
     const char* stored;  // null: refused
   } cases[] = {
-      {{"DEPTH", 'N', 8, 2}, "12.5", "    12.5"},
-      {{"DEPTH", 'N', 8, 2}, " -3 ", "      -3"},
-      {{"DEPTH", 'N', 8, 2}, "abc", nullptr},
-      {{"DEPTH", 'N', 8, 2}, "123456789", nullptr},
-      {{"DEPTH", 'N', 8, 2}, "1e5", nullptr},
-      {{"RATIO", 'F', 8, 2}, "1e5", "     1e5"},
-      {{"RATIO", 'F', 8, 2}, "1e", nullptr},
-      {{"WHEN", 'D', 8, 0}, "20240229", "20240229"},
-      {{"WHEN", 'D', 8, 0}, "20230229", nullptr},
-      {{"WHEN", 'D', 8, 0}, "2024-1-1", nullptr},
-      {{"WHEN", 'D', 8, 0}, "20241301", nullptr},
-      {{"FLAG", 'L', 1, 0}, "y", "y"},
-      {{"FLAG", 'L', 1, 0}, "x", nullptr},
-      {{"CODE", 'C', 4, 0}, "ab", "ab  "},
-      {{"CODE", 'C', 4, 0}, "abcde", nullptr},
-      {{"DEPTH", 'N', 8, 2}, "   ", "        "},
+      {{"DEPTH", 'N', 8, 2}, "12.5", "    12.5"}, {{"DEPTH", 'N', 8, 2}, " -3 ", "      -3"},
+      {{"DEPTH", 'N', 8, 2}, "abc", nullptr},     {{"DEPTH", 'N', 8, 2}, "123456789", nullptr},
+      {{"DEPTH", 'N', 8, 2}, "1e5", nullptr},     {{"RATIO", 'F', 8, 2}, "1e5", "     1e5"},
+      {{"RATIO", 'F', 8, 2}, "1e", nullptr},      {{"WHEN", 'D', 8, 0}, "20240229", "20240229"},
+      {{"WHEN", 'D', 8, 0}, "20230229", nullptr}, {{"WHEN", 'D', 8, 0}, "2024-1-1", nullptr},
+      {{"WHEN", 'D', 8, 0}, "20241301", nullptr}, {{"FLAG", 'L', 1, 0}, "y", "y"},
+      {{"FLAG", 'L', 1, 0}, "x", nullptr},        {{"CODE", 'C', 4, 0}, "ab", "ab  "},
+      {{"CODE", 'C', 4, 0}, "abcde", nullptr},    {{"DEPTH", 'N', 8, 2}, "   ", "        "},
   };
   for (const Case& c : cases) {
     DbfFieldDesc desc;
@@ -303,6 +294,12 @@ TEST_F(RecordViewerTest, ReadOnlyTableStaysReadOnlyWhileStepping) {
   });
   s.DoubleClick(IDC_RV_FIELDS, 0).Call([](HWND dlg) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, IDC_RV_EDITOR_VALUE)));
+  });
+  s.Call([](HWND dlg) {
+    // Dragged by its client area.
+    POINT p{2, 2};
+    ClientToScreen(dlg, &p);
+    EXPECT_EQ(SendMessage(dlg, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTCAPTION);
   });
   s.Press(IDOK);
   EXPECT_EQ(Show(units_, "OK~", s), kRecordViewerRan);
@@ -379,9 +376,7 @@ TEST_F(RecordViewerTest, LinkLabelsAndAllDataListEachTableOnce) {
     GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Examine database &structure (non-selectable, information only)");
   });
-  s.Press(IDC_RV_LINK_ALL).Call([](HWND dlg) {
-    EXPECT_FALSE(Enabled(dlg, IDC_RV_LINKS));
-  });
+  s.Press(IDC_RV_LINK_ALL).Call([](HWND dlg) { EXPECT_FALSE(Enabled(dlg, IDC_RV_LINKS)); });
   s.Press(IDC_RV_DISPLAY).Press(IDOK);
   TestScriptDialog(IDD_ALL_DATA, all);
   EXPECT_EQ(Show(Path("a.dbf"), "ID=S1", s), kRecordViewerRan);
@@ -409,8 +404,8 @@ TEST_F(RecordViewerTest, NestedViewerOfALinkAndOneFromAnActionLeaveTheLinksAlone
     TestDialogScript inner;
     inner.Press(IDOK);
     TestScriptDialog(IDD_RECORD_VIEWER, inner);
-    ShowDbfRecords(dlg, "", s_units.c_str(), "", "", "#2", kRecordViewerPickFieldByName, "",
-                   FALSE, nullptr, nullptr, nullptr);
+    ShowDbfRecords(dlg, "", s_units.c_str(), "", "", "#2", kRecordViewerPickFieldByName, "", FALSE,
+                   nullptr, nullptr, nullptr);
   };
   RecordViewerSetActions(actions);
   std::string nestedCaption;
@@ -499,10 +494,14 @@ TEST_F(RecordViewerTest, ObjectDescriptionShowsThePlace) {
     const char* x;
     const char* y;
   } cases[] = {
-      {1, {512345.9f, 5432100.2f, 93.5f, 49.25f}, "-93.50 deg,   512345 m",
+      {1,
+       {512345.9f, 5432100.2f, 93.5f, 49.25f},
+       "-93.50 deg,   512345 m",
        " 49.25 deg,  5432100 m"},
-      {2, {1000.5f, 2000.5f, 3000.5f, 4000.5f, 94.0f, 93.0f, 49.0f, 49.5f},
-       "[-94.00,-93.00] deg, [    1000,    2000] m", "[ 49.00, 49.50] deg, [    3000,    4000] m"},
+      {2,
+       {1000.5f, 2000.5f, 3000.5f, 4000.5f, 94.0f, 93.0f, 49.0f, 49.5f},
+       "[-94.00,-93.00] deg, [    1000,    2000] m",
+       "[ 49.00, 49.50] deg, [    3000,    4000] m"},
   };
   for (const Case& c : cases) {
     PickedPlace place;
