@@ -69,4 +69,3 @@
 #define IDC_ALD_LIST 101
 #define IDC_ALD_COUNT 102
 #define IDC_ALD_COPY 103
-
