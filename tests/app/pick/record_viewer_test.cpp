@@ -375,6 +375,24 @@ TEST_F(RecordViewerTest, LinkLabelsAndAllDataListEachTableOnce) {
     char text[200] = {};
     GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Examine database &structure (non-selectable, information only)");
+    // a's links, b's popup one level deeper, and the way back to a as a plain item.
+    auto items = [](HMENU menu) {
+      std::vector<std::string> texts;
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char item[200] = {};
+        GetMenuString(menu, UINT(i), item, sizeof item, MF_BYPOSITION);
+        texts.push_back(item);
+      }
+      return texts;
+    };
+    HMENU a = GetSubMenu(bar, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(items(a), (std::vector<std::string>{"a.dbf", "", "ID -> b.dbf", "SITE -> b.dbf"}));
+    HMENU b = GetSubMenu(a, 2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(items(b), (std::vector<std::string>{"b.dbf", "", "ID -> a.dbf"}));
+    EXPECT_EQ(GetSubMenu(b, 2), nullptr);
+    EXPECT_EQ(GetMenuItemID(b, 2), 0u);
   });
   s.Press(IDC_RV_LINK_ALL).Call([](HWND dlg) { EXPECT_FALSE(Enabled(dlg, IDC_RV_LINKS)); });
   s.Press(IDC_RV_DISPLAY).Press(IDOK);
