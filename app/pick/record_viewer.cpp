@@ -377,6 +377,9 @@ BOOL InitViewer(HWND dlg, RecordViewer* rv) {
   RecordViewerFillLinks(rv);
   if (rv->topLevel) {
     SetMenu(dlg, RecordViewerBuildLinkMenu(rv));
+  } else if (HMENU bar = rv->owner ? GetMenu(rv->owner) : nullptr) {
+    rv->lentMenu = bar;  // handed back before the dialog goes, so that it is not destroyed
+    SetMenu(dlg, bar);
   }
   FillFields(rv);
   SetEditMode(rv, false);
@@ -385,6 +388,8 @@ BOOL InitViewer(HWND dlg, RecordViewer* rv) {
 
 void Close(RecordViewer* rv) {
   if (!LeaveRecord(rv)) return;
+  if (rv->lentMenu) SetMenu(rv->dlg, nullptr);
+  rv->lentMenu = nullptr;
   EndDialog(rv->dlg, 1);
 }
 
@@ -480,6 +485,7 @@ int RecordViewerRun(HWND owner, BOOL topLevel, RecordViewerDictionaries* diction
                     LPCSTR actionCaption, BOOL alwaysShowMenu) {
   RecordViewer rv;
   rv.path = dbfPath ? dbfPath : "";
+  rv.owner = owner;
   rv.topLevel = topLevel != FALSE;
   rv.dictionaries = dictionaries;
   rv.place = place;

@@ -47,6 +47,8 @@ struct RecordViewer {
   size_t fittedLongest = 0;
   std::vector<int> linkOfEntry;  // combo entry to link index
   HWND dlg = nullptr;
+  HWND owner = nullptr;
+  HMENU lentMenu = nullptr;           // the owner's bar, shown by a linked table's viewer
   mutable std::map<int, HWND> items;  // controls by id, looked up once
 };
 

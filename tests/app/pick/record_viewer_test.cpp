@@ -428,7 +428,11 @@ TEST_F(RecordViewerTest, NestedViewerOfALinkAndOneFromAnActionLeaveTheLinksAlone
   RecordViewerSetActions(actions);
   std::string nestedCaption;
   TestDialogScript s;
-  s.Call([](HWND dlg) { EXPECT_TRUE(Enabled(dlg, IDC_RV_MORE_INFO)); });
+  HMENU outerMenu = nullptr;
+  s.Call([&](HWND dlg) {
+    EXPECT_TRUE(Enabled(dlg, IDC_RV_MORE_INFO));
+    outerMenu = GetMenu(dlg);
+  });
   TestDialogScript nested;
   nested.Call([&](HWND dlg) {
     char caption[MAX_PATH] = {};
@@ -436,13 +440,19 @@ TEST_F(RecordViewerTest, NestedViewerOfALinkAndOneFromAnActionLeaveTheLinksAlone
     nestedCaption = caption;
     EXPECT_EQ(ListLines(dlg, IDC_RV_FIELDS)[1], "ROCK:\tgranite");
     EXPECT_EQ(GetDlgItem(dlg, IDC_RV_ALL_FIELDS), nullptr);
+    EXPECT_EQ(GetMenu(dlg), outerMenu);  // the owner's bar, lent
   });
   nested.Press(IDOK);
   s.Press(IDC_RV_MORE_INFO);
   s.Call([](HWND dlg) { EXPECT_EQ(ListLines(dlg, IDC_RV_LINKS, true).size(), 2u); });
   // Queued only now, so the viewer the action opens takes its own script first.
   s.Call([&](HWND) { TestScriptDialog(IDD_RECORD_VIEWER, nested); });
-  s.Press(IDC_RV_DISPLAY).Press(IDOK);
+  s.Press(IDC_RV_DISPLAY).Call([&](HWND dlg) {
+    EXPECT_TRUE(IsMenu(outerMenu));  // given back, not destroyed
+    EXPECT_EQ(GetMenu(dlg), outerMenu);
+    EXPECT_EQ(GetMenuItemCount(outerMenu), 1);
+  });
+  s.Press(IDOK);
   // The PICKACTION field of a.dbf is absent: made one with dbfadd for the action.
   std::string withAction = Path("a.dbf");
   Tool({"dbfcreate", withAction, "-s", "ID", "4", "-s", "PICKACTION", "20"});
