@@ -4,18 +4,10 @@
 
 #include <string>
 
+#include "app/pick/record_viewer.h"
 #include "library/geometry.h"
 #include "platform/types.h"
 
-constexpr SHORT kPlaceEntry = 0;   // a data-entry point
-constexpr SHORT kPlacePoint = 1;   // map x, y; longitude (west positive), latitude
-constexpr SHORT kPlaceExtent = 2;  // map rectangle; long/lat rectangle (east positive)
-
-struct PickedPlace {
-  SHORT kind = kPlacePoint;
-  float values[8] =
-      {};  // point: x, y, long, lat; extent: map xmin, xmax, ymin, ymax, then long/lat
-};
 PickedPlace PickPlaceOfPoint(const FloatPoint& map, const FloatPoint& longLat);
 PickedPlace PickPlaceOfExtent(const WorldRect& map, const WorldRect& longLat);
 

@@ -15,9 +15,12 @@ struct DbfFieldDesc;
 // latitude as the entry tool gives them); 1: a point (x, y in metres, longitude, latitude in
 // degrees west-positive); 2: an extent (x min, x max, y min, y max, longitude min, max,
 // latitude min, max; longitudes west-positive).
+constexpr SHORT kPlaceEntry = 0;
+constexpr SHORT kPlacePoint = 1;
+constexpr SHORT kPlaceExtent = 2;
 struct PickedPlace {
   float values[8] = {};
-  SHORT kind = 1;
+  SHORT kind = kPlacePoint;
 };
 
 // Dialog 221: the description text of a feature with its style line and place.
