@@ -87,7 +87,17 @@ TEST_F(CopiesTest, OtherCopysWindowIsMovedSizedAndShownByItsOwner) {
   EXPECT_TRUE(CopiesIsZoomed(peerWindow_));
   CopiesShowWindow(peerWindow_, SW_RESTORE);
   EXPECT_FALSE(CopiesIsZoomed(peerWindow_));
-  EXPECT_EQ(rectOf(peerWindow_), (std::vector<LONG>{60, 70, 310, 190}));
+  // The desktop places a maximised window: on a loaded machine its late answer to the
+  // maximising can reach the owner after the restore, which then moves the window back.
+  const std::vector<LONG> restored{60, 70, 310, 190};
+  PumpUntil(
+      [&] {
+        CopiesForgetSnapshot();
+        CopiesWindows();
+        return rectOf(peerWindow_) == restored;
+      },
+      2000);
+  EXPECT_EQ(rectOf(peerWindow_), restored);
   EXPECT_TRUE(CopiesBringWindowToTop(peerWindow_));
 }
 
