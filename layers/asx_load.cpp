@@ -46,13 +46,12 @@ struct Loader {
 
 BOOL KeyError(const Loader& l, LPCSTR section, LPCSTR key, LPCSTR message) {
   IniReportError(l.asx, section, key, message);
-  MsgError("Please check the ASX file format", "Error in ASX specification file");
+  MsgError("Please check the ASX file format", "Error in ASX description file");
   return FALSE;
 }
 
 BOOL ValueError(const Loader& l, LPCSTR section, LPCSTR key, LPCSTR value) {
-  MsgError("Error in ASX specification file", "File=%s\n  [%s]\n  %s=%s", l.asx, section, key,
-           value);
+  MsgError("Error in ASX description file", "File=%s\n  [%s]\n  %s=%s", l.asx, section, key, value);
   return FALSE;
 }
 

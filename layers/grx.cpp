@@ -278,7 +278,7 @@ BOOL ReadProjection(const Loader& l) {
   }
   BOOL valid = ProjNormalizeText(projection);
   if (ProjIsGeographic(projection)) {
-    MsgError("Error in projection specification",
+    MsgError("Error in projection settings",
              "Geographic co-ordinates are not supported\nin %s files", ".grx");
     return FALSE;
   }
@@ -450,7 +450,7 @@ BOOL GrxLoadLayer(HWND window, FdlEntry* entry, LPCSTR, BOOL) {
             ReadGridSize(l) && ReadPlacement(l) && ReadRange(l) && ReadProjection(l) &&
             ReadDescription(l) && ReadDisplayFiles(l) && FindRange(l) && ReadColours(l);
   if (!ok) {
-    MessageBox(window, "Please check the GRX file format", "Error in GRX specification file",
+    MessageBox(window, "Please check the GRX file format", "Error in GRX description file",
                MB_OK | MB_ICONERROR);
     FreeGrid(l.grid);
     return FALSE;
@@ -477,7 +477,7 @@ void GrxFreeLayer(FdlEntry* entry) {
 void GrxUnloadLayer(HWND window, FdlEntry* entry) {
   GridLayer* g = GrxLayerOf(entry);
   if (g && (entry->firstChanged || entry->secondChanged) &&
-      MsgAskSaveChanges(window, "Grid specifications have changed", entry->path.c_str())) {
+      MsgAskSaveChanges(window, "Grid settings have changed", entry->path.c_str())) {
     BOOL levelsKept = TRUE;
     if (entry->secondChanged && g->levelsEdited) levelsKept = GrxSaveLevels(window, g);
     if (levelsKept) {

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     std::perror(path.c_str());
     return 1;
   }
-  std::fprintf(out, "! Stacked profile specifications for map sheet 1\n");
+  std::fprintf(out, "! Stacked profile sections for map sheet 1\n");
   std::fprintf(out, "! survey: %s\n! line  grid line  first last  name  records\n", d.header.title);
   std::fprintf(out, "'Sample survey, map sheet 1'\n");
   // A few sheets of paper: the first three grid lines and the first one flown in pieces.

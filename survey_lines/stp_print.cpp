@@ -93,7 +93,7 @@ void StpPrintSpecSet(HWND owner) {
   StpSpec spec;
   if (!StpReadSpecFile(owner, path, &spec)) return;
   if (spec.sections.empty()) {
-    MessageBox(owner, "There are no stacked profile specifications", path, MB_OK | MB_ICONSTOP);
+    MessageBox(owner, "There are no stacked profile sections", path, MB_OK | MB_ICONSTOP);
     return;
   }
   char question[256];

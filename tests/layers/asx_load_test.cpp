@@ -74,9 +74,9 @@ struct RefusedCase {
   std::vector<Box> boxes;
 };
 
-const char* const kKeyBox = "Error in ASX specification file";
+const char* const kKeyBox = "Error in ASX description file";
 const char* const kKeyCaption = "Please check the ASX file format";
-const char* const kValueCaption = "Error in ASX specification file";
+const char* const kValueCaption = "Error in ASX description file";
 
 TEST_F(AsxLoadTest, EveryRefusalShowsItsBoxesAndLeavesNothingLoaded) {
   std::ofstream(Path("junk.shp"), std::ios::binary) << std::string(120, 'x');

@@ -260,9 +260,9 @@ TEST_F(GrxTest, DamagedDescriptionsAreRefusedWithTheirMessages) {
       {{"UTMZone=61"}, "Error Reading File ", "entry 'UTMZone'"},
       {{"-UTMZone"}, "Error Reading File ", "entry 'Projection'"},
       {{"-UTMZone", "Projection=#LongLat"},
-       "Error in projection specification",
+       "Error in projection settings",
        "Geographic co-ordinates are not supported\nin .grx files"},
-      {{"-UTMZone", "Projection=geographic"}, "Error in projection specification", ""},
+      {{"-UTMZone", "Projection=geographic"}, "Error in projection settings", ""},
       {{"-UTMZone", "Projection=proj=nonsense"}, "Error Reading File ", "entry 'Projection'"},
       {{"subset=1 2 3"}, "Error Reading File ", "entry 'subset'"},
       {{"-Palette"}, "Error Reading File ", "entry 'Palette'"},
@@ -285,7 +285,7 @@ TEST_F(GrxTest, DamagedDescriptionsAreRefusedWithTheirMessages) {
       EXPECT_EQ(boxes[0].caption.rfind(c.caption, 0), 0u) << boxes[0].caption;
     }
     EXPECT_NE(boxes[0].text.find(c.text), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(boxes[1].caption, "Error in GRX specification file");
+    EXPECT_EQ(boxes[1].caption, "Error in GRX description file");
     EXPECT_EQ(boxes[1].text, "Please check the GRX file format");
     EXPECT_EQ(ReadAll(path), before);
   }
@@ -324,7 +324,7 @@ TEST_F(GrxTest, EveryLineDroppedDoubledOrGarbledLoadsOrIsRefusedCleanly) {
         ++refused;
         EXPECT_EQ(ReadAll(path), text);
         ASSERT_FALSE(TestLastMessageBoxes().empty());
-        EXPECT_EQ(TestLastMessageBoxes().back().caption, "Error in GRX specification file");
+        EXPECT_EQ(TestLastMessageBoxes().back().caption, "Error in GRX description file");
         continue;
       }
       ++loaded;

@@ -279,11 +279,11 @@ TEST_F(StpSetTest, DamagedFileIsReportedOnceWithTheOfferToEdit) {
   EXPECT_EQ(TestLastMessageBoxes()[1].caption, "Error in stacked profile spec file");
 }
 
-TEST_F(StpSetTest, TitlesOnlyHaveNoSpecifications) {
+TEST_F(StpSetTest, TitlesOnlyHaveNoSections) {
   LoadThree();
   const std::string path = Write("empty.stp", Fixture("titles_only.stp"));
   TestAnswerFileDialog({path});
-  TestAnswerMessageBox(IDOK, "There are no stacked profile specifications");
+  TestAnswerMessageBox(IDOK, "There are no stacked profile sections");
   StpPrintSpecSet(nullptr);
   EXPECT_EQ(TestLastMessageBoxes().back().caption, path);
   EXPECT_EQ(TestPendingPrintAnswers(), 0);
