@@ -10,28 +10,12 @@
 
 namespace {
 
-// A fixed text field. One without its terminator fails the reader (a damaged file); the last
-// byte is forced to it all the same, so a text always ends.
-void ReadText(ByteReader& in, char* out, std::size_t size, const char* what) {
-  std::span<const std::uint8_t> bytes = in.Bytes(size, what);
-  if (bytes.empty()) return std::memset(out, 0, size), void();
-  std::memcpy(out, bytes.data(), size);
-  if (!std::memchr(out, 0, size))
-    in.Fail(std::string(what) + " is not terminated within " + std::to_string(size) + " bytes");
-  out[size - 1] = 0;
-}
-
 // An older layout's text: bytes that may fill the field, kept up to size - 1.
 void ReadLooseText(const std::uint8_t* in, std::size_t n, char* out, std::size_t size) {
   std::size_t len = 0;
   while (len < n && len + 1 < size && in[len]) ++len;
   std::memcpy(out, in, len);
   std::memset(out + len, 0, size - len);
-}
-
-void WriteText(ByteWriter& out, const char* text, std::size_t size) {
-  std::size_t n = strnlen(text, size - 1);
-  out.Bytes(text, n).Fill(size - n, 0);
 }
 
 void ReadRect(ByteReader& in, WorldRect* r) {
@@ -55,7 +39,7 @@ void ReadPolyPart(ByteReader& in, PolyStyle* s) {
   s->fillColour = in.U32();
   s->patternColour = in.U32();
   s->pattern = in.I16();
-  ReadText(in, s->name, kBobStyleNameSize, "a style name");
+  ReadFixedText(in, s->name, kBobStyleNameSize, "a style name");
   in.Skip(26, "a style's reserved bytes");
 }
 
@@ -63,7 +47,7 @@ void WritePolyPart(ByteWriter& out, const PolyStyle& s) {
   out.I16(std::int16_t(s.filled + kBobStyleWordBase)).U8(s.shown).U8(s.fillOn);
   out.U32(s.lineColour).I32(s.lineStyle).F32(s.lineWidth).U32(s.fillColour);
   out.U32(s.patternColour).I16(s.pattern);
-  WriteText(out, s.name, kBobStyleNameSize);
+  WriteFixedText(out, s.name, kBobStyleNameSize);
   out.Fill(26, 0);
 }
 
@@ -137,11 +121,11 @@ int BobPolygonHeaderSize(std::uint16_t major) {
 }
 
 void BobEncodeHeader(const BobHeader& h, ByteWriter& out) {
-  WriteText(out, h.projection, kBobProjectionSize);
+  WriteFixedText(out, h.projection, kBobProjectionSize);
   out.I16(h.polyStyles).I16(h.textStyles).I16(h.polygons).I16(h.texts);
   out.I32(h.longestPolygon).I16(h.longestString);
   WriteRect(out, h.extent);
-  WriteText(out, h.title, kBobTitleSize);
+  WriteFixedText(out, h.title, kBobTitleSize);
   out.I16(h.patterns).I32(h.endOfRecords);
   out.I16(h.pointStyles).I16(h.points).I16(h.polygonsWithId).I16(h.symbols);
   out.Fill(86, 0);
@@ -158,7 +142,7 @@ BobHeader BobDecodeHeader(std::uint16_t major, ByteReader& in) {
     h.longestString = in.I16();
     h.longestPolygon = in.I32();
     ReadRect(in, &h.extent);
-    ReadText(in, h.title, kBobTitleSize, "the title");
+    ReadFixedText(in, h.title, kBobTitleSize, "the title");
     if (in.Ok()) {
       char text[64];
       ProjFormatUtm(zone, text);
@@ -166,7 +150,7 @@ BobHeader BobDecodeHeader(std::uint16_t major, ByteReader& in) {
     }
     return h;
   }
-  ReadText(in, h.projection, kBobProjectionSize, "the projection text");
+  ReadFixedText(in, h.projection, kBobProjectionSize, "the projection text");
   h.polyStyles = in.I16();
   h.textStyles = in.I16();
   h.polygons = in.I16();
@@ -174,7 +158,7 @@ BobHeader BobDecodeHeader(std::uint16_t major, ByteReader& in) {
   h.longestPolygon = in.I32();
   h.longestString = in.I16();
   ReadRect(in, &h.extent);
-  ReadText(in, h.title, kBobTitleSize, "the title");
+  ReadFixedText(in, h.title, kBobTitleSize, "the title");
   h.patterns = in.I16();
   h.endOfRecords = in.I32();
   h.pointStyles = in.I16();
@@ -219,7 +203,7 @@ void BobConvertPointStyle(std::uint8_t* file, PointStyle* memory, BOOL toMemory)
     out.Bytes(stats, sizeof stats);
     out.F32(memory->sizeMin).F32(memory->sizeMax).F32(memory->valueMin).F32(memory->valueMax);
     out.F32(memory->exponent).I32(memory->firstPoint);
-    WriteText(out, memory->symbolRef, kBobSymbolRefSize);
+    WriteFixedText(out, memory->symbolRef, kBobSymbolRefSize);
     return;
   }
   const std::int16_t first = Le16(file);
@@ -238,7 +222,7 @@ void BobConvertPointStyle(std::uint8_t* file, PointStyle* memory, BOOL toMemory)
   memory->valueMax = in.F32();
   memory->exponent = in.F32();
   memory->firstPoint = in.I32();
-  ReadText(in, memory->symbolRef, kBobSymbolRefSize, "a symbol reference");
+  ReadFixedText(in, memory->symbolRef, kBobSymbolRefSize, "a symbol reference");
 }
 
 void BobEncodePolyStyle(const PolyStyle& style, ByteWriter& out) { WritePolyPart(out, style); }
@@ -257,7 +241,7 @@ PolyStyle BobDecodePolyStyle(ByteReader& in) {
 
 void BobEncodeTextStyle(const TextStyle& s, ByteWriter& out) {
   out.I16(s.shown).U32(s.colour).F32(s.height).I32(s.reserved).Fill(24, 0).F32(s.angle);
-  WriteText(out, s.name, kBobStyleNameSize);
+  WriteFixedText(out, s.name, kBobStyleNameSize);
 }
 
 TextStyle BobDecodeTextStyle(ByteReader& in) {
@@ -268,7 +252,7 @@ TextStyle BobDecodeTextStyle(ByteReader& in) {
   s.reserved = in.I32();
   in.Skip(24, "a text style's reserved bytes");
   s.angle = in.F32();
-  ReadText(in, s.name, kBobStyleNameSize, "a text style's name");
+  ReadFixedText(in, s.name, kBobStyleNameSize, "a text style's name");
   return s;
 }
 
@@ -293,12 +277,12 @@ PointStyle BobDecodePointStyle(ByteReader& in) {
 
 void BobEncodeSymbolEntry(const BobSymbolEntry& e, ByteWriter& out) {
   out.I32(e.offset);
-  WriteText(out, e.name, kBobSymbolNameSize);
+  WriteFixedText(out, e.name, kBobSymbolNameSize);
 }
 
 BobSymbolEntry BobDecodeSymbolEntry(ByteReader& in) {
   BobSymbolEntry e;
   e.offset = in.I32();
-  ReadText(in, e.name, kBobSymbolNameSize, "a symbol name");
+  ReadFixedText(in, e.name, kBobSymbolNameSize, "a symbol name");
   return e;
 }

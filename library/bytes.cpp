@@ -64,3 +64,17 @@ bool MemoryByteSource::ReadAt(std::uint64_t offset, void* out, std::size_t n, co
   if (n) std::memcpy(out, data_ + offset, n);
   return true;
 }
+
+void ReadFixedText(ByteReader& in, char* out, std::size_t size, const char* what) {
+  std::span<const std::uint8_t> bytes = in.Bytes(size, what);
+  if (bytes.empty()) return std::memset(out, 0, size), void();
+  std::memcpy(out, bytes.data(), size);
+  if (!std::memchr(out, 0, size))
+    in.Fail(std::string(what) + " is not terminated within " + std::to_string(size) + " bytes");
+  out[size - 1] = 0;
+}
+
+void WriteFixedText(ByteWriter& out, const char* text, std::size_t size) {
+  std::size_t n = strnlen(text, size - 1);
+  out.Bytes(text, n).Fill(size - n, 0);
+}

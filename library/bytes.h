@@ -59,3 +59,9 @@ class MemoryByteSource final : public ByteSource {
   const std::uint8_t* data_;
   std::size_t size_;
 };
+
+// A fixed text field of size bytes. One without its terminator fails the reader (a damaged
+// file, named by what); the last byte is forced to it all the same, so the text always ends.
+void ReadFixedText(ByteReader& in, char* out, std::size_t size, const char* what = "a text");
+// The text cut to size - 1 bytes, the rest of the field zeros.
+void WriteFixedText(ByteWriter& out, const char* text, std::size_t size);

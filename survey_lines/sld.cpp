@@ -11,24 +11,6 @@
 
 namespace {
 
-// A fixed text field. One without its terminator fails the reader (a damaged file), and the
-// last byte is forced to it all the same, so a text always ends.
-void ReadText(ByteReader& in, char* out, std::size_t size, const char* what = "a text") {
-  std::span<const std::uint8_t> bytes = in.Bytes(size, what);
-  if (bytes.empty()) return std::memset(out, 0, size), void();
-  std::memcpy(out, bytes.data(), size);
-  if (!std::memchr(out, 0, size))
-    in.Fail(std::string(what) + " is not terminated within " + std::to_string(size) + " bytes");
-  out[size - 1] = 0;
-}
-
-void WriteText(ByteWriter& out, const char* text, std::size_t size) {
-  char field[kSldProjectionSize] = {};
-  std::size_t n = strnlen(text, size - 1);
-  std::memcpy(field, text, n);
-  out.Bytes(field, size);
-}
-
 void ReadDateTime(ByteReader& in, DateTime* when) {
   when->date.year = in.I16();
   when->date.month = in.I16();
@@ -68,17 +50,17 @@ void WriteFilter(ByteWriter& out, const SldFilterRecord& f) {
 
 // The texts after the header's counts, the same in every layout.
 void ReadHeaderTexts(ByteReader& in, SldHeader* h) {
-  ReadText(in, h->title, kSldTextSize, "the title");
-  ReadText(in, h->source, kSldTextSize, "the source");
-  ReadText(in, h->flownBy, kSldTextSize, "flown by");
-  for (auto& comment : h->comments) ReadText(in, comment, kSldTextSize, "a comment");
+  ReadFixedText(in, h->title, kSldTextSize, "the title");
+  ReadFixedText(in, h->source, kSldTextSize, "the source");
+  ReadFixedText(in, h->flownBy, kSldTextSize, "flown by");
+  for (auto& comment : h->comments) ReadFixedText(in, comment, kSldTextSize, "a comment");
 }
 
 void WriteHeaderTexts(ByteWriter& out, const SldHeader& h) {
-  WriteText(out, h.title, kSldTextSize);
-  WriteText(out, h.source, kSldTextSize);
-  WriteText(out, h.flownBy, kSldTextSize);
-  for (const auto& comment : h.comments) WriteText(out, comment, kSldTextSize);
+  WriteFixedText(out, h.title, kSldTextSize);
+  WriteFixedText(out, h.source, kSldTextSize);
+  WriteFixedText(out, h.flownBy, kSldTextSize);
+  for (const auto& comment : h.comments) WriteFixedText(out, comment, kSldTextSize);
 }
 
 // Offsets 16 to 127 of the current variable record (version 1: 14 to 125).
@@ -108,12 +90,12 @@ void WriteVariableAttributes(ByteWriter& out, const SldVariable& v) {
 
 void ReadVariableTexts(ByteReader& in, SldVariable* v) {
   for (char* text : {v->text1, v->identifier, v->shortName, v->longName, v->units, v->text6})
-    ReadText(in, text, kSldTextSize, "a variable's text");
+    ReadFixedText(in, text, kSldTextSize, "a variable's text");
 }
 
 void WriteVariableTexts(ByteWriter& out, const SldVariable& v) {
   for (const char* text : {v.text1, v.identifier, v.shortName, v.longName, v.units, v.text6})
-    WriteText(out, text, kSldTextSize);
+    WriteFixedText(out, text, kSldTextSize);
 }
 
 template <typename Encode>
@@ -142,7 +124,7 @@ SldHeader SldDecodeHeader(std::uint16_t major, ByteReader& in) {
     int zone = in.I16();
     ProjFormatUtm(zone, h.projection);
   } else {
-    ReadText(in, h.projection, kSldProjectionSize, "the projection text");
+    ReadFixedText(in, h.projection, kSldProjectionSize, "the projection text");
   }
   h.azimuth = in.I16();
   h.lineSpacing = in.I16();
@@ -165,7 +147,7 @@ void SldEncodeHeader(std::uint16_t major, const SldHeader& h, ByteWriter& out) {
     const char* zone = std::strstr(h.projection, "zone=");
     out.I16(std::int16_t(zone ? std::atoi(zone + 5) : 0));
   } else {
-    WriteText(out, h.projection, kSldProjectionSize);
+    WriteFixedText(out, h.projection, kSldProjectionSize);
   }
   out.I16(h.azimuth).I16(h.lineSpacing).I16(h.sampleTime).I16(h.longestLine).I32(h.totalRecords);
   WriteDateTime(out, h.created);
@@ -216,8 +198,8 @@ SldLine SldDecodeLine(std::uint16_t major, ByteReader& in) {
     ReadRect(in, &l.extent);
     l.dataOffset = in.I32();
     ReadDateTime(in, &l.start);
-    ReadText(in, l.name, 9, "the line name");
-    ReadText(in, l.text, kSldTextSize, "the line text");
+    ReadFixedText(in, l.name, 9, "the line name");
+    ReadFixedText(in, l.text, kSldTextSize, "the line text");
     return l;
   }
   l.startRecord = in.I32();
@@ -231,12 +213,12 @@ SldLine SldDecodeLine(std::uint16_t major, ByteReader& in) {
   l.dataOffset = in.I32();
   ReadDateTime(in, &l.start);
   if (major == 2) {
-    ReadText(in, l.name, 9, "the line name");
-    ReadText(in, l.text, kSldTextSize, "the line text");
+    ReadFixedText(in, l.name, 9, "the line name");
+    ReadFixedText(in, l.text, kSldTextSize, "the line text");
     in.Skip(40, "reserved");
   } else {
-    ReadText(in, l.name, kSldLineNameSize, "the line name");
-    ReadText(in, l.text, kSldTextSize, "the line text");
+    ReadFixedText(in, l.name, kSldLineNameSize, "the line name");
+    ReadFixedText(in, l.text, kSldTextSize, "the line text");
     std::span<const std::uint8_t> reserved = in.Bytes(sizeof l.reserved2, "reserved");
     if (!reserved.empty()) std::memcpy(l.reserved2, reserved.data(), sizeof l.reserved2);
   }
@@ -255,12 +237,12 @@ void SldEncodeLine(std::uint16_t major, const SldLine& l, ByteWriter& out) {
   out.I32(l.dataOffset);
   WriteDateTime(out, l.start);
   if (major == 1 || major == 2) {
-    WriteText(out, l.name, 9);
-    WriteText(out, l.text, kSldTextSize);
+    WriteFixedText(out, l.name, 9);
+    WriteFixedText(out, l.text, kSldTextSize);
     if (major == 2) out.Fill(40, 0);
   } else {
-    WriteText(out, l.name, kSldLineNameSize);
-    WriteText(out, l.text, kSldTextSize);
+    WriteFixedText(out, l.name, kSldLineNameSize);
+    WriteFixedText(out, l.text, kSldTextSize);
     out.Bytes(l.reserved2, sizeof l.reserved2);
   }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/legends/grid_legend.h"
 #include "app/legends/theme_legend_dialog.h"
 #include "app/map/mapdraw.h"
 #include "app/map/mapscale.h"
@@ -514,23 +515,7 @@ BOOL LegendSetPickCursor(ThemeBlock* block, POINT point) {
 
 void LegendRecordThemePlaces(HWND map) {
   ForEachThemedBlock([map](FdlEntry*, ShapeLayer*, ThemeBlock* block) {
-    block->legendPlace = WorldRect();
-    if (!block->legendWindow || !IsWindow(block->legendWindow)) return;
-    RECT client;
-    GetClientRect(block->legendWindow, &client);
-    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-    MapWindowPoints(block->legendWindow, map, corners, 2);
-    HDC dc = GetDC(map);
-    MapSetMapMode(map, dc);
-    DPtoLP(dc, corners, 2);
-    ReleaseDC(map, dc);
-    float x[2] = {float(corners[0].x), float(corners[1].x)};
-    float y[2] = {float(corners[0].y), float(corners[1].y)};
-    MapLogicalToWorld(2, x, y);
-    block->legendPlace.xmin = x[0];
-    block->legendPlace.xmax = x[1];
-    block->legendPlace.ymin = y[1];
-    block->legendPlace.ymax = y[0];
+    LegendRecordPlace(map, block->legendWindow, &block->legendPlace);
   });
 }
 
