@@ -3,6 +3,7 @@
 #include "library/bytes.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -134,7 +135,10 @@ TEST(ByteWriter, WritesWhatTheReaderReadsAndNeverPassesTheEnd) {
 class ByteSources : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = testing::TempDir() + "kestrov-bytes-source.bin";
+    // One file per test: ctest runs the tests of this fixture at the same time.
+    path_ = testing::TempDir() + "kestrov-bytes-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+            std::to_string(getpid()) + ".bin";
     std::FILE* f = std::fopen(path_.c_str(), "wb");
     std::fwrite("0123456789", 1, 10, f);
     std::fclose(f);
