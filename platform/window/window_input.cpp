@@ -140,6 +140,13 @@ void kp::InputPostKey(HWND hwnd, int vk, bool down, bool alt, unsigned ch) {
   QueuePost(m);
 }
 
+void kp::InputReleaseStaleModifiers(HWND hwnd, bool shift, bool control, bool alt, int ownVk) {
+  const std::pair<int, bool> keys[] = {{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}};
+  for (const auto& [vk, held] : keys)
+    if (vk != ownVk && !held && (g_async[size_t(vk)] & 0x80))
+      InputPostKey(hwnd, vk, false, false, 0);
+}
+
 void kp::QueueNoteKeyState(const MSG& m) {
   if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) SetKey(g_sync, int(m.wParam), true);

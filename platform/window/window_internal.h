@@ -236,6 +236,9 @@ void InputPostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys, int wheel);
 // Key messages for a window from a virtual key; `ch` is the character TranslateMessage makes
 // (0: worked out from the key and the shift state).
 void InputPostKey(HWND hwnd, int vk, bool down, bool alt, unsigned ch);
+// Posts the releases of Shift, Ctrl and Alt that are held by our count but not by the
+// keyboard (a release that went to a menu the Alt key opened); ownVk is the event's own key.
+void InputReleaseStaleModifiers(HWND hwnd, bool shift, bool control, bool alt, int ownVk);
 WPARAM InputMouseKeys();
 // A button of the mouse as the hardware has it now (GetAsyncKeyState).
 void InputNoteButton(int vk, bool down);

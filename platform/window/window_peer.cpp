@@ -160,6 +160,11 @@ Qt::Edges EdgesOf(LRESULT hit) {
   }
 }
 
+void ReleaseStaleModifiers(HWND target, Qt::KeyboardModifiers m, int vk) {
+  InputReleaseStaleModifiers(target, m & Qt::ShiftModifier, m & Qt::ControlModifier,
+                             m & Qt::AltModifier, vk);
+}
+
 }  // namespace
 
 // Moving (hit HTCAPTION) or sizing (a frame edge) by the mouse.
@@ -288,6 +293,7 @@ void WndPeer::keyPressEvent(QKeyEvent* e) {
   QString text = e->text();
   unsigned ch = text.size() == 1 && text[0].unicode() >= 0x20 ? text[0].unicode() : 0;
   HWND target = Wnd().focus ? Wnd().focus : hwnd_;
+  ReleaseStaleModifiers(target, e->modifiers(), vk);
   InputPostKey(target, vk, true, (e->modifiers() & Qt::AltModifier) != 0, ch);
 }
 
@@ -296,6 +302,7 @@ void WndPeer::keyReleaseEvent(QKeyEvent* e) {
   int vk = WndVkFromQt(e);
   if (!vk) return;
   HWND target = Wnd().focus ? Wnd().focus : hwnd_;
+  ReleaseStaleModifiers(target, e->modifiers(), vk);
   InputPostKey(target, vk, false, (e->modifiers() & Qt::AltModifier) != 0, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "platform/window/window_internal.h"
 #include "tests/support/window_log.h"
@@ -129,6 +130,40 @@ TEST_F(InputTest, QtEventsArriveAsMessages) {
   TestPumpMessages();
   EXPECT_EQ(WindowLog::Only(WM_SYSCOMMAND).at(0).wParam, SC_CLOSE);
   EXPECT_FALSE(IsWindow(h));
+}
+
+// Alt+letter opens a menu of the bar, which takes the keyboard, so the window never hears
+// Alt go up; the next key must not count Alt as held (Ctrl+B would read as Ctrl+Alt+B).
+TEST_F(InputTest, AModifierReleasedElsewhereIsReleasedByTheNextKey) {
+  HWND h = TopLevel();
+  TestPumpMessages();
+  QWidget* client = kp::WndClientWidget(h);
+  ASSERT_NE(client, nullptr);
+  QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QApplication::sendEvent(client, &alt);
+  TestPumpMessages();
+  EXPECT_TRUE(GetKeyState(VK_MENU) & 0x8000);
+  WindowLog::Seen().clear();
+  QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  QApplication::sendEvent(client, &ctrl);
+  QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier);
+  QApplication::sendEvent(client, &b);
+  TestPumpMessages();
+  auto in = Input(WindowLog::Seen());
+  ASSERT_GE(in.size(), 3u);
+  EXPECT_EQ(in[0].msg, UINT(WM_SYSKEYUP));
+  EXPECT_EQ(in[0].wParam, WPARAM(VK_MENU));
+  EXPECT_FALSE(GetKeyState(VK_MENU) & 0x8000);
+  EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
+  EXPECT_TRUE(std::any_of(in.begin(), in.end(), [](const SeenMessage& m) {
+    return m.msg == WM_KEYDOWN && m.wParam == 'B';  // not WM_SYSKEYDOWN
+  }));
+  // A modifier's own press is not taken for a release of itself.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+  QApplication::sendEvent(client, &shift);
+  TestPumpMessages();
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
 }
 
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
