@@ -2,7 +2,7 @@
 // box, a print job) wait for the loop's end, and are applied then.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <array>
 #include <string>
 
 #include "app/map/mapwnd.h"
@@ -101,8 +101,8 @@ class CopiesHoldTest : public testing::Test {
     wc.lpfnWndProc = DelivererProc;
     wc.lpszClassName = "TestCopyDeliverer";
     RegisterClass(&wc);
-    deliverer_ = CreateWindow("TestCopyDeliverer", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                              nullptr);
+    deliverer_ =
+        CreateWindow("TestCopyDeliverer", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     g_arrival = Arrival{};
     g_arrival.map = map_;
   }
