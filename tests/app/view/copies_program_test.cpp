@@ -100,7 +100,11 @@ Copy Start(const fs::path& root, const std::vector<std::string>& options,
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
   if (posix_spawn(&c.pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) c.pid = 0;
   posix_spawn_file_actions_destroy(&fa);
-  if (c.pid) PumpUntil([&] { return (c.window = WindowOf(c.pid)) != nullptr; }, 20);
+  // Listed as soon as it is made; started once the start-up has shown it.
+  if (c.pid)
+    PumpUntil(
+        [&] { return (c.window = WindowOf(c.pid)) != nullptr && CopiesIsWindowVisible(c.window); },
+        20);
   return c;
 }
 
@@ -192,6 +196,21 @@ bool Iconic(HWND w) {
   CopiesForgetSnapshot();
   CopiesWindows();
   return CopiesIsIconic(w);
+}
+
+// Asked again until it shows: the desktop may answer a change late, or not at all.
+bool Minimise(HWND w) {
+  auto asked = Clock::now() - std::chrono::seconds(1);
+  return PumpUntil(
+      [&] {
+        if (Iconic(w)) return true;
+        if (Clock::now() - asked > std::chrono::milliseconds(500)) {
+          CopiesShowWindow(w, SW_MINIMIZE);
+          asked = Clock::now();
+        }
+        return false;
+      },
+      10);
 }
 
 std::string Caption(HWND w) {
@@ -316,9 +335,7 @@ TEST_F(CopiesFollowTest, TheIdentifierKeyAndTabsPopupBringCopiesBack) {
   Copy& x = StartCopy("copyx", {"-id=x"});
   Copy& y = StartCopy("copyy", {"-id=y"});
   ASSERT_TRUE(x.window && y.window) << "a copy's window never appeared";
-  CopiesShowWindow(x.window, SW_MINIMIZE);
-  CopiesShowWindow(y.window, SW_MINIMIZE);
-  ASSERT_TRUE(PumpUntil([&] { return Iconic(x.window) && Iconic(y.window); }, 10));
+  ASSERT_TRUE(Minimise(x.window) && Minimise(y.window));
 
   // X pressed here: the copy whose identifier is "x" comes back, the other stays down.
   EXPECT_TRUE(MapKeyForward(own_, 'X'));
