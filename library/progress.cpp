@@ -18,12 +18,14 @@ struct ProgressDialogWindow : CTovDialog {
   BOOL cancelled = FALSE;
   BOOL repaintPending = FALSE;
   int redraws = 0;
+  ProgHoldHook holding = nullptr;  // the hook told of this box's start, told of its end
   BOOL handler(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 namespace {
 
 constexpr int kBarId = 104;
+ProgHoldHook g_holdHook = nullptr;
 
 void DrawBar(ProgressDialogWindow* box, int percent) {
   HWND bar = GetDlgItem(box->hwnd, kBarId);
@@ -71,6 +73,8 @@ BOOL ProgressDialogWindow::handler(UINT msg, WPARAM, LPARAM) {
   }
 }
 
+void ProgSetHoldHook(ProgHoldHook hook) { g_holdHook = hook; }
+
 int ProgPercent(float position, float total) {
   if (!(total > 0)) return 0;  // a total of 0 must not divide by zero
   return int(std::floor(double(position) * 100.0 / double(total)));
@@ -95,6 +99,8 @@ BOOL ProgStart(ProgressDialog* p, HWND parent, float total, BOOL cancelAllowed, 
     return FALSE;
   }
   if (parent) EnableWindow(parent, FALSE);
+  box->holding = g_holdHook;
+  if (box->holding) box->holding(TRUE);
   p->startTime = std::time(nullptr);
   return TRUE;
 }
@@ -141,6 +147,7 @@ void ProgFinish(ProgressDialog* p) {
     HWND parent = p->window->hwnd ? GetParent(p->window->hwnd) : nullptr;
     if (parent) EnableWindow(parent, TRUE);
     CTovDialogClose(p->window, 0);
+    if (p->window->holding) p->window->holding(FALSE);
     delete p->window;
     p->window = nullptr;
   }

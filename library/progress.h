@@ -33,6 +33,11 @@ LPCSTR ProgGetElapsedText(ProgressDialog* progress);
 void ProgDelete(ProgressDialog* progress, int flags);
 HWND ProgGetHwnd(const ProgressDialog* progress);
 
+// Told TRUE when a box opens and FALSE when it closes. The program sets it to hold what other
+// copies send (views, sizes, closes) while a long operation polls its box and so pumps.
+using ProgHoldHook = void (*)(BOOL on);
+void ProgSetHoldHook(ProgHoldHook hook);
+
 // The whole percentage shown for a position; 0 for a total that is not positive.
 int ProgPercent(float position, float total);
 // How often the bar has been drawn since the box opened (tests of the redraw rule).

@@ -1,6 +1,7 @@
 // The pick's choice menus: a popup tracked with the window subclassed, so that the choice (or
 // the menu closing without one) arrives as a message the pick waits for in its own loop.
 #include "app/pick/pick.h"
+#include "app/view/copies.h"
 #include "library/msg.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -55,6 +56,9 @@ int PickTrackMenu(HWND window, int x, int y, HMENU menu, int offset, BOOL* focus
       SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SUBCLASSWNDPROCPICKITEM)));
   POINT at{x, y};
   ClientToScreen(window, &at);
+  // The pick's layers and view stay as they are until the choice is made: what other copies
+  // send meanwhile waits.
+  CopiesHold(TRUE);
   TrackPopupMenu(menu, TPM_LEFTBUTTON, at.x, at.y, 0, window, nullptr);
   while (!PickMenuDone()) {
     MSG msg;
@@ -69,6 +73,7 @@ int PickTrackMenu(HWND window, int x, int y, HMENU menu, int offset, BOOL* focus
       WaitMessage();
     }
   }
+  CopiesHold(FALSE);
   if (IsWindow(window))
     SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(t.previous));
   g_tracking = outer;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/view/copies.h"
 #include "library/msg.h"
 #include "library/printer.h"
 #include "library/wndutil.h"
@@ -21,6 +22,7 @@ struct JobState {
   ABORTPROC abortProc = nullptr;
   bool active = false;
   bool cancelled = false;
+  bool holdingCopies = false;
 };
 JobState g_job;
 
@@ -45,6 +47,10 @@ int PrintStartJob(HWND owner, HDC dc, LPCSTR docName) {
   if (!docName) docName = "";
   g_job.cancelled = false;
   g_job.owner = owner;
+  // The abort procedure pumps while pages are drawn: a view from another copy would print the
+  // later pages of another area, a close would release the layers being drawn. They wait.
+  if (!g_job.holdingCopies) CopiesHold(TRUE);
+  g_job.holdingCopies = true;
   g_job.dialogProc = DLGPROCCANCELPRINTING;
   g_job.abortProc = ABORTPROCPRINTING;
   g_job.dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_PRINTING), owner, g_job.dialogProc);
@@ -100,6 +106,8 @@ void PrintCloseJobDialog(HWND owner) {
   g_job.dialog = nullptr;
   g_job.dialogProc = nullptr;
   g_job.abortProc = nullptr;
+  if (g_job.holdingCopies) CopiesHold(FALSE);
+  g_job.holdingCopies = false;
 }
 
 BOOL CALLBACK ABORTPROCPRINTING(HDC, int) {

@@ -11,6 +11,7 @@
 #include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "app/startup/placement.h"
+#include "app/view/copies.h"
 #include "app/view/shared_palette.h"
 #include "app/view/view_history.h"
 #include "app/view/xy_readout.h"
@@ -20,6 +21,7 @@
 #include "layers/grx.h"
 #include "library/msg.h"
 #include "library/patterns.h"
+#include "library/progress.h"
 #include "library/projection.h"
 #include "library/rottext.h"
 #include "library/shell.h"
@@ -99,6 +101,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
     return;
   }
   MsgSetProgramCaption(kProgramCaption);  // the library's boxes read like the program's own
+  ProgSetHoldHook(CopiesHold);            // a long operation's box holds what other copies send
   FileAssocHousekeeping();
   SldRegisterLayerType();  // the layer modules give the display list their rows
   AsxRegisterLayerType();

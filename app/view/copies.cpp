@@ -60,7 +60,13 @@ BOOL Busy(HWND window) {
 BOOL ApplyView(HWND window, const WorldRect& view) {
   if (!MapSetViewFitted(window, view)) return FALSE;
   MapResetPickTolerances();
+  CopiesProbeApplied(window);
   return TRUE;
+}
+
+void ApplySize(HWND window, const WindowSizeRequest& r) {
+  MapSetWindowSize(window, r.width, r.height);
+  CopiesProbeApplied(window);
 }
 
 void ApplyClose(HWND window) {
@@ -76,7 +82,7 @@ void CALLBACK RetryPending(HWND window, UINT, UINT_PTR id, DWORD) {
   BOOL redraw = FALSE;
   if (p.view) redraw |= ApplyView(window, p.viewRect);
   if (p.size) {
-    MapSetWindowSize(window, p.sizeRequest.width, p.sizeRequest.height);
+    ApplySize(window, p.sizeRequest);
     redraw = TRUE;
   }
   if (redraw) {
@@ -137,9 +143,9 @@ BOOL CopiesDecodeIdentifier(const void* data, DWORD size, std::string* text) {
   return TRUE;
 }
 
-BOOL MapOnCopyData(HWND window, HWND sender, const COPYDATASTRUCT* data, BOOL* redraw) {
-  *redraw = FALSE;
-  if (!data || sender == window) return FALSE;
+namespace {
+
+BOOL Receive(HWND window, const COPYDATASTRUCT* data, BOOL* redraw) {
   switch (data->dwData) {
     case kCopyView: {
       WorldRect view;
@@ -164,13 +170,14 @@ BOOL MapOnCopyData(HWND window, HWND sender, const COPYDATASTRUCT* data, BOOL* r
         Defer(window);
         return TRUE;
       }
-      MapSetWindowSize(window, r.width, r.height);
+      ApplySize(window, r);
       *redraw = TRUE;
       return TRUE;
     }
     case kCopyIdentifier: {
       std::string text;
       if (!CopiesDecodeIdentifier(data->lpData, data->cbData, &text) || text.empty()) return FALSE;
+      if (CopiesProbeRequest(window, text)) return TRUE;
       if (StrCompareNoCase(text.c_str(), Program().copyId) != 0) return FALSE;
       MapActivateCopy(window);
       return TRUE;
@@ -186,6 +193,16 @@ BOOL MapOnCopyData(HWND window, HWND sender, const COPYDATASTRUCT* data, BOOL* r
       return TRUE;
     default: return FALSE;
   }
+}
+
+}  // namespace
+
+BOOL MapOnCopyData(HWND window, HWND sender, const COPYDATASTRUCT* data, BOOL* redraw) {
+  *redraw = FALSE;
+  if (!data || sender == window) return FALSE;
+  const BOOL acted = Receive(window, data, redraw);
+  CopiesProbeReceived(window);
+  return acted;
 }
 
 BOOL CopiesReceive(HWND window, HWND sender, const COPYDATASTRUCT* data) {

@@ -63,3 +63,14 @@ BOOL CopiesPopupCommand(HWND window, UINT id);  // TRUE when id was an item of t
 void MapActivateCopy(HWND window);
 // The popup's item text for a copy's caption and state.
 std::string CopiesMenuItemText(LPCSTR caption, BOOL iconic, BOOL maximised);
+
+// Test hook for tests that start real copies, off unless the environment variable
+// KESTROV_COPIES_PROBE names a file. The copy then rewrites that file after every copy message
+// it receives and every held one it applies, in lines "received n", "applied n" (views and
+// sizes taken), "printing 0|1", "printed n", "view xmin xmax ymin ymax" and "client w h".
+// The identifier kCopiesProbePrint sent to it starts a one-page print job to "<file>.pdf"
+// that polls the interrupt check until "<file>.stop" exists.
+constexpr const char* kCopiesProbePrint = "probe:prn";
+void CopiesProbeReceived(HWND window);
+void CopiesProbeApplied(HWND window);
+BOOL CopiesProbeRequest(HWND window, const std::string& text);  // TRUE: it was the probe's
