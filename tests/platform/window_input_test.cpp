@@ -437,4 +437,55 @@ TEST_F(SizeMoveTest, AThickFramedChildIsSizedByItsEdges) {
   EXPECT_TRUE(Input(WindowLog::Seen()).empty());
 }
 
+// The popup menu that Alt+letter opens takes the Alt release from the window: the next key or
+// click, which Qt gives without Alt, lets it go, or every Ctrl accelerator would look like
+// Alt+Ctrl from then on.
+TEST_F(InputTest, AModifierReleasedOutOfTheWindowsSightIsLetGoByTheNextInput) {
+  HWND h = TopLevel();
+  TestPumpMessages();
+  QWidget* client = kp::WndClientWidget(h);
+  ASSERT_NE(client, nullptr);
+  bool altAtZ = true, altAtClick = true;
+  WindowLog::Handlers()[WM_KEYDOWN] = [&](HWND, WPARAM w, LPARAM) -> LRESULT {
+    if (w == 'Z') altAtZ = GetKeyState(VK_MENU) < 0;
+    return 0;
+  };
+  WindowLog::Handlers()[WM_LBUTTONDOWN] = [&](HWND, WPARAM, LPARAM) -> LRESULT {
+    altAtClick = GetKeyState(VK_MENU) < 0;
+    return 0;
+  };
+  for (bool click : {false, true}) {
+    SCOPED_TRACE(click ? "a click" : "Ctrl+Z");
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(client, &alt);
+    TestPumpMessages();
+    ASSERT_TRUE(GetKeyState(VK_MENU) & 0x8000);
+    WindowLog::Seen().clear();
+    if (click) {
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(7, 9), client->mapToGlobal(QPointF(7, 9)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(client, &press);
+    } else {
+      QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+      QApplication::sendEvent(client, &ctrl);
+      QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+      QApplication::sendEvent(client, &z);
+    }
+    TestPumpMessages();
+    auto in = Input(WindowLog::Seen());
+    ASSERT_FALSE(in.empty());
+    EXPECT_EQ(in[0].msg, UINT(WM_SYSKEYUP));
+    EXPECT_EQ(in[0].wParam, WPARAM(VK_MENU));
+    EXPECT_FALSE(click ? altAtClick : altAtZ);
+    EXPECT_FALSE(GetKeyState(VK_MENU) & 0x8000);
+  }
+  // A modifier Qt still reports held stays down.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(client, &shift);
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier);
+  QApplication::sendEvent(client, &a);
+  TestPumpMessages();
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+}
+
 }  // namespace
