@@ -89,17 +89,6 @@ WPARAM KeysOf(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
   return k;
 }
 
-// A modifier's release that Qt gave elsewhere (the popup menu that Alt+letter opened, the
-// window Alt+Tab went to) never reached the queue: it goes now, before the input that shows
-// the key is up, or GetKeyState and the accelerators would hold it down for good.
-void ReleaseLostModifiers(HWND target, Qt::KeyboardModifiers held, int except) {
-  static const std::pair<int, Qt::KeyboardModifier> kModifiers[] = {
-      {VK_SHIFT, Qt::ShiftModifier}, {VK_CONTROL, Qt::ControlModifier}, {VK_MENU, Qt::AltModifier}};
-  for (const auto& [vk, bit] : kModifiers)
-    if (vk != except && !(held & bit) && GetAsyncKeyState(vk) < 0)
-      InputPostKey(target, vk, false, false, 0);
-}
-
 }  // namespace
 
 bool kp::WndApplyingGeometry() { return g_applying > 0; }
@@ -143,7 +132,6 @@ void WndPeer::Mouse(QMouseEvent* e, UINT msgBase, bool dbl) {
     }
     if (dbl) base = (w->cls->style & CS_DBLCLKS) ? base + 2 : base;
   }
-  ReleaseLostModifiers(Wnd().focus ? Wnd().focus : hwnd_, e->modifiers(), 0);
   InputPostMouse(hwnd_, base, c.x(), c.y(), KeysOf(e->buttons(), e->modifiers()), 0);
 }
 
@@ -300,7 +288,6 @@ void WndPeer::keyPressEvent(QKeyEvent* e) {
   QString text = e->text();
   unsigned ch = text.size() == 1 && text[0].unicode() >= 0x20 ? text[0].unicode() : 0;
   HWND target = Wnd().focus ? Wnd().focus : hwnd_;
-  ReleaseLostModifiers(target, e->modifiers(), vk);
   InputPostKey(target, vk, true, (e->modifiers() & Qt::AltModifier) != 0, ch);
 }
 
@@ -309,7 +296,6 @@ void WndPeer::keyReleaseEvent(QKeyEvent* e) {
   int vk = WndVkFromQt(e);
   if (!vk) return;
   HWND target = Wnd().focus ? Wnd().focus : hwnd_;
-  ReleaseLostModifiers(target, e->modifiers(), vk);
   InputPostKey(target, vk, false, (e->modifiers() & Qt::AltModifier) != 0, 0);
 }
 
