@@ -1,7 +1,6 @@
 // The surfaces drawing calls land on: a DC's own image, or for the screen DC the back
 // buffers of the visible windows, each clipped to where its window shows.
 #include "platform/gdi/gdi_internal.h"
-#include "platform/user.h"
 #include "platform/window/window_internal.h"
 
 using namespace kp;
@@ -9,31 +8,6 @@ using namespace kp;
 namespace {
 
 std::function<void(std::function<void(const DcScreenWindow&)>)> g_screenProvider;
-
-// Children first (they cover their parent), then the window itself.
-void WalkWindow(HWND h, const std::function<void(const DcScreenWindow&)>& visit) {
-  WndRecord* w = WndFind(h);
-  if (!w || !IsWindowVisible(h)) return;
-  for (HWND c : w->children) WalkWindow(c, visit);
-  if (w->buffer.isNull()) return;
-  RECT rc{0, 0, w->buffer.width(), w->buffer.height()};
-  POINT tl{0, 0};
-  ClientToScreen(h, &tl);
-  OffsetRect(&rc, tl.x, tl.y);
-  DcScreenWindow sw;
-  sw.image = &w->buffer;
-  sw.screenRect = rc;
-  sw.hwnd = h;
-  QPointer<QWidget> peer = w->clientWidget ? w->clientWidget : w->peer;
-  sw.drawn = [peer] {
-    if (peer) peer->update();
-  };
-  visit(sw);
-}
-
-void DefaultScreenWindows(const std::function<void(const DcScreenWindow&)>& visit) {
-  for (HWND h : WndTopLevel()) WalkWindow(h, visit);
-}
 
 QRegion ClipFor(const Dc* d, QRect deviceBounds) {
   QRegion clip(deviceBounds);
@@ -89,7 +63,7 @@ std::vector<DcTarget> kp::DcTargets(Dc* d) {
   if (g_screenProvider)
     g_screenProvider(visit);
   else
-    DefaultScreenWindows(visit);
+    WndProvideScreenWindows(visit);
   return out;
 }
 

@@ -261,6 +261,10 @@ void kp::WndProvideScreenWindows(const std::function<void(const DcScreenWindow&)
     s.hwnd = w->handle;
     s.screenRect = {org.x, org.y, org.x + (w->client.right - w->client.left),
                     org.y + (w->client.bottom - w->client.top)};
+    // The peer shows the buffer only when asked to repaint: XOR marks would stay unseen.
+    s.drawn = [h = w->handle] {
+      if (WndRecord* r = WndFind(h)) ShowPixels(r, ClientQRect(r));
+    };
     visit(s);
   };
   for (HWND h : Wnd().topLevel) {
