@@ -118,6 +118,15 @@ void WndPeer::paintEvent(QPaintEvent* e) {
   p.drawImage(ClientOffset(w), w->buffer);
 }
 
+namespace {
+
+void ReleaseStaleModifiers(HWND target, Qt::KeyboardModifiers m, int vk) {
+  InputReleaseStaleModifiers(target, m & Qt::ShiftModifier, m & Qt::ControlModifier,
+                             m & Qt::AltModifier, vk);
+}
+
+}  // namespace
+
 void WndPeer::Mouse(QMouseEvent* e, UINT msgBase, bool dbl) {
   WndRecord* w = WndFind(hwnd_);
   if (!w) return;
@@ -131,6 +140,7 @@ void WndPeer::Mouse(QMouseEvent* e, UINT msgBase, bool dbl) {
       default: return;
     }
     if (dbl) base = (w->cls->style & CS_DBLCLKS) ? base + 2 : base;
+    ReleaseStaleModifiers(Wnd().focus ? Wnd().focus : hwnd_, e->modifiers(), 0);
   }
   InputPostMouse(hwnd_, base, c.x(), c.y(), KeysOf(e->buttons(), e->modifiers()), 0);
 }
@@ -158,11 +168,6 @@ Qt::Edges EdgesOf(LRESULT hit) {
     case HTBOTTOMRIGHT: return Qt::BottomEdge | Qt::RightEdge;
     default: return {};
   }
-}
-
-void ReleaseStaleModifiers(HWND target, Qt::KeyboardModifiers m, int vk) {
-  InputReleaseStaleModifiers(target, m & Qt::ShiftModifier, m & Qt::ControlModifier,
-                             m & Qt::AltModifier, vk);
 }
 
 }  // namespace

@@ -164,6 +164,13 @@ TEST_F(InputTest, AModifierReleasedElsewhereIsReleasedByTheNextKey) {
   TestPumpMessages();
   EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
   EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
+  // A click tells as much: Ctrl went up elsewhere, Shift is still held.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 4), client->mapToGlobal(QPointF(3, 4)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(client, &press);
+  TestPumpMessages();
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
 }
 
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
