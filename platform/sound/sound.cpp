@@ -2,9 +2,9 @@
 // that a desktop without one (offscreen, CI) never waits on the audio system.
 #include "platform/sound.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QTimer>
@@ -67,8 +67,7 @@ BOOL sndPlaySound(LPCSTR file, UINT flags) {
     return TRUE;
   }
   StopSound();
-  if (!QCoreApplication::instance() || !SoundServerPresent() || wave->dataBytes == 0)
-    return TRUE;
+  if (!QCoreApplication::instance() || !SoundServerPresent() || wave->dataBytes == 0) return TRUE;
   // A server that does not answer leaves no output to play on.
   if (QMediaDevices::defaultAudioOutput().isNull()) return TRUE;
   g_effect = new QSoundEffect(QCoreApplication::instance());
