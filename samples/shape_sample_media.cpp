@@ -1,7 +1,7 @@
 // The shape sample's memo file, picture and sound, written field by field.
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 #include "library/bytes.h"
@@ -16,8 +16,7 @@ constexpr int kBlock = 512;
 
 bool Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   FileSafeWriter out(path.c_str());
-  return out.stream() &&
-         std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) == bytes.size() &&
+  return out.stream() && std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) == bytes.size() &&
          out.Commit();
 }
 

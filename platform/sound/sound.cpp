@@ -5,6 +5,8 @@
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QTimer>
@@ -71,7 +73,7 @@ BOOL sndPlaySound(LPCSTR file, UINT flags) {
   // A server that does not answer leaves no output to play on.
   if (QMediaDevices::defaultAudioOutput().isNull()) return TRUE;
   g_effect = new QSoundEffect(QCoreApplication::instance());
-  g_effect->setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(file)));
+  g_effect->setSource(QUrl::fromLocalFile(QFileInfo(QFile::decodeName(file)).absoluteFilePath()));
   g_effect->play();  // starts once loaded
   if (!(flags & SND_ASYNC)) WaitForEnd(g_effect, wave->durationMs);
   return TRUE;
