@@ -1,4 +1,5 @@
 // The WAV check: RIFF header, chunk walk and format chunk, each size checked against the file.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,15 +22,21 @@ bool ReadAt(std::FILE* f, long long at, void* out, std::size_t n) {
   return fseeko(f, off_t(at), SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
 }
 
+// The format chunk's body (16 bytes, or 40 for the extensible form, whose sub-format names
+// the samples' coding).
 bool FormatUsable(ByteReader& r, WaveInfo& info) {
-  const unsigned tag = r.U16();
+  unsigned tag = r.U16();
   info.channels = r.U16();
   info.sampleRate = r.U32();
   const unsigned byteRate = r.U32();
   const unsigned blockAlign = r.U16();
   info.bitsPerSample = r.U16();
+  if (tag == kExtensible) {
+    r.Skip(8);  // extension size, valid bits, channel mask
+    tag = r.U16();
+  }
   if (!r.Ok()) return false;
-  if (tag != kPcm && tag != kFloat && tag != kExtensible) return false;
+  if (tag != kPcm && tag != kFloat) return false;
   if (info.channels < 1 || info.channels > 8) return false;
   if (info.sampleRate < 1 || info.sampleRate > 384000) return false;
   const unsigned bits = info.bitsPerSample;
@@ -67,9 +74,10 @@ std::optional<WaveInfo> WaveCheck(const std::string& path) {
     if (body + size > end) return std::nullopt;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (size < 16) return std::nullopt;
-      std::uint8_t fmt[16];
-      if (!ReadAt(f.get(), body, fmt, sizeof fmt)) return std::nullopt;
-      ByteReader fr(fmt, sizeof fmt);
+      std::uint8_t fmt[40];
+      const std::size_t n = std::size_t(std::min<long long>(size, sizeof fmt));
+      if (!ReadAt(f.get(), body, fmt, n)) return std::nullopt;
+      ByteReader fr(fmt, n);
       if (!FormatUsable(fr, info)) return std::nullopt;
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {

@@ -36,6 +36,25 @@ std::string FmtChunk(const Format& f, unsigned blockAlign = 0) {
   return s;
 }
 
+// The extensible form of a 16-bit mono format chunk; its sub-format names the coding. A size
+// below 40 leaves the extension out.
+std::string ExtensibleFmt(unsigned subFormat, unsigned size) {
+  std::string s = "fmt ";
+  Le(s, size, 4);
+  Le(s, 0xFFFE, 2);
+  Le(s, 1, 2);
+  Le(s, 8000, 4);
+  Le(s, 16000, 4);
+  Le(s, 2, 2);
+  Le(s, 16, 2);
+  if (size < 40) return s;
+  Le(s, 22, 2);  // extension size
+  Le(s, 16, 2);  // valid bits
+  Le(s, 4, 4);   // channel mask
+  Le(s, subFormat, 2);
+  return s + std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+}
+
 // A tone of `ms` milliseconds.
 std::string DataChunk(const Format& f, unsigned ms) {
   std::string samples;
@@ -81,6 +100,7 @@ TEST_F(Sound, GoodFilesAreRecordedWithTheirNamesAndAreRealWaves) {
       Write("mono16.wav", Wave()),
       Write("stereo8.wav", Wave(stereo8, 50)),
       Write("padded.wav", Riff(FmtChunk({}) + odd + DataChunk({}, 20))),
+      Write("extensible.wav", Riff(ExtensibleFmt(1, 40) + DataChunk({}, 20))),
   };
   std::vector<std::string> played;
   PlatformRecordSounds(&played);
@@ -91,6 +111,39 @@ TEST_F(Sound, GoodFilesAreRecordedWithTheirNamesAndAreRealWaves) {
     EXPECT_EQ(soxi.out, "wav\n") << file;
   }
   EXPECT_EQ(played, files);
+}
+
+// sox writes each coding as other programs do (the extensible form for 24 and 32 bits and for
+// six channels, a "fact" chunk with float); codings the player cannot decode are refused.
+TEST_F(Sound, WavesWrittenBySoxAreJudgedByTheirCoding) {
+  const struct {
+    std::vector<std::string> options;
+    bool plays;
+  } cases[] = {
+      {{"-b", "8", "-e", "unsigned-integer"}, true},
+      {{"-b", "16", "-e", "signed-integer"}, true},
+      {{"-b", "24", "-e", "signed-integer"}, true},
+      {{"-b", "32", "-e", "signed-integer"}, true},
+      {{"-b", "32", "-e", "floating-point"}, true},
+      {{"-c", "6", "-b", "16", "-e", "signed-integer"}, true},
+      {{"-b", "64", "-e", "floating-point"}, false},
+      {{"-b", "4", "-e", "ima-adpcm"}, false},
+      {{"-b", "4", "-e", "ms-adpcm"}, false},
+      {{"-b", "8", "-e", "a-law"}, false},
+  };
+  std::vector<std::string> played;
+  PlatformRecordSounds(&played);
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string file = (root_ / ("sox" + std::to_string(n++) + ".wav")).string();
+    std::vector<std::string> args = {"sox", "-n", "-r", "8000", "-c", "1"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {file, "synth", "0.05", "sine", "440"});
+    ASSERT_TRUE(RunOutsideTool(args).ok) << file;
+    EXPECT_EQ(sndPlaySound(file.c_str(), SND_ASYNC) != FALSE, c.plays)
+        << c.options[c.options.size() - 1];
+  }
+  EXPECT_EQ(played.size(), 6u);
 }
 
 TEST_F(Sound, MissingDamagedAndForeignFilesAreRefused) {
@@ -105,6 +158,8 @@ TEST_F(Sound, MissingDamagedAndForeignFilesAreRefused) {
     const char* name;
     std::string bytes;
   } cases[] = {
+      {"extensible_adpcm.wav", Riff(ExtensibleFmt(2, 40) + DataChunk({}, 10))},
+      {"extensible_cut.wav", Riff(ExtensibleFmt(1, 16) + DataChunk({}, 10))},
       {"empty.wav", ""},
       {"text.wav", "just some text, long enough to look at"},
       {"avi.wav", "RIFF\x20\0\0\0AVI LIST\x08\0\0\0\0\0\0\0\0\0\0\0"},
