@@ -79,6 +79,10 @@ TEST(AsxSample, TheUnitsTablesMemosAndDictionaryReadBackElsewhereAndHere) {
   ASSERT_TRUE(sites.ok);
   EXPECT_NE(sites.out.find("S05    Qe     547700  5484500"), std::string::npos)
       << "metres from the survey's corner: " << sites.out;
+  EXPECT_EQ(Python("import sys, dbfread\n"
+                   "r = list(dbfread.DBF(sys.argv[1]))[4]; print(r['SITE'], r['SAMPLED'])\n",
+                   kSamples + "/sites.dbf"),
+            "S05 1994-06-18\n");
 
   const std::string units = kSamples + "/units.dbf";
   DbfCatalog catalog;
