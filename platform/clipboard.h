@@ -25,6 +25,13 @@ HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 HWND GetClipboardOwner();
 
+// Change notices: each listening window is posted WM_CLIPBOARDUPDATE (no parameters) after the
+// clipboard's contents changed, by this program or another. A window is dropped from the
+// listeners when it is destroyed; Remove answers FALSE for a window that was not listening.
+constexpr UINT WM_CLIPBOARDUPDATE = 0x031D;
+BOOL AddClipboardFormatListener(HWND hwnd);
+BOOL RemoveClipboardFormatListener(HWND hwnd);
+
 // For tests: what the desktop's clipboard holds now (text in UTF-8; the picture's size,
 // 0 x 0 when none, and its pixel colours), and text placed there as if by another program.
 std::string ClipboardDesktopText();

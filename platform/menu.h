@@ -68,7 +68,9 @@ UINT GetMenuItemID(HMENU menu, int position);
 HMENU GetSubMenu(HMENU menu, int position);
 
 // The menu bar of a window. SetMenu shows the new bar; the window destroys its menu when it
-// is destroyed. DrawMenuBar rebuilds the bar after items of the bar itself changed.
+// is destroyed, unless another window shows the same bar: a window (a dialog) may show its
+// owner's bar, and SetMenu(hwnd, nullptr) hands it back undestroyed. DrawMenuBar rebuilds the
+// bar after items of the bar itself changed.
 HMENU GetMenu(HWND hwnd);
 BOOL SetMenu(HWND hwnd, HMENU menu);
 BOOL DrawMenuBar(HWND hwnd);

@@ -1,9 +1,13 @@
 // Writes the sample survey's shape themes from their text description (shape_sample.txt):
-// shape files with their attribute tables, theme tables, a palette and the ".asx" files. Any
-// error or message box fails the build with its text.
+// shape files with their attribute tables, theme tables (memos too), a palette, the ".asx"
+// files and the picture and sound of the pick actions. Any error or message box fails the
+// build with its text.
 //
 // Usage: shape_sample description.txt samples-folder
+#include "samples/shape_sample.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -59,7 +63,50 @@ bool ParseFields(std::istringstream& words, Table* t, const std::string& where) 
   return !t->fields.empty();
 }
 
-bool WriteTable(const std::string& folder, const Table& t) {
+// A value "E+d" or "N+d" is d metres east or north of the survey's south-west corner.
+std::string FieldValue(const std::string& value) {
+  if (value.size() < 3 || (value[0] != 'E' && value[0] != 'N') || value[1] != '+') return value;
+  const double corner = value[0] == 'E' ? demo::kEast0 : demo::kNorth0;
+  return std::to_string(std::lround(corner + std::atof(value.c_str() + 2)));
+}
+
+// The memo fields' texts go to the ".dbt" beside the table ("\n" a line break); the rows
+// keep their block numbers.
+bool PutMemos(const std::string& folder, Table* t) {
+  std::vector<std::string> texts;
+  for (auto& row : t->rows)
+    for (std::size_t i = 0; i < t->fields.size(); ++i)
+      if (t->fields[i].type == 'M') {
+        if (row.size() <= i) row.resize(i + 1);
+        std::string text;
+        for (std::size_t at = 0; at < row[i].size(); ++at)
+          if (row[i].compare(at, 2, "\\n") == 0)
+            text += "\r\n", ++at;
+          else
+            text += row[i][at];
+        texts.push_back(text);
+      }
+  if (texts.empty()) return true;
+  std::vector<long> blocks;
+  const std::string dbt = folder + "/" + t->name.substr(0, t->name.size() - 4) + ".dbt";
+  if (!shapesample::WriteMemos(dbt, texts, &blocks))
+    return Fail(dbt, "could not be written"), false;
+  std::size_t next = 0;
+  for (auto& row : t->rows)
+    for (std::size_t i = 0; i < t->fields.size(); ++i)
+      if (t->fields[i].type == 'M') {
+        const long block = blocks[next++];
+        char number[16] = "";
+        if (block) std::snprintf(number, sizeof number, "%*ld", int(t->fields[i].length), block);
+        row[i] = number;
+      }
+  return true;
+}
+
+bool WriteTable(const std::string& folder, Table& t) {
+  const bool memos = std::any_of(t.fields.begin(), t.fields.end(),
+                                 [](const DbfFieldSpec& f) { return f.type == 'M'; });
+  if (!PutMemos(folder, &t)) return false;
   DbfWriter w;
   DbfWriterNew(&w);
   const std::string path = folder + "/" + t.name;
@@ -67,12 +114,18 @@ bool WriteTable(const std::string& folder, const Table& t) {
   bool ok = DbfWriterCreate(&w, path.c_str(), int(t.fields.size()), t.fields.data());
   for (const auto& row : t.rows) {
     DbfWriterBlankRecord(&w);
-    for (std::size_t i = 0; i < row.size() && i < t.fields.size(); ++i)
-      DbfWriterSetField(&w, int(i), row[i].c_str());
+    for (std::size_t i = 0; i < row.size() && i < t.fields.size(); ++i) {
+      std::string value = FieldValue(row[i]);
+      // Numbers stand right-aligned in their field, as dBase writes them.
+      if (t.fields[i].type == 'N' && value.size() < std::size_t(t.fields[i].length))
+        value.insert(0, std::size_t(t.fields[i].length) - value.size(), ' ');
+      DbfWriterSetField(&w, int(i), value.c_str());
+    }
     ok = ok && DbfWriterAppend(&w);
   }
   ok = DbfWriterClose(&w) && ok;
   DbfWriterDelete(&w, 0);
+  if (ok && memos) ok = shapesample::MarkMemoTable(path);
   if (!ok) Fail(path, "could not be written");
   return ok;
 }
@@ -161,6 +214,15 @@ bool Run(const std::string& description, const std::string& folder) {
       file.open(folder + "/" + rest, std::ios::binary);
       if (!file) return Fail(where, "cannot write " + rest), false;
       block = kFile;
+    } else if (key == "picture" || key == "sound") {
+      std::string name;
+      int a = 0, b = 0;
+      restWords >> name >> a >> b;
+      const std::string path = folder + "/" + name;
+      const bool ok = a > 0 && b > 0 &&
+                      (key == "picture" ? shapesample::WriteRidgePicture(path, a, b)
+                                        : shapesample::WriteTone(path, a, b));
+      if (!ok) return Fail(where, "cannot write " + name), false;
     } else if (key == "end" && block == kShapes) {
       if (!shapewrite::Write(folder + "/" + shapes.name, shapes.type, shapes.records))
         return Fail(shapes.name, "could not be written"), false;

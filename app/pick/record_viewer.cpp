@@ -14,6 +14,7 @@
 #include "library/shell.h"
 #include "library/strings.h"
 #include "library/wndutil.h"
+#include "platform/clipboard.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -471,7 +472,10 @@ INT_PTR DLGPROCSHOWDBF(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (RecordViewerDragByClient(dlg, msg, wParam, lParam)) return TRUE;
   switch (msg) {
     case WM_COMMAND: Command(rv, LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    case WM_ACTIVATE: RecordViewerEnableAppend(dlg, IDC_RV_APPEND); return FALSE;
+    case WM_ACTIVATE:
+    case WM_CLIPBOARDUPDATE:
+      if (rv->editLine < 0) RecordViewerEnableAppend(dlg, IDC_RV_APPEND);  // not while editing
+      return FALSE;
     case WM_CLOSE: Command(rv, IDCANCEL, 0); return TRUE;
     default: return FALSE;
   }

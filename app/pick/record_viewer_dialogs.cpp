@@ -86,7 +86,7 @@ INT_PTR ObjDescProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   auto* run = reinterpret_cast<ObjDescRun*>(GetWindowLongPtr(dlg, DWLP_USER));
   if (!run) return FALSE;
-  if (msg == WM_ACTIVATE) {
+  if (msg == WM_ACTIVATE || msg == WM_CLIPBOARDUPDATE) {
     RecordViewerEnableAppend(dlg, IDC_ODS_APPEND);
     return FALSE;
   }
@@ -139,6 +139,7 @@ INT_PTR DLGPROCSHOWMEMO(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* run = reinterpret_cast<MemoRun*>(GetWindowLongPtr(dlg, DWLP_USER));
+  if (run && msg == WM_CLIPBOARDUPDATE) RecordViewerEnableAppend(dlg, IDC_MEMO_APPEND);
   if (!run || msg != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
     case IDOK:
@@ -183,6 +184,7 @@ INT_PTR DLGPROCDESCRIBE(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* run = reinterpret_cast<DescribeRun*>(GetWindowLongPtr(dlg, DWLP_USER));
+  if (run && msg == WM_CLIPBOARDUPDATE) RecordViewerEnableAppend(dlg, IDC_FDS_APPEND);
   if (!run || msg != WM_COMMAND) return FALSE;
   int id = LOWORD(wParam);
   switch (id) {
@@ -208,7 +210,10 @@ void RecordViewerDescribeAll(RecordViewer* rv) {
 }
 
 void RecordViewerEnableAppend(HWND dlg, int id) {
-  if (HWND button = GetDlgItem(dlg, id)) EnableWindow(button, IsClipboardFormatAvailable(CF_TEXT));
+  HWND button = GetDlgItem(dlg, id);
+  if (!button) return;
+  AddClipboardFormatListener(dlg);  // once per dialog; dropped when it goes
+  EnableWindow(button, IsClipboardFormatAvailable(CF_TEXT));
 }
 
 BOOL RecordViewerDragByClient(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -81,5 +81,6 @@ void RecordViewerDescribeAll(RecordViewer* rv);
 void RecordViewerShowMemo(HWND owner, LPCSTR fieldName, LPCSTR text);
 // Dialogs 223 and 226 are dragged by their client area: a client hit answers as the caption.
 BOOL RecordViewerDragByClient(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
-// "&Append" follows whether the clipboard holds text.
+// "&Append" follows whether the clipboard holds text; the dialog is told of each change by
+// WM_CLIPBOARDUPDATE from then on.
 void RecordViewerEnableAppend(HWND dlg, int id);

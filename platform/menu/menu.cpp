@@ -101,7 +101,11 @@ void WatchWindow(HWND hwnd) {
   w->onDestroy.push_back([hwnd] {
     watched.erase(hwnd);
     if (WndRecord* r = WndFind(hwnd)) {
-      DestroyTree(r->menu);
+      // A bar lent by a window that still shows it stays with that window.
+      bool lent = false;
+      for (WndRecord* other : WndAll())
+        lent = lent || (other != r && !other->parent && other->menu == r->menu);
+      if (!lent) DestroyTree(r->menu);
       DestroyTree(r->sysMenu);
       r->menu = nullptr;
       r->sysMenu = nullptr;

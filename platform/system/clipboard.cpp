@@ -6,13 +6,16 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/gdi.h"
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/globalmem.h"
+#include "platform/user.h"
 
 using namespace kp;
 
@@ -27,6 +30,7 @@ struct ClipState {
   bool desktopChanged = true;
   bool connected = false;
   std::map<UINT, HANDLE> formats;
+  std::vector<HWND> listeners;
 };
 
 ClipState& State() {
@@ -48,13 +52,21 @@ void FreeAll() {
 
 QClipboard* Desktop() { return qGuiApp ? QGuiApplication::clipboard() : nullptr; }
 
+void NotifyListeners() {
+  std::vector<HWND>& listeners = State().listeners;
+  std::erase_if(listeners, [](HWND h) { return !IsWindow(h); });
+  for (HWND h : listeners) PostMessage(h, WM_CLIPBOARDUPDATE, 0, 0);
+}
+
 void Connect() {
   ClipState& s = State();
   QClipboard* desktop = Desktop();
   if (s.connected || !desktop) return;
   s.connected = true;
   QObject::connect(desktop, &QClipboard::dataChanged, [] {
-    if (!State().publishing) State().desktopChanged = true;
+    if (State().publishing) return;  // noticed when the clipboard closes
+    State().desktopChanged = true;
+    NotifyListeners();
   });
 }
 
@@ -148,7 +160,10 @@ BOOL CloseClipboard() {
   if (!s.open) return FALSE;
   s.open = false;
   s.opener = nullptr;
-  if (s.dirty) Publish();
+  if (s.dirty) {
+    Publish();
+    NotifyListeners();
+  }
   return TRUE;
 }
 
@@ -188,6 +203,21 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 HWND GetClipboardOwner() {
   ImportDesktop();
   return State().owner;
+}
+
+BOOL AddClipboardFormatListener(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  Connect();
+  std::vector<HWND>& listeners = State().listeners;
+  if (std::find(listeners.begin(), listeners.end(), hwnd) == listeners.end())
+    listeners.push_back(hwnd);
+  return TRUE;
+}
+
+BOOL RemoveClipboardFormatListener(HWND hwnd) {
+  std::vector<HWND>& listeners = State().listeners;
+  std::erase_if(listeners, [](HWND h) { return !IsWindow(h); });
+  return std::erase(listeners, hwnd) > 0 ? TRUE : FALSE;
 }
 
 std::string ClipboardDesktopText() {

@@ -340,6 +340,28 @@ def stpspec():
         put(out, os.path.basename(path), read(path))
 
 
+def wav():
+    # Sounds written by Python's wave module (8 and 16 bits, mono and stereo), a float one, one
+    # with a chunk before its samples, and one cut short.
+    import wave
+    out = corpus('wav')
+    for name, channels, width, rate in (('mono16.wav', 1, 2, 8000), ('stereo8.wav', 2, 1, 11025)):
+        buf = io.BytesIO()
+        with wave.open(buf, 'wb') as w:
+            w.setnchannels(channels)
+            w.setsampwidth(width)
+            w.setframerate(rate)
+            w.writeframes(bytes(range(64)))
+        put(out, name, buf.getvalue())
+    fmt = struct.pack('<4sIHHIIHH', b'fmt ', 16, 3, 1, 8000, 32000, 4, 32)
+    samples = struct.pack('<8f', *[0.1 * i for i in range(8)])
+    data = struct.pack('<4sI', b'data', len(samples)) + samples
+    riff = lambda body: struct.pack('<4sI4s', b'RIFF', 4 + len(body), b'WAVE') + body
+    put(out, 'float.wav', riff(fmt + data))
+    put(out, 'list_chunk.wav', riff(fmt + struct.pack('<4sI3sx', b'LIST', 3, b'abc') + data))
+    put(out, 'cut_short.wav', riff(fmt + data)[:40])
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -361,3 +383,4 @@ if __name__ == '__main__':
     grid_colours()
     grx()
     stpspec()
+    wav()

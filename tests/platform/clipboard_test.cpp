@@ -9,6 +9,8 @@
 
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
+#include "platform/testing/driver.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -111,6 +113,50 @@ TEST(Clipboard, OnlyTheOpenerUsesItAndOnlyWhileOpen) {
   EXPECT_FALSE(CloseClipboard());
   EXPECT_TRUE(OpenClipboard(b));
   CloseClipboard();
+}
+
+int g_notices = 0;
+LRESULT CALLBACK CountNotices(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_CLIPBOARDUPDATE) ++g_notices;
+  return DefWindowProc(h, m, w, l);
+}
+
+// How many notices the window got once the posted messages ran.
+int NoticesAfter(auto change) {
+  g_notices = 0;
+  change();
+  TestPumpMessages();
+  return g_notices;
+}
+
+TEST(Clipboard, ListenersHearOfEveryChangeOnceAndNothingElse) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = CountNotices;
+  wc.lpszClassName = "KTestClipListener";
+  RegisterClass(&wc);
+  HWND hwnd = CreateWindow("KTestClipListener", "", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_TRUE(AddClipboardFormatListener(hwnd));
+  EXPECT_TRUE(AddClipboardFormatListener(hwnd)) << "twice is still one listener";
+  EXPECT_FALSE(AddClipboardFormatListener(nullptr));
+  auto ours = [] {
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, Text("ours"));
+    CloseClipboard();
+  };
+  EXPECT_EQ(NoticesAfter(ours), 1);
+  EXPECT_EQ(NoticesAfter([] { ClipboardSetDesktopText("another program's"); }), 1);
+  EXPECT_EQ(NoticesAfter([] { ClipText(); }), 0) << "reading changes nothing";
+  EXPECT_TRUE(RemoveClipboardFormatListener(hwnd));
+  EXPECT_FALSE(RemoveClipboardFormatListener(hwnd));
+  EXPECT_EQ(NoticesAfter(ours), 0);
+
+  AddClipboardFormatListener(hwnd);
+  DestroyWindow(hwnd);
+  EXPECT_EQ(NoticesAfter(ours), 0);
+  EXPECT_FALSE(RemoveClipboardFormatListener(hwnd)) << "dropped with its window";
+  TestResetWindows();
 }
 
 }  // namespace

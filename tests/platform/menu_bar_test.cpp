@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/testing/answers.h"
 #include "platform/testing/driver.h"
@@ -107,6 +108,40 @@ TEST_F(MenuBarTest, SystemMenuItemsSendTheirIdsUnmasked) {
   TestPumpMessages();
   ASSERT_EQ(Log().back().msg, UINT(WM_SYSCOMMAND));
   EXPECT_EQ(Log().back().wParam, WPARAM(999));
+}
+
+INT_PTR CALLBACK PlainDialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(MenuBarTest, ADialogShowsItsOwnersBarAndHandsItBackUndestroyed) {
+  HMENU bar = GetMenu(hwnd_);
+  HWND dlg = CreateDialogParam(nullptr, "testdlgkeys", hwnd_, PlainDialog, 0);
+  ASSERT_TRUE(dlg);
+  RECT before, with;
+  GetClientRect(dlg, &before);
+  ASSERT_TRUE(SetMenu(dlg, bar));
+  GetClientRect(dlg, &with);
+  EXPECT_EQ(GetMenu(dlg), bar);
+  EXPECT_LT(with.bottom, before.bottom) << "the bar takes its room from the client area";
+  EXPECT_TRUE(TestChooseMenuItem(dlg, 30101));
+  ASSERT_TRUE(SetMenu(dlg, nullptr));
+  DestroyWindow(dlg);
+  EXPECT_TRUE(IsMenu(bar));
+
+  // Still lent when the dialog goes: the owner keeps it; a dialog's own bar goes with it.
+  dlg = CreateDialogParam(nullptr, "testdlgkeys", hwnd_, PlainDialog, 0);
+  SetMenu(dlg, bar);
+  DestroyWindow(dlg);
+  EXPECT_TRUE(IsMenu(bar));
+  EXPECT_TRUE(TestChooseMenuItem(hwnd_, 30101));
+  dlg = CreateDialogParam(nullptr, "testdlgkeys", hwnd_, PlainDialog, 0);
+  HMENU own = CreateMenu();
+  AppendMenu(own, MF_STRING, 20010, "&Own");
+  SetMenu(dlg, own);
+  DestroyWindow(dlg);
+  EXPECT_FALSE(IsMenu(own));
+  TestPumpMessages();
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(30101, 0)}))
+      << "the dialog's choice went to the dialog";
 }
 
 }  // namespace

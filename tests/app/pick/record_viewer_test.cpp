@@ -15,6 +15,7 @@
 
 #include "library/dbf.h"
 #include "library/dbfcat.h"
+#include "platform/clipboard.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -22,6 +23,7 @@
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
 #include "platform/testing/dialogs.h"
+#include "platform/testing/driver.h"
 #include "platform/user.h"
 #include "resources/viewer_ids.h"
 #include "tests/support/run_tool.h"
@@ -553,6 +555,50 @@ TEST_F(RecordViewerTest, ObjectDescriptionShowsThePlace) {
   none.Call([](HWND dlg) { EXPECT_EQ(GetDlgItem(dlg, IDC_ODS_X_VALUE), nullptr); }).Press(IDOK);
   TestScriptDialog(IDD_OBJECT_DESCRIPTION, none);
   ObjDescShow(nullptr, nullptr, "unit", "G1", "", "text", "units.aoi");
+}
+
+// Text arriving on the clipboard (from another program or this one) enables "&Append" in the
+// open dialog at once; the viewer's stays off while a field is being edited.
+TEST_F(RecordViewerTest, AppendFollowsTheClipboardWhileTheDialogsRun) {
+  auto empty = [] {
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    TestPumpMessages();
+  };
+  auto arrives = [] {
+    ClipboardSetDesktopText("from another program");
+    TestPumpMessages();
+  };
+  empty();
+  TestDialogScript desc;
+  desc.Call([&](HWND dlg) {
+    EXPECT_FALSE(Enabled(dlg, IDC_ODS_APPEND));
+    arrives();
+    EXPECT_TRUE(Enabled(dlg, IDC_ODS_APPEND));
+    empty();
+    EXPECT_FALSE(Enabled(dlg, IDC_ODS_APPEND));
+  });
+  desc.Press(IDOK);
+  TestScriptDialog(IDD_OBJECT_DESCRIPTION, desc);
+  ObjDescShow(nullptr, nullptr, "unit", "G1", "", "text", "units.aoi");
+
+  TestDialogScript viewer;
+  viewer.Call([&](HWND dlg) {
+    EXPECT_FALSE(Enabled(dlg, IDC_RV_APPEND));
+    arrives();
+    EXPECT_TRUE(Enabled(dlg, IDC_RV_APPEND));
+    empty();
+  });
+  viewer.Select(IDC_RV_FIELDS, 0).Press(IDC_RV_EDIT).Call([&](HWND dlg) {
+    arrives();
+    EXPECT_FALSE(Enabled(dlg, IDC_RV_APPEND)) << "everything but the editor waits";
+  });
+  viewer.Press(IDC_RV_EDITOR_CANCEL).Call([](HWND dlg) {
+    EXPECT_TRUE(Enabled(dlg, IDC_RV_APPEND));
+  });
+  viewer.Press(IDOK);
+  EXPECT_EQ(Show(units_, "#1", viewer), kRecordViewerRan);
 }
 
 }  // namespace
