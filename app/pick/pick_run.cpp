@@ -175,8 +175,8 @@ int ShowRecords(HWND window, const PickAction& action, LONG layerId, LPCSTR cata
   BOOL alwaysShow = TRUE;
   const FieldSelection *display = nullptr, *protect = nullptr;
   if (shape) {
-    display = Options().altLanguage && shape->pickDisplay2 ? shape->pickDisplay2
-                                                           : shape->pickDisplay;
+    display =
+        Options().altLanguage && shape->pickDisplay2 ? shape->pickDisplay2 : shape->pickDisplay;
     protect = shape->protectedFields;
     pickField = shape->pickTitleField;
     caption = shape->actionCaption;
@@ -298,8 +298,7 @@ int PickRunAction(PickActionList* list, HWND window, LONG layerId, int index,
     case kPickHelpTopic: return PickShowHelpTopic(window, a.file.c_str(), a.key.c_str(), FALSE);
     case kPickHelpKeyword: return PickShowHelpTopic(window, a.file.c_str(), a.key.c_str(), TRUE);
     case kPickPicture: return ShowPicture(window, a);
-    case kPickRecord:
-      return ShowRecords(window, a, layerId, catalogueFolder, linkFolder, place);
+    case kPickRecord: return ShowRecords(window, a, layerId, catalogueFolder, linkFolder, place);
     case kPickSound:
       return !a.file.empty() && sndPlaySound(a.file.c_str(), SND_ASYNC | SND_FILENAME) ? 1 : 0;
     case kPickRun: return RunProgram(list, window, layerId, a.key);

@@ -57,6 +57,8 @@ int PickRunOwnCommand(PickActionList* list, HWND, LPCSTR argument) {
   if (arg[0] == '+' || arg[0] == '-') {
     std::string name = arg.substr(1);
     while (!name.empty() && name[0] == ' ') name.erase(0, 1);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+      name = name.substr(1, name.size() - 2);
     if (name.empty() || !Program().mapWindow) return 0;
     char path[MAX_PATH];
     StrCopyN(path, name.c_str(), sizeof path);

@@ -3,8 +3,6 @@
 // what they claim; help topics and keywords in the help window; another copy; the plain id's
 // boxes; the menu of several actions; list changes from a pick or a legend cell applied only
 // once the pick has unwound, a list so opened taking no association or menu lines.
-#include "app/pick/pick_run.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +15,13 @@
 #include "app/legends/theme_legend.h"
 #include "app/map/mapwnd.h"
 #include "app/pick/pick_menu.h"
+#include "app/pick/pick_run.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
+#include "app/view/mapview.h"
 #include "layers/asx.h"
 #include "layers/fdl.h"
-#include "app/view/mapview.h"
+#include "platform/gdi.h"
 #include "platform/help.h"
 #include "platform/launch.h"
 #include "platform/messages.h"
@@ -34,6 +34,7 @@
 #include "resources/viewer_ids.h"
 #include "tests/layers/asx_fixtures.h"
 #include "tests/support/map_window.h"
+#include "tests/support/memory_dc.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -46,8 +47,8 @@ struct HelpCall {
 std::vector<HelpCall> g_help;
 BOOL RecordHelp(HWND, LPCSTR file, UINT command, DWORD_PTR data) {
   const bool text = command == HELP_KEY || command == HELP_PARTIALKEY;
-  g_help.push_back({file, command,
-                    text ? std::string(reinterpret_cast<LPCSTR>(data)) : std::to_string(data)});
+  g_help.push_back(
+      {file, command, text ? std::string(reinterpret_cast<LPCSTR>(data)) : std::to_string(data)});
   return TRUE;
 }
 
@@ -144,12 +145,12 @@ TEST_F(PickRunTest, ProgramsAreNeverTakenFromTheCurrentFolder) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir((root_ / "cwd").string().c_str()), 0);
-  EXPECT_EQ(Pick("[r]planted"), 0);       // not on PATH ("." and relative entries skipped)
-  EXPECT_EQ(Pick("[r]bin/planted"), 0);   // relative: beside the layer, where there is none
+  EXPECT_EQ(Pick("[r]planted"), 0);      // not on PATH ("." and relative entries skipped)
+  EXPECT_EQ(Pick("[r]bin/planted"), 0);  // relative: beside the layer, where there is none
   TestAnswerMessageBox(IDYES, "Run " + beside + "  ?");
-  EXPECT_EQ(Pick("[r]./helper"), 1);      // beside the layer's file
+  EXPECT_EQ(Pick("[r]./helper"), 1);  // beside the layer's file
   TestAnswerMessageBox(IDYES, "Run " + (root_ / "bin/tool").string());
-  EXPECT_EQ(Pick("[r]tool"), 1);          // PATH's, not ./bin/tool of the current folder
+  EXPECT_EQ(Pick("[r]tool"), 1);  // PATH's, not ./bin/tool of the current folder
   EXPECT_EQ(Pick("[r]" + (root_ / "data/layer.bob").string()), 0);  // not executable
   EXPECT_EQ(Pick("[r]"), 0);
   char after[4096];
@@ -244,6 +245,12 @@ TEST_F(PickRunTest, SoundsPlayAsynchronouslyFromTheirFile) {
   EXPECT_EQ(Pick("[s]ding"), 1);
   ASSERT_EQ(sounds_.size(), 1u);
   EXPECT_NE(sounds_[0].find(wav), std::string::npos);
+  // Missing, damaged or not a WAV: nothing plays and the action failed.
+  Write("data/cut.wav", Wav().substr(0, 30));
+  Write("data/text.wav", "just text, no RIFF header");
+  for (const char* text : {"[s]nowhere", "[s]cut", "[s]text.wav", "[s]"})
+    EXPECT_EQ(Pick(text), 0) << text;
+  EXPECT_EQ(sounds_.size(), 1u);
 }
 
 TEST_F(PickRunTest, AnotherCopyTakesTheWordsButNoAssociationOrMenuOption) {
@@ -371,7 +378,7 @@ class PickListTest : public PickRunTest {
     for (const char* name : {"layer.asx", "other.asx"})
       Write(name,
             "[ShapeFile]\nFileName=units.shp\nProjection=proj=utm,ellps=clrk66,zone=15\n"
-            "[Display]\nFill=@UNIT,themes.dbf\nAttributes=units.dbf\n");
+            "[Display]\nFill=@UNIT,themes.dbf,showall\nAttributes=units.dbf\n");
     MoveWindow(map_, 0, 0, 900, 600, TRUE);
     ASSERT_TRUE(FdlAddFile(map_, (root_ / "layer.asx").string().c_str(), "", FALSE, 0));
     TestPumpMessages();
@@ -389,7 +396,8 @@ class PickListTest : public PickRunTest {
 TEST_F(PickListTest, AddingAndReplacingWaitUntilThePickHasUnwound) {
   const LONG id = FdlGetEntry(1)->id;
   PickActionList list;
-  ASSERT_EQ(PickActionsParse(&list, (root_ / "layer.asx").string().c_str(), "[*]+ other.asx"), 1);
+  ASSERT_EQ(PickActionsParse(&list, (root_ / "layer.asx").string().c_str(), "[*]+ \"other.asx\""),
+            1);
   {
     PickRunScope pick;
     EXPECT_EQ(PickRunAction(&list, map_, id, 0, "", "", "", "", nullptr, 0), 1);
@@ -413,6 +421,14 @@ TEST_F(PickListTest, ReplacingFromALegendCellKeepsTheLegendUntilItsClickIsDone) 
   ASSERT_NE(layer, nullptr);
   ThemeBlock* block = &layer->fillTheme;
   ASSERT_NE(block->legendWindow, nullptr);
+  {  // drawn as its window draws it, so that its cells are recorded
+    MemoryDc paper(200, 400);
+    SetMapMode(paper.dc, MM_LOMETRIC);
+    SetViewportOrgEx(paper.dc, 0, paper.h, nullptr);
+    RECT r = {0, 0, paper.w, paper.h};
+    DPtoLP(paper.dc, reinterpret_cast<POINT*>(&r), 2);
+    LegendDrawTheme(block->legendWindow, paper.dc, r, block);
+  }
   ASSERT_GT(block->legendItemCount, 0);
   const LegendItemRect cell = block->legendItems[0];
   const int x = cell.x + block->legendCellWidth / 2, y = cell.y - block->legendCellHeight / 2;
