@@ -200,6 +200,9 @@ void ShowInvalidFileType(HWND window, LPCSTR path);
 // Reads a list: option lines applied (resolved against the list's path), layer lines added.
 // 1 when the list grew or an option was applied. A list already being read is skipped.
 int FdlReadListFile(HWND window, LPCSTR listPath);
+// While set, lists read take no "-fa=" (file association) or "-menu=" (user menu) lines: a
+// list that a pick action opens comes with the data. Such lines are reported as not used.
+void FdlSetListOptionsLimited(BOOL limited);
 // Writes the list (option texts, prefixes, alternates and titles kept), replacing an old file
 // only once complete; a failure is reported and gives FALSE.
 BOOL FdlWriteListFile(LPCSTR listPath);

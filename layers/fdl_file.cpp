@@ -25,6 +25,13 @@ constexpr size_t kMaxProblemsShown = 30;
 // The lists being read, as found on disk: a list naming itself is skipped.
 std::vector<std::string> g_reading;
 BOOL (*g_viewSource)(WorldRect* view) = nullptr;
+BOOL g_optionsLimited = FALSE;
+
+bool IsLimitedOption(const std::string& line) {
+  for (const char* option : {"-fa=", "-menu="})
+    if (StrCompareNoCase(line.substr(0, std::strlen(option)).c_str(), option) == 0) return true;
+  return false;
+}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -158,6 +165,10 @@ int ReadLines(HWND window, LPCSTR listPath, const std::string& text, FdlProblems
     }
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '!' || line[0] == ';') continue;
+    if (g_optionsLimited && IsLimitedOption(Unquoted(line))) {
+      problems->Add(Unquoted(line) + ": not taken from a list opened by a pick action.");
+      continue;
+    }
     OptionsSetProblemPlace(place.c_str());
     int isOption = ApplyOption(window, Unquoted(line).c_str(), listPath, nullptr, nullptr);
     OptionsSetProblemPlace(nullptr);
@@ -230,6 +241,8 @@ int FdlReadListFileTo(HWND window, LPCSTR listPath, FdlProblems* problems) {
 int FdlReadListFile(HWND window, LPCSTR listPath) {
   return FdlReadListFileTo(window, listPath, nullptr);
 }
+
+void FdlSetListOptionsLimited(BOOL limited) { g_optionsLimited = limited; }
 
 void FdlSetViewSource(BOOL (*currentView)(WorldRect* view)) { g_viewSource = currentView; }
 

@@ -12,4 +12,7 @@ constexpr int kHelpTopicGridValues = 9906;
 
 void HelpShowCommonDialogTopic(HWND window, int topic);
 void HelpQuitIfUsed(HWND window);
+// Help was shown in this run (a pick's help topic too): the help window is closed at the end.
+void HelpNoteUsed();
+BOOL HelpWasUsed();
 BOOL HelpTutorialAvailable();

@@ -2,5 +2,11 @@
 #include "app/desktop/help.h"
 
 void HelpShowCommonDialogTopic(HWND, int) {}
+namespace {
+BOOL g_used = FALSE;
+}
+
 void HelpQuitIfUsed(HWND) {}
+void HelpNoteUsed() { g_used = TRUE; }
+BOOL HelpWasUsed() { return g_used; }
 BOOL HelpTutorialAvailable() { return TRUE; }

@@ -9,6 +9,7 @@
 #include "app/legends/theme_legend.h"
 #include "app/map/mapwnd.h"
 #include "app/pick/pick.h"
+#include "app/pick/pick_run.h"
 #include "app/startup/config.h"
 #include "app/startup/options.h"
 #include "app/startup/program.h"
@@ -83,6 +84,12 @@ void ListChangePath(HWND window, UINT id) {
   } else {
     ThemeLegendRefreshWindows();
   }
+}
+
+// Command 107: what a pick action put in hand is done first, now that the pick has unwound.
+void ListReplaced(HWND window, UINT id) {
+  PickApplyPendingListChanges(window);
+  ListChangePath(window, id);
 }
 
 void UnknownCommand(HWND window, UINT id) {
@@ -243,7 +250,7 @@ const MapCommand kCommands[] = {
     {.id = IDM_SHELL, .run = OpenShell},
     {.id = IDM_EXIT, .run = PostClose},
     {.id = IDM_CLOSE_ALL_COPIES, .run = CloseAllCopies},
-    {.id = IDM_LIST_CHANGED, .run = ListChangePath},
+    {.id = IDM_LIST_CHANGED, .run = ListReplaced},
 
     {.id = IDM_DISPLAY_ATTRIBUTES, .notBuilt = "The display attributes dialog"},
     {.id = IDM_MAP_LAYERS, .run = ListChangePath},

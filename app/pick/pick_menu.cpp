@@ -1,13 +1,17 @@
-// The picked feature handed on: its choice line in a menu, and its plain-id box.
+// The picked feature handed on: its choice line in a menu, and its actions, one at once or
+// several from a menu shown until the user closes it.
 #include "app/pick/pick_menu.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
-#include "layers/fdl.h"
+#include "app/pick/pick.h"
+#include "app/pick/pick_run.h"
+#include "app/startup/options.h"
 #include "library/colour.h"
 #include "library/strings.h"
-#include "platform/msgbox.h"
+#include "platform/menu.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -16,29 +20,6 @@ std::string ColourText(COLORREF colour) {
   char text[kClrTextSize];
   ClrFormatColour(colour, text, TRUE);
   if (StrCompareNoCase(text, "none") == 0) return "";
-  return text;
-}
-
-std::string FormatInfo(LPCSTR key, LPCSTR style, const PickedPlace* place, float value) {
-  char text[1024];
-  if (!place) {
-    std::snprintf(text, sizeof text, "Id: %s\nStyle: %s\n", key, style);
-  } else if (place->kind == kPlaceExtent) {
-    const float* v = place->values;
-    std::snprintf(text, sizeof text,
-                  "Id: %s\nStyle: %s\nX Extent: [%g,%g] deg, [%ld,%ld] m\nY Extent: [%g,%g] deg, "
-                  "[%ld,%ld] m\n",
-                  key, style, double(v[4]), double(v[5]), long(v[0]), long(v[1]), double(v[6]),
-                  double(v[7]), long(v[2]), long(v[3]));
-  } else {
-    const float* v = place->values;
-    const bool named = key[0] != 0;
-    std::snprintf(text, sizeof text,
-                  "Value:\t%g%s%s%s\nStyle:\t%s\n(x,y):\t(%ld,%ld) m\n\t(%g %c,%g %c) degrees",
-                  double(value), named ? ", id=\"" : "", key, named ? "\"" : "", style, long(v[0]),
-                  long(v[1]), std::fabs(double(v[2])), v[2] < 0 ? 'E' : 'W',
-                  std::fabs(double(v[3])), v[3] < 0 ? 'S' : 'N');
-  }
   return text;
 }
 
@@ -73,12 +54,63 @@ std::string PickFormatChoiceLine(int number, LPCSTR id, LPCSTR style, COLORREF c
   return line;
 }
 
-int PickRunActionMenu(HWND window, LONG layerId, LPCSTR text, LPCSTR defaultFile, LPCSTR, LPCSTR,
-                      LPCSTR style, LPCSTR, POINT, const PickedPlace* place, float value) {
-  if (!text) return 0;
-  const FdlEntry* entry = layerId ? FdlGetEntry(FdlFindById(layerId)) : nullptr;
-  const std::string caption = entry ? entry->path : defaultFile ? defaultFile : "";
-  const std::string info = FormatInfo(text, style ? style : "", place, value);
-  MessageBox(window, info.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
-  return 1;
+int PickRunActionMenu(HWND window, LONG layerId, LPCSTR text, LPCSTR defaultFile,
+                      LPCSTR catalogueFolder, LPCSTR linkFolder, LPCSTR style, LPCSTR title,
+                      POINT clickPoint, const PickedPlace* place, float value) {
+  PickRunScope scope;
+  PickActionList list;
+  if (PickActionsParse(&list, defaultFile, text) <= 0) return 0;
+  auto run = [&](int index) {
+    return PickRunAction(&list, window, layerId, index, catalogueFolder, linkFolder, style, title,
+                         place, value);
+  };
+  if (list.count == 1) return run(0);
+  PickActionsBuildMenu(&list, "Choices are:", kPickActionMenuFirstId);
+  const POINT at = Options().pickMenuAtPoint ? clickPoint : POINT{0, 0};
+  int ran = 0;
+  while (IsWindow(window)) {
+    BOOL focusLost = FALSE;
+    const int chosen = PickTrackMenu(window, at.x, at.y, list.menu, 2, &focusLost);
+    if (chosen >= 0 && chosen < list.count) {
+      if (run(chosen)) ran = 1;
+    } else if (!focusLost) {
+      break;  // closed without a choice: shown again only when the focus went elsewhere
+    }
+  }
+  PickActionsDestroyMenu(&list);
+  return ran;
+}
+
+namespace {
+
+int ViewerCount(LPCSTR text, LPCSTR defaultFile) {
+  PickActionList list;
+  return std::max(0, PickActionsParse(&list, defaultFile, text));
+}
+
+void ViewerRun(HWND dlg, LPCSTR text, LPCSTR defaultFile, const PickedPlace* place, POINT at,
+               BOOL alwaysShowMenu, LPCSTR caption) {
+  PickRunScope scope;
+  PickActionList list;
+  if (PickActionsParse(&list, defaultFile, text) <= 0) return;
+  LPCSTR title = caption && caption[0] ? caption : "Record";
+  int chosen = 0;
+  if (list.count > 1 || alwaysShowMenu) {
+    PickActionsBuildMenu(&list, nullptr, kViewerActionFirstId - 2);
+    POINT client = at;
+    ScreenToClient(dlg, &client);
+    chosen = PickTrackMenu(dlg, client.x, client.y, list.menu, 0, nullptr);
+  }
+  if (chosen >= 0 && chosen < list.count)
+    PickRunAction(&list, dlg, 0, chosen, "", "", "", title, place, 0);
+  PickActionsDestroyMenu(&list);
+}
+
+}  // namespace
+
+void PickActionsServeRecordViewer() {
+  RecordViewerActions actions;
+  actions.count = ViewerCount;
+  actions.run = ViewerRun;
+  RecordViewerSetActions(actions);
 }

@@ -7,6 +7,7 @@
 #include "app/legends/theme_legend.h"
 #include "app/map/mapwnd.h"
 #include "app/pick/pick.h"
+#include "app/pick/pick_menu.h"
 #include "app/print/map_titles.h"
 #include "app/startup/config.h"
 #include "app/startup/options.h"
@@ -107,6 +108,7 @@ void InitProgram(HINSTANCE instance, BOOL starting) {
   AsxRegisterLayerType();
   BobRegisterLayerTypes();
   GrxRegisterLayerType();
+  PickActionsServeRecordViewer();
   p.adjustViewOnReturn = FALSE;
   ProjDelete(p.projection, 1);  // a second start (the tests make map windows again)
   p.projection = ProjNew(nullptr);

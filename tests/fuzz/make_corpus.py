@@ -362,6 +362,18 @@ def wav():
     put(out, 'cut_short.wav', riff(fmt + data)[:40])
 
 
+def pick_actions():
+    # Action texts of the parser's cases, each with an information file: the aoi fixtures.
+    out = corpus('pick_actions')
+    texts = [b'A12', b'A12[i]A12', b'[I]a12@layer', b'[i]"B 7"', b'[p]photo[s]ding@x',
+             b'[d]#5@sites', b'[d]Name smith', b'[e]mailto:a@b.org[r]ls -l[*]+roads.asx',
+             b'abc[q]def[i', b'[i][H]@', b'[i]L1[i]FALSE']
+    fixtures = sorted(glob.glob(os.path.join(DATA, 'aoi', '*.aoi')))
+    for i, text in enumerate(texts):
+        aoi = read(fixtures[i % len(fixtures)]) if fixtures else b''
+        put(out, 'case%02d' % i, text + CUT + aoi)
+
+
 if __name__ == '__main__':
     import sys
     dbf()
@@ -384,3 +396,4 @@ if __name__ == '__main__':
     grx()
     stpspec()
     wav()
+    pick_actions()

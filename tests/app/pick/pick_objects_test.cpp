@@ -28,6 +28,7 @@
 #include "platform/testing/driver.h"
 #include "platform/user.h"
 #include "resources/pick_ids.h"
+#include "resources/viewer_ids.h"
 #include "tests/layers/asx_fixtures.h"
 #include "tests/support/map_window.h"
 #include "tests/support/run_tool.h"
@@ -270,8 +271,17 @@ TEST_F(PickObjectsTest, ShapeArcsByRecordNumber) {
   View(-10, -10);
   MapView().linePickTolerance = 12;
   TestAnswerPopupMenu(1003);
-  TestAnswerMessageBox(IDOK, "Id: [d]#2\n");
+  std::string record;
+  TestDialogScript viewer;
+  viewer.Call([&](HWND dlg) {
+    char text[100] = {};
+    GetDlgItemText(dlg, IDC_RV_RECORD, text, sizeof text);
+    record = text;
+  });
+  viewer.Press(IDOK);
+  TestScriptDialog(IDD_RECORD_VIEWER, viewer);
   EXPECT_EQ(PickFeature(map_, Client(50, 15), FALSE), 1);
+  EXPECT_EQ(record, "Record 2 of 2");  // the record viewer on the second arc's record
   ASSERT_EQ(TestLastPopupMenus().size(), 1u);
   EXPECT_EQ(TestLastPopupMenus()[0].items[2].rfind("  1: id=[d]#1", 0), 0u);
 }
