@@ -99,8 +99,12 @@ int Round(double v) { return int(std::lround(v)); }
 void Refresh(HWND legend) {
   const ThemeBlock* block = StateOf(legend) ? StateOf(legend)->block : nullptr;
   HWND map = GetParent(legend);
+  const bool transparent = block && block->legendLayout.background == -1;
+  LONG_PTR ex = GetWindowLongPtr(legend, GWL_EXSTYLE);
+  ex = transparent ? ex | WS_EX_TRANSPARENT : ex & ~LONG_PTR(WS_EX_TRANSPARENT);
+  SetWindowLongPtr(legend, GWL_EXSTYLE, ex);
   // A transparent legend shows the map beneath: that part of the map paints again first.
-  if (block && block->legendLayout.background == -1 && map) {
+  if (transparent && map) {
     RECT r;
     GetWindowRect(legend, &r);
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
