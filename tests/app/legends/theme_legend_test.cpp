@@ -590,9 +590,11 @@ TEST_F(ThemeLegendTest, ALegendStandsOnAWhiteBoxUnlessMadeTransparent) {
     block->legendLayout.background = background;
     MemoryDc dc(200, 400);
     dc.Fill(beneath);
-    DrawInto(block, dc, nullptr);
-    // The top right corner holds no cell, label or title.
-    EXPECT_EQ(dc.DevicePixel(198, 1), background == -1 ? beneath : RGB(255, 255, 255));
+    DrawInto(block, dc, map_);  // as on the screen: no outline
+    // The corners hold no cell, label or title: the box covers them to the last pixel.
+    const COLORREF want = background == -1 ? beneath : RGB(255, 255, 255);
+    for (POINT p : {POINT{0, 0}, POINT{dc.w - 1, 0}, POINT{0, dc.h - 1}, POINT{dc.w - 1, dc.h - 1}})
+      EXPECT_EQ(dc.DevicePixel(p.x, p.y), want) << p.x << "," << p.y;
   }
   // The window is transparent only for the transparent legend.
   block->legendLayout.background = RGB(255, 255, 255);
