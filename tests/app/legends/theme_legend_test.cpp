@@ -715,9 +715,7 @@ TEST_F(ThemeLegendTest, LayoutDialogDiagramIsColouredByItsPartsAndEnterMovesOn) 
           .Key(VK_RETURN)
           .Call([](HWND dlg) {
             EXPECT_TRUE(IsWindowVisible(dlg));
-            EXPECT_EQ(GetFocus(),
-                      GetNextDlgTabItem(dlg, GetDlgItem(dlg, IDC_TL_LEFT_MARGIN), FALSE));
-            EXPECT_NE(GetFocus(), GetDlgItem(dlg, IDC_TL_LEFT_MARGIN));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_TL_TOP_MARGIN));
           })
           .Press(IDOK));
   BOOL changed = FALSE;
