@@ -1,6 +1,7 @@
 // A theme legend of 500 items (Fill theme, every item listed, 10 rows per column) drawn into a
-// 2400x600 memory DC as on paper, against QPainter filling and outlining the same cells and
-// writing the same labels into a QImage. The files are written once into a temporary folder.
+// 2400x600 memory DC as on paper, against QPainter drawing the same white box, filling and
+// outlining the same cells and writing the same labels into a QImage. The files are written
+// once into a temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -126,6 +127,10 @@ void BM_QPainterSameCells(benchmark::State& state) {
     QPainter p(&image);
     p.setFont(font);
     const QFontMetrics metrics(font);
+    // The legend's white box, outlined on paper.
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(0, 0, kWidth - 1, kHeight - 1));
     double x = 0.2 * e;
     double y = (0.2 + 0.5 + 0.2) * e;
     int widest = 0;

@@ -44,7 +44,7 @@ struct ThemeLegendLayout {
   char bottomTitle[101] = {};
   char title2[101] = {};
   char bottomTitle2[101] = {};
-  std::int32_t background = -1;  // COLORREF; -1 transparent, no box
+  std::int32_t background = 0xFFFFFF;  // COLORREF, white; -1 transparent, no box
   std::int16_t descriptionLabels = 1;
   std::int16_t cellBorders = 1;
   std::int16_t itemCount = 0;  // the theme's items when the layout was made

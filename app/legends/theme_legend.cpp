@@ -99,8 +99,12 @@ int Round(double v) { return int(std::lround(v)); }
 void Refresh(HWND legend) {
   const ThemeBlock* block = StateOf(legend) ? StateOf(legend)->block : nullptr;
   HWND map = GetParent(legend);
+  const bool transparent = block && block->legendLayout.background == -1;
+  LONG_PTR ex = GetWindowLongPtr(legend, GWL_EXSTYLE);
+  ex = transparent ? ex | WS_EX_TRANSPARENT : ex & ~LONG_PTR(WS_EX_TRANSPARENT);
+  SetWindowLongPtr(legend, GWL_EXSTYLE, ex);
   // A transparent legend shows the map beneath: that part of the map paints again first.
-  if (block && block->legendLayout.background == -1 && map) {
+  if (transparent && map) {
     RECT r;
     GetWindowRect(legend, &r);
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
@@ -348,7 +352,21 @@ void LegendDrawTheme(HWND window, HDC dc, const RECT& rect, ThemeBlock* block) {
     HBRUSH brush = CreateSolidBrush(SymPaletteColour(COLORREF(l.background)));
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(window ? NULL_PEN : BLACK_PEN));
-    Rectangle(dc, rect.left, rect.top, rect.right + 1, rect.bottom - 1);
+    if (window) {
+      // One tenth of a millimetre is less than a pixel: the box reaches the window's last
+      // column and row only when it is one pixel further in device units.
+      POINT corner[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+      LPtoDP(dc, corner, 2);
+      const int saved = SaveDC(dc);
+      SetMapMode(dc, MM_TEXT);
+      SetViewportOrgEx(dc, 0, 0, nullptr);
+      SetWindowOrgEx(dc, 0, 0, nullptr);
+      Rectangle(dc, std::min(corner[0].x, corner[1].x), std::min(corner[0].y, corner[1].y),
+                std::max(corner[0].x, corner[1].x) + 1, std::max(corner[0].y, corner[1].y) + 1);
+      RestoreDC(dc, saved);
+    } else {
+      Rectangle(dc, rect.left, rect.top, rect.right + 1, rect.bottom - 1);
+    }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(brush);

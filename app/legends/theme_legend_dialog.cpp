@@ -23,6 +23,7 @@
 #include "library/wndutil.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/user.h"
@@ -40,6 +41,7 @@ struct DialogState {
   BOOL changed = FALSE;  // items changed in place
   int chosen = -1;
   HWND list = nullptr;  // dialog 235's list while dialog 236 runs
+  HBRUSH red = nullptr, yellow = nullptr, white = nullptr;  // the diagram's
 };
 
 DialogState g_dialog;
@@ -203,6 +205,54 @@ void ShowSelectCount(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_TLS_MASK), selected != count);
 }
 
+HBRUSH Solid(HBRUSH* brush, COLORREF colour) {
+  if (!*brush) *brush = CreateSolidBrush(colour);
+  return *brush;
+}
+
+void FreeDiagramBrushes(DialogState& s) {
+  for (HBRUSH* b : {&s.red, &s.yellow, &s.white}) {
+    if (*b) DeleteObject(*b);
+    *b = nullptr;
+  }
+}
+
+// The diagram's statics by id; null leaves a control to the default colours.
+HBRUSH DiagramBrush(HDC dc, HWND control) {
+  DialogState& s = g_dialog;
+  const int id = GetDlgCtrlID(control);
+  switch (id) {
+    case IDC_TL_DIAGRAM_COLUMN_GAP1:
+    case IDC_TL_DIAGRAM_COLUMN_GAP2: return HBRUSH(GetStockObject(LTGRAY_BRUSH));
+    case IDC_TL_DIAGRAM_TOP_MARGIN:
+    case IDC_TL_DIAGRAM_BOTTOM_MARGIN:
+    case IDC_TL_DIAGRAM_LEFT_MARGIN:
+    case IDC_TL_DIAGRAM_LABEL_GAP: return Solid(&s.red, RGB(255, 0, 0));
+    case IDC_TL_DIAGRAM_BOX:
+    case IDC_TL_DIAGRAM_ITEMS: return Solid(&s.white, RGB(255, 255, 255));
+    case IDC_TL_DIAGRAM_TITLE:
+    case IDC_TL_DIAGRAM_LABEL:
+    case IDC_TL_DIAGRAM_BTITLE:
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetBkMode(dc, TRANSPARENT);
+      return Solid(&s.white, RGB(255, 255, 255));
+    case IDC_TL_DIAGRAM_BELOW_TITLE:
+    case IDC_TL_DIAGRAM_ABOVE_BTITLE:
+    case IDC_TL_DIAGRAM_ROW_GAP: return Solid(&s.yellow, RGB(255, 255, 0));
+  }
+  if (id >= IDC_TL_DIAGRAM_FIRST_CELL && id <= IDC_TL_DIAGRAM_LAST_CELL) {
+    static const int stock[4] = {LTGRAY_BRUSH, BLACK_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH};
+    return HBRUSH(GetStockObject(stock[id & 3]));
+  }
+  // The label strokes: unnamed statics no more than 2 pixels across.
+  if (id == -1 || id == 0xFFFF) {
+    RECT r;
+    GetClientRect(control, &r);
+    if (r.right <= 2 || r.bottom <= 2) return HBRUSH(GetStockObject(BLACK_BRUSH));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string ThemeLegendRgbText(const ThemeBlock* block) {
@@ -278,15 +328,18 @@ BOOL ThemeLegendDialog(HWND legend, ThemeBlock* block, BOOL* itemsChanged, int* 
   }
   if (s.themes) DestroyMenu(s.themes);
   s.themes = nullptr;
+  FreeDiagramBrushes(s);
   *itemsChanged = s.changed;
   *chosenTheme = result == IDOK ? s.chosen : -1;
   return layoutChanged || s.changed;
 }
 
-INT_PTR DLGPROCSHAPELEGEND(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR DLGPROCSHAPELEGEND(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DialogState& s = g_dialog;
   switch (message) {
     case WM_INITDIALOG: InitLayoutDialog(dialog); return TRUE;
+    case WM_CTLCOLORSTATIC:
+      return INT_PTR(DiagramBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
@@ -306,6 +359,10 @@ INT_PTR DLGPROCSHAPELEGEND(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case IDC_TL_NEXT:
+          // Enter takes the focus on to the next field; the one left is read as it loses it.
+          SendMessage(dialog, WM_NEXTDLGCTL, 0, FALSE);
+          return TRUE;
         case IDC_TL_COLUMNS:
           EnableWindow(GetDlgItem(dialog, IDC_TL_PER_COLUMN),
                        IsDlgButtonChecked(dialog, IDC_TL_COLUMNS));

@@ -19,6 +19,7 @@
 #include "layers/theme.h"
 #include "library/clredit.h"
 #include "library/projection.h"
+#include "library/strings.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -61,11 +62,19 @@ void WriteLegendThemes(const std::string& path) {
 struct Launch {
   std::string actions, file;
   BOOL atPoint = FALSE;
+  HWND owner = nullptr;
+  POINT at = {};
 };
 std::vector<Launch> g_launches;
-int RecordRunner(HWND, LPCSTR actions, LPCSTR file, POINT) {
-  g_launches.push_back({actions, file, Options().pickMenuAtPoint});
+int RecordRunner(HWND owner, LPCSTR actions, LPCSTR file, POINT at) {
+  g_launches.push_back({actions, file, Options().pickMenuAtPoint, owner, at});
   return 1;
+}
+
+COLORREF BrushColour(HBRUSH brush) {
+  LOGBRUSH lb{};
+  if (!brush || GetObject(brush, int(sizeof lb), &lb) == 0) return kClrNone;
+  return lb.lbColor;
 }
 
 class ThemeLegendTest : public TempTreeTest {
@@ -570,6 +579,152 @@ TEST_F(ThemeLegendTest, ThemesPopupOffersOnlyThemesOfTheKindWithTheirKeyField) {
   int chosen = -1;
   ThemeLegendDialog(map_, fill, &changed, &chosen);
   EXPECT_EQ(chosen, eight);
+}
+
+TEST_F(ThemeLegendTest, ALegendStandsOnAWhiteBoxUnlessMadeTransparent) {
+  ThemeBlock* block = &Add("Fill=@UNIT:eight,big.dbf,showall\n")->fillTheme;
+  EXPECT_EQ(block->legendLayout.background, std::int32_t(RGB(255, 255, 255)));
+  const COLORREF beneath = RGB(0, 128, 0);
+  for (std::int32_t background : {std::int32_t(RGB(255, 255, 255)), std::int32_t(-1)}) {
+    SCOPED_TRACE(background);
+    block->legendLayout.background = background;
+    MemoryDc dc(200, 400);
+    dc.Fill(beneath);
+    DrawInto(block, dc, map_);  // as on the screen: no outline
+    // The corners hold no cell, label or title: the box covers them to the last pixel.
+    const COLORREF want = background == -1 ? beneath : RGB(255, 255, 255);
+    for (POINT p : {POINT{0, 0}, POINT{dc.w - 1, 0}, POINT{0, dc.h - 1}, POINT{dc.w - 1, dc.h - 1}})
+      EXPECT_EQ(dc.DevicePixel(p.x, p.y), want) << p.x << "," << p.y;
+  }
+  // The window is transparent only for the transparent legend.
+  block->legendLayout.background = RGB(255, 255, 255);
+  ThemeLegendRefreshWindows();
+  TestPumpMessages();
+  HWND legend = block->legendWindow;
+  ASSERT_NE(legend, nullptr);
+  EXPECT_EQ(GetWindowLongPtr(legend, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+  block->legendLayout.background = -1;
+  SendMessage(legend, kThemeLegendRefreshMessage, 0, 0);
+  EXPECT_EQ(GetWindowLongPtr(legend, GWL_EXSTYLE) & WS_EX_TRANSPARENT, WS_EX_TRANSPARENT);
+}
+
+TEST_F(ThemeLegendTest, ARightClickOnACellRunsItsActionAtTheCellsCentreInTheLegend) {
+  ThemeBlock* block = &Add("Fill=@UNIT:big,big.dbf,showall\n")->fillTheme;
+  ThemeLegendRefreshWindows();
+  TestPumpMessages();
+  HWND legend = block->legendWindow;
+  ASSERT_NE(legend, nullptr);
+  InvalidateRect(legend, nullptr, FALSE);
+  UpdateWindow(legend);  // the first paint only asked for a refresh
+  ASSERT_EQ(block->legendItemCount, 25);
+  const LegendItemRect k02 = block->legendItems[1];
+  const int w = block->legendCellWidth, h = block->legendCellHeight;
+  // Near the cell's corner: the action gets the cell's centre, in the legend's own pixels,
+  // with the legend as the owner of its menu and the menu at that point.
+  TestInjectMouse(legend, WM_RBUTTONDOWN, k02.x + 1, k02.y - 1, MK_RBUTTON);
+  TestInjectMouse(legend, WM_RBUTTONUP, k02.x + 1, k02.y - 1);
+  TestPumpMessages();
+  ASSERT_EQ(g_launches.size(), 1u);
+  EXPECT_EQ(g_launches[0].owner, legend);
+  EXPECT_EQ(g_launches[0].at.x, k02.x + w / 2);
+  EXPECT_EQ(g_launches[0].at.y, k02.y - h / 2);
+  EXPECT_TRUE(g_launches[0].atPoint);
+  EXPECT_FALSE(Options().pickMenuAtPoint);
+  // Beside every cell: the Setup dialog, and no action.
+  TestScriptDialog(IDD_THEME_LEGEND, TestDialogScript().Press(IDCANCEL));
+  RECT client;
+  GetClientRect(legend, &client);
+  TestInjectMouse(legend, WM_RBUTTONDOWN, client.right - 2, 2, MK_RBUTTON);
+  TestInjectMouse(legend, WM_RBUTTONUP, client.right - 2, 2);
+  TestPumpMessages();
+  EXPECT_EQ(g_launches.size(), 1u);
+}
+
+// Every part of the layout dialog's diagram and the colour it is painted in.
+TEST_F(ThemeLegendTest, LayoutDialogDiagramIsColouredByItsPartsAndEnterMovesOn) {
+  ThemeBlock* block = &Add("Fill=@UNIT,themes.dbf,showall\n")->fillTheme;
+  const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 0), white = RGB(255, 255, 255);
+  const COLORREF light = RGB(192, 192, 192), grey = RGB(128, 128, 128), dark = RGB(64, 64, 64);
+  struct Part {
+    int id;
+    COLORREF colour;
+  };
+  std::vector<Part> parts = {
+      {IDC_TL_DIAGRAM_BOX, white},           {IDC_TL_DIAGRAM_ITEMS, white},
+      {IDC_TL_DIAGRAM_COLUMN_GAP1, light},   {IDC_TL_DIAGRAM_COLUMN_GAP2, light},
+      {IDC_TL_DIAGRAM_TOP_MARGIN, red},      {IDC_TL_DIAGRAM_BOTTOM_MARGIN, red},
+      {IDC_TL_DIAGRAM_LEFT_MARGIN, red},     {IDC_TL_DIAGRAM_LABEL_GAP, red},
+      {IDC_TL_DIAGRAM_TITLE, white},         {IDC_TL_DIAGRAM_LABEL, white},
+      {IDC_TL_DIAGRAM_BTITLE, white},        {IDC_TL_DIAGRAM_BELOW_TITLE, yellow},
+      {IDC_TL_DIAGRAM_ABOVE_BTITLE, yellow}, {IDC_TL_DIAGRAM_ROW_GAP, yellow},
+  };
+  const COLORREF byLowBits[4] = {light, RGB(0, 0, 0), grey, dark};
+  for (int id = IDC_TL_DIAGRAM_FIRST_CELL; id <= IDC_TL_DIAGRAM_LAST_CELL; ++id)
+    parts.push_back({id, byLowBits[id & 3]});
+  HBRUSH made = nullptr;
+  auto ask = [](HWND dlg, HWND control, int* bkMode, COLORREF* text) {
+    HDC dc = GetDC(control);
+    SetTextColor(dc, RGB(9, 9, 9));
+    SetBkMode(dc, OPAQUE);
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessage(
+        dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    if (bkMode) *bkMode = GetBkMode(dc);
+    if (text) *text = GetTextColor(dc);
+    ReleaseDC(control, dc);
+    return brush;
+  };
+  TestScriptDialog(
+      IDD_THEME_LEGEND,
+      TestDialogScript()
+          .Call([&](HWND dlg) {
+            std::set<int> ids;
+            for (const Part& p : parts) {
+              SCOPED_TRACE(p.id);
+              ids.insert(p.id);
+              HWND control = GetDlgItem(dlg, p.id);
+              ASSERT_NE(control, nullptr);
+              int mode = 0;
+              COLORREF text = 0;
+              const HBRUSH brush = ask(dlg, control, &mode, &text);
+              EXPECT_EQ(BrushColour(brush), p.colour);
+              const bool lettered = p.id == IDC_TL_DIAGRAM_TITLE || p.id == IDC_TL_DIAGRAM_LABEL ||
+                                    p.id == IDC_TL_DIAGRAM_BTITLE;
+              EXPECT_EQ(mode, lettered ? TRANSPARENT : OPAQUE);
+              EXPECT_EQ(text, lettered ? RGB(0, 0, 0) : RGB(9, 9, 9));
+              if (p.colour == red) made = brush;
+            }
+            EXPECT_EQ(ids.size(), 29u);  // 131 to 159
+            // Unnamed statics: the thin label strokes black, the field names untouched.
+            int strokes = 0;
+            for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+              char cls[16] = {};
+              GetClassName(c, cls, sizeof cls);
+              if (GetDlgCtrlID(c) != 0xFFFF && GetDlgCtrlID(c) != -1) continue;
+              if (StrCompareNoCase(cls, "static") != 0) continue;
+              RECT r;
+              GetClientRect(c, &r);
+              const bool thin = r.right <= 2 || r.bottom <= 2;
+              strokes += thin;
+              EXPECT_EQ(BrushColour(ask(dlg, c, nullptr, nullptr)), thin ? RGB(0, 0, 0) : kClrNone);
+            }
+            EXPECT_EQ(strokes, 14);
+            EXPECT_EQ(ask(dlg, GetDlgItem(dlg, IDC_TL_COUNTS), nullptr, nullptr), nullptr);
+          })
+          // Enter in a field takes the focus on and leaves the dialog open; OK takes the value.
+          .SetText(IDC_TL_LEFT_MARGIN, "0.7")
+          .Key(VK_RETURN)
+          .Call([](HWND dlg) {
+            EXPECT_TRUE(IsWindowVisible(dlg));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_TL_TOP_MARGIN));
+          })
+          .Press(IDOK));
+  BOOL changed = FALSE;
+  int chosen = 0;
+  EXPECT_TRUE(ThemeLegendDialog(map_, block, &changed, &chosen));
+  EXPECT_FLOAT_EQ(block->legendLayout.leftMargin, 0.7f);
+  // The diagram's own brushes go with the dialog.
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(BrushColour(made), kClrNone);
 }
 
 }  // namespace
