@@ -139,6 +139,9 @@ QWidget* PeerOf(HWND hwnd) {
 void AddSystemMenuButton(QMenuBar* bar, HWND owner) {
   auto* button = new QToolButton(bar);
   button->setAutoRaise(true);
+  // A mouse-only button: given the keyboard when a dialog closes, it would keep the keys
+  // from the window.
+  button->setFocusPolicy(Qt::NoFocus);
   QWidget* top = bar->window();
   QIcon icon = top && top->testAttribute(Qt::WA_SetWindowIcon) ? top->windowIcon() : QIcon();
   button->setIcon(icon.isNull() ? bar->style()->standardIcon(QStyle::SP_TitleBarMenuButton) : icon);

@@ -408,8 +408,15 @@ void WndFrame::changeEvent(QEvent* e) {
   if (!w) return;
   if (e->type() == QEvent::WindowStateChange && !WndApplyingGeometry()) {
     WndSetStateFromPeer(w, isMinimized(), isMaximized());
-  } else if (e->type() == QEvent::ActivationChange && isActiveWindow() && Wnd().active != hwnd_) {
-    SetActiveWindow(hwnd_);
+  } else if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (Wnd().active != hwnd_) SetActiveWindow(hwnd_);
+    // The keys go where our focus is: Qt may have none in the window after a dialog closed,
+    // or have given it to a widget of its own.
+    HWND f = Wnd().focus;
+    QWidget* target = f && (f == hwnd_ || IsChild(hwnd_, f)) ? WndClientWidget(f) : nullptr;
+    if (!target && !focusWidget()) target = client_;
+    if (target && target->window() == this && !target->hasFocus())
+      target->setFocus(Qt::OtherFocusReason);
   }
 }
 

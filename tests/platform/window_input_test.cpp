@@ -173,6 +173,41 @@ TEST_F(InputTest, AModifierReleasedElsewhereIsReleasedByTheNextKey) {
   EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
 }
 
+// After a dialog closes, Qt may leave the re-activated window with no focus widget, or give
+// it to a widget of its own; the keys must still reach the window that has our focus.
+TEST_F(InputTest, ActivationGivesTheKeysBackToTheFocusWindow) {
+  HWND h = TopLevel();
+  HWND other = TopLevel(400, 20);
+  TestPumpMessages();
+  SetFocus(h);
+  QWidget* client = kp::WndClientWidget(h);
+  QWidget* frame = kp::WndFind(h)->peer;
+  ASSERT_NE(client, frame);
+  auto* stray = new QWidget(frame);  // stands for a button Qt gave the focus to
+  stray->setFocusPolicy(Qt::StrongFocus);
+  for (bool strayFocus : {false, true}) {
+    SCOPED_TRACE(strayFocus ? "a widget of Qt's has the focus" : "no focus widget");
+    kp::WndFind(other)->peer->activateWindow();
+    TestPumpMessages();
+    SetFocus(h);  // our focus moves back while Qt's window is still inactive
+    if (strayFocus)
+      stray->setFocus(Qt::TabFocusReason);
+    else if (QWidget* f = frame->focusWidget())
+      f->clearFocus();
+    frame->activateWindow();
+    TestPumpMessages();
+    ASSERT_TRUE(frame->isActiveWindow());
+    EXPECT_TRUE(client->hasFocus());
+    WindowLog::Seen().clear();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &key);
+    TestPumpMessages();
+    auto downs = WindowLog::Only(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, h);
+  }
+}
+
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
   HWND plain = TopLevel();
   HWND dbl = CreateWindow(kDblClass, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
