@@ -176,7 +176,7 @@ TEST_F(PickPointBlocksTest, PointListsAcrossBlocksOfferTheTwentyNearest) {
     const long first = w.Here();
     styles[0].firstPoint = std::int32_t(first);
     w.NearPoint({"start", 0, 9.9});  // east of the click: dx alone is near the tolerance
-    for (int i = 0; i < 11; ++i) {  // spread over the first block
+    for (int i = 0; i < 11; ++i) {   // spread over the first block
       w.FillTo(w.Here() + 4000);
       w.NearPoint({"a" + std::to_string(i), 0, 2.0 + 0.5 * i});
     }
@@ -246,9 +246,9 @@ TEST_F(PickPointBlocksTest, PointListsAcrossBlocksOfferTheTwentyNearest) {
   // The straddling and block-ending records were all read whole.
   for (const char* id :
        {"N1-straddles", "N2 ", "N3 ", "N4-three", "w1 ", "after-polygon", "last", "start"})
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(),
-                            [&](const std::string& s) { return s.find(id) != std::string::npos; }))
-        << id;
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const std::string& s) {
+      return s.find(id) != std::string::npos;
+    })) << id;
 }
 
 // Damage after the first block, in a point far from the click: the pick stops with one box
@@ -267,17 +267,16 @@ TEST_F(PickPointBlocksTest, DamageBetweenBlocksIsNamed) {
     SCOPED_TRACE(c.name);
     TestClearAnswers();
     long damagedAt = 0;
-    const std::string path =
-        WriteFile(kUtm, {0, 5000, 0, 5000}, [&](FILE* f, PointStyle* styles) {
-          PointWriter w(f, kClick);
-          styles[0].firstPoint = std::int32_t(w.Here());
-          w.FillTo(w.Here() + kReaderBlock + 5000);
-          damagedAt = w.Here();
-          w.Point(0, 4000, 4000, "damaged");
-          w.FillTo(w.Here() + 1000);
-          w.NearPoint({"never-offered", 0, 1});
-          styles[0].stats.count = w.Count(0);
-        });
+    const std::string path = WriteFile(kUtm, {0, 5000, 0, 5000}, [&](FILE* f, PointStyle* styles) {
+      PointWriter w(f, kClick);
+      styles[0].firstPoint = std::int32_t(w.Here());
+      w.FillTo(w.Here() + kReaderBlock + 5000);
+      damagedAt = w.Here();
+      w.Point(0, 4000, 4000, "damaged");
+      w.FillTo(w.Here() + 1000);
+      w.NearPoint({"never-offered", 0, 1});
+      styles[0].stats.count = w.Count(0);
+    });
     {
       FILE* f = std::fopen(path.c_str(), "r+b");
       std::string record(size_t(kFixedPart + 8), 0);
