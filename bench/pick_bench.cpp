@@ -1,12 +1,16 @@
 // The point and polygon picks over a large object file, each against one buffered read of the
 // same file in the same run: 1 million points of one style, and 100,000 polygons of 200
-// points with ids. The click finds nothing, so every record is looked at.
+// points with ids. The click finds nothing, so every record is looked at. The *OverRead runs
+// give the same-run ratio under a loaded machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,15 +128,12 @@ HWND MakeWindow() {
 
 struct Fixture {
   HWND window = nullptr;
-  std::string points, polygons;
   POINT click{};
 };
 
 Fixture& Setup() {
   static Fixture f = [] {
     Fixture x;
-    x.points = WritePoints();
-    x.polygons = WritePolygons();
     x.window = MakeWindow();
     MapScale s;  // 1:1000 around a place no point or polygon is near
     s.scale = 1000;
@@ -151,45 +152,105 @@ Fixture& Setup() {
   return f;
 }
 
+// Each file is written when a benchmark first needs it (the polygons take 160 MB).
+const std::string& Points() {
+  static const std::string path = WritePoints();
+  return path;
+}
+const std::string& Polygons() {
+  static const std::string path = WritePolygons();
+  return path;
+}
+
 void List(const std::string& path) {
   FdlRemoveAll();
   FdlAddFile(nullptr, path.c_str(), "", FALSE, 0);
   MapView().pointPickTolerance = MapView().linePickTolerance = 5;
 }
 
+// The floor: the whole file through stdio in 64 KB reads, the size of the pick's blocks.
+std::size_t ReadFile(const std::string& path, std::vector<char>& buffer) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::size_t total = 0;
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) total += n;
+  std::fclose(f);
+  return total;
+}
+
 void BufferedRead(benchmark::State& state, const std::string& path) {
   std::vector<char> buffer(1 << 16);
-  for (auto _ : state) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    size_t total = 0;
-    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) total += n;
-    std::fclose(f);
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadFile(path, buffer));
   state.SetBytesProcessed(std::int64_t(state.iterations()) *
                           std::int64_t(std::filesystem::file_size(path)));
 }
 
-void BM_ReadPointFile(benchmark::State& state) { BufferedRead(state, Setup().points); }
+// A read of the file and a pick over it in turn, each iteration, their order swapped every
+// time: the ratio of the two is taken under the same load of the machine, which other work
+// shares. Counters: the median of each (ms) and the median of the pairs' ratios.
+void PairedWithRead(benchmark::State& state, const std::string& path,
+                    const std::function<int()>& pick) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<char> buffer(1 << 16);
+  std::vector<double> reads, picks, ratios;
+  for (auto _ : state) {
+    const bool readFirst = reads.size() % 2 == 0;
+    double times[2];
+    for (int step = 0; step < 2; ++step) {
+      const bool reading = (step == 0) == readFirst;
+      const Clock::time_point t0 = Clock::now();
+      if (reading)
+        benchmark::DoNotOptimize(ReadFile(path, buffer));
+      else
+        benchmark::DoNotOptimize(pick());
+      times[reading ? 0 : 1] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    reads.push_back(times[0]);
+    picks.push_back(times[1]);
+    ratios.push_back(times[1] / times[0]);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["read_ms"] = median(reads);
+  state.counters["pick_ms"] = median(picks);
+  state.counters["ratio"] = median(ratios);
+}
+
+void BM_ReadPointFile(benchmark::State& state) { BufferedRead(state, Points()); }
 
 void BM_PickPoint(benchmark::State& state) {
   Fixture& f = Setup();
-  List(f.points);
+  List(Points());
   for (auto _ : state) benchmark::DoNotOptimize(PickPoint(f.window, f.click));
 }
 
-void BM_ReadPolygonFile(benchmark::State& state) { BufferedRead(state, Setup().polygons); }
+void BM_PickPointOverRead(benchmark::State& state) {
+  Fixture& f = Setup();
+  List(Points());
+  PairedWithRead(state, Points(), [&] { return PickPoint(f.window, f.click); });
+}
+
+void BM_ReadPolygonFile(benchmark::State& state) { BufferedRead(state, Polygons()); }
 
 void BM_PickPolygon(benchmark::State& state) {
   Fixture& f = Setup();
-  List(f.polygons);
+  List(Polygons());
   for (auto _ : state) benchmark::DoNotOptimize(PickFeature(f.window, f.click, TRUE));
+}
+
+void BM_PickPolygonOverRead(benchmark::State& state) {
+  Fixture& f = Setup();
+  List(Polygons());
+  PairedWithRead(state, Polygons(), [&] { return PickFeature(f.window, f.click, TRUE); });
 }
 
 BENCHMARK(BM_ReadPointFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickPointOverRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPolygonFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickPolygon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickPolygonOverRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

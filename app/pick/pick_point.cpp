@@ -52,7 +52,7 @@ void ReportDamage(HWND window, const FdlEntry* e, const std::string& reason) {
   MessageBox(window, text.c_str(), "BOB File Error", MB_OK | MB_ICONERROR);
 }
 
-// Little-endian fields of a point record in a window of the file.
+// Little-endian fields of a point record where it lies in a block.
 std::int16_t I16(const std::uint8_t* b) { return std::int16_t(b[0] | (b[1] << 8)); }
 float F32(const std::uint8_t* b) {
   const std::uint32_t u = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
@@ -62,71 +62,201 @@ float F32(const std::uint8_t* b) {
   return f;
 }
 
-// A window of the file over the point lists: most records are decoded where they lie, one
-// read a megabyte; a record the window does not hold whole goes through the general reader.
-class PointWindow {
+constexpr std::size_t kPointBytes = 1 + kBobPointRecordSize;  // tag and record
+
+// The record stream read a block at a time through the byte reader, never past the end of the
+// records. Blocks are small enough to stay in the cache while their records are decoded where
+// they lie, and large enough to hold the longest point record whole. Bytes past the block's
+// end can be looked at as far as a record's fixed part reaches: they are only ever taken to
+// say that a record is not held whole.
+class PointBlocks {
  public:
-  explicit PointWindow(ByteSource& file) : file_(file) {}
-  // The bytes at offset, at least n of them (*held: how many the window holds from there), or
-  // null.
-  const std::uint8_t* At(std::uint64_t offset, std::size_t n, std::size_t* held = nullptr) {
+  PointBlocks(ByteSource& file, std::uint64_t end)
+      : file_(file), end_(end), bytes_(kBlock + kPointBytes) {}
+  // The bytes from offset on; the block is refilled from there unless it holds n of them.
+  // *held is how many it holds; below n when the file or the records end sooner.
+  const std::uint8_t* From(std::uint64_t offset, std::size_t n, std::size_t* held) {
     if (offset < start_ || offset - start_ + n > size_) {
-      if (offset >= file_.Size()) return nullptr;
-      size_ = std::size_t(std::min<std::uint64_t>(kWindow, file_.Size() - offset));
-      bytes_.resize(kWindow);
-      std::string why;
-      if (!file_.ReadAt(offset, bytes_.data(), size_, "point records", &why)) size_ = 0;
       start_ = offset;
-      if (n > size_) return nullptr;
+      size_ = 0;
+      std::string why;  // a failed read leaves the record to the general reader, which reports it
+      const std::size_t fill =
+          offset < end_ ? std::size_t(std::min<std::uint64_t>(kBlock, end_ - offset)) : 0;
+      if (fill && file_.ReadAt(offset, bytes_.data(), fill, "point records", &why)) size_ = fill;
     }
-    if (held) *held = size_ - std::size_t(offset - start_);
+    *held = size_ - std::size_t(offset - start_);
     return bytes_.data() + (offset - start_);
   }
 
  private:
-  static constexpr std::size_t kWindow = 1 << 20;
+  static constexpr std::size_t kBlock = 1 << 16;
+  static_assert(kBlock > kPointBytes + 32767, "the longest point record fits in a block");
   ByteSource& file_;
+  const std::uint64_t end_;
   std::vector<std::uint8_t> bytes_;
   std::uint64_t start_ = 0;
   std::size_t size_ = 0;
 };
 
-constexpr std::size_t kPointBytes = 1 + kBobPointRecordSize;  // tag and record
+// One layer's search: the click, the candidates so far and where the records come from.
+struct LayerSearch {
+  HWND window;
+  int index;
+  const FdlEntry* entry;
+  BOOL geographic;
+  bool project;  // radians to map metres point by point
+  FloatPoint p;
+  double t2;
+  std::vector<PointPickCandidate>& slots;
+  int* count;
+  PointBlocks& blocks;
+  BobStream& stream;  // the general reader, for whatever the blocks do not decode
+  std::uint64_t end;
+};
 
-// The next point record of the style from the stream's position: 1 found, 0 at the end, -1
-// damaged (the reason in stream.error). Decoded in the window, *idAt is where its id lies;
-// read by the general reader, *idAt is 0 and *id holds it.
-int NextPoint(PointWindow& window, BobStream& stream, std::uint16_t major, std::uint64_t end,
-              int style, BobPointRecord* r, std::string* id, std::uint64_t* idAt) {
-  std::size_t held = 0;
-  const std::uint8_t* b =
-      stream.position < end ? window.At(stream.position, kPointBytes, &held) : nullptr;
-  if (b && b[0] == kBobTagPoint && I16(b + 1) == style) {
-    const std::int16_t length = I16(b + 15);
-    const std::size_t total = kPointBytes + std::size_t(std::max<int>(0, length));
-    if (total > held) b = window.At(stream.position, total, &held);  // the window moves on
-    if (b && length >= 0 && stream.position + total <= end) {
-      r->style = std::int16_t(style);
-      r->x = F32(b + 3);
-      r->y = F32(b + 7);
-      r->value = F32(b + 11);
-      r->length = length;
-      *idAt = stream.position + kPointBytes;  // read only for a point near enough
-      stream.position += total;
-      return 1;
-    }
-  }
-  *idAt = 0;
-  return BobReadNextPoint(stream, major, end, style, r, id);
+// The squared distance from the click, the same arithmetic on every path.
+double Distance2(const FloatPoint& p, float x, float y) {
+  const double dx = double(p.x) - x, dy = double(p.y) - y;
+  return dx * dx + dy * dy;
 }
 
-// The id of a record NextPoint found through the window.
-void WindowId(PointWindow& window, std::uint64_t at, const BobPointRecord& r, std::string* id) {
-  id->clear();
-  const std::uint8_t* text = r.length > 0 ? window.At(at, size_t(r.length)) : nullptr;
-  if (text)
-    id->assign(reinterpret_cast<const char*>(text),
-               strnlen(reinterpret_cast<const char*>(text), size_t(r.length)));
+// A point within the tolerance (x, y in map metres) becomes a candidate unless its symbol has
+// no size.
+void Offer(LayerSearch& L, const PointStyle& style, const BobPointRecord& r, float x, float y,
+           double d, const char* id, std::size_t idLength) {
+  const float size = BobPointSymbolSize(r, style, L.entry->symbolBelowMin, L.entry->symbolAboveMax);
+  if (size == 0 || !std::isfinite(size)) return;
+  const std::string text(id, idLength);
+  const FloatPoint at =
+      L.geographic ? FloatPoint{float(r.x * kDegrees), float(r.y * kDegrees)} : FloatPoint{x, y};
+  *L.count = PickAddPointCandidate(*L.count, kPickPointSlots, L.slots.data(), L.index, r.value,
+                                   size, at, L.geographic, style.name, style.lineColour,
+                                   style.fillColour, text.c_str(), d);
+}
+
+// A point of the style read by the general reader.
+void Consider(LayerSearch& L, const PointStyle& style, const BobPointRecord& r,
+              const std::string& id) {
+  float x = r.x, y = r.y;
+  if (L.project) ProjTransformXY(Program().projection, kProjForwardRadians, 1, &x, &y);
+  const double d = Distance2(L.p, x, y);
+  if (d <= L.t2) Offer(L, style, r, x, y, d, id.data(), id.size());  // a NaN place is never near
+}
+
+// A walk over the point records whole in a block, decoded where they lie.
+struct BlockScan {
+  const std::uint8_t* at;  // the next record
+  std::size_t held;        // the bytes from there to the end of the block
+  std::int32_t left;       // records of the style still to come
+  std::size_t need = 0;    // why it stopped: the size of a record not held whole, else 0
+  double d = 0;            // a point within the tolerance: its squared distance, place in map
+  float x = 0, y = 0;      // metres (the record still at `at`)
+};
+
+// Walks from scan.at: points of style s farther than the tolerance are passed over, and so are
+// points of other styles. Stops with scan.at at a point within the tolerance (returns true),
+// or at anything else (false): the style's last point passed, another kind of record, a record
+// the block does not hold whole (scan.need), a negative length, an id without its terminator.
+// Free of calls unless it projects, and kept out of its caller, so that its state stays in
+// registers.
+template <bool kProject>
+__attribute__((noinline)) bool ScanBlock(BlockScan& scan, int s, double px, double py, double t2) {
+  const std::uint8_t* b = scan.at;
+  const std::uint8_t* const stop = b + scan.held;
+  std::int32_t left = scan.left;
+  bool near = false;
+  scan.need = 0;
+  while (left > 0) {
+    const std::size_t room = std::size_t(stop - b);
+    const std::int16_t length = I16(b + 15);  // may lie past the block: checked by room
+    if (b[0] != kBobTagPoint || length < 0) {
+      if (room < kPointBytes) scan.need = kPointBytes;
+      break;
+    }
+    const std::size_t total = kPointBytes + std::size_t(length);
+    if (total > room) {
+      scan.need = room < kPointBytes ? kPointBytes : total;
+      break;
+    }
+    const std::uint8_t* id = b + kPointBytes;
+    if (b[total - 1] != 0 && length > 0 && !std::memchr(id, 0, std::size_t(length))) break;
+    if (I16(b + 1) == s) {
+      float x = F32(b + 3), y = F32(b + 7);
+      if constexpr (kProject) ProjTransformXY(Program().projection, kProjForwardRadians, 1, &x, &y);
+      // As Distance2; the sum is never below either square, so one square past t2 decides.
+      const double dx = px - x, dx2 = dx * dx;
+      if (!(dx2 > t2)) {
+        const double dy = py - y, d = dx2 + dy * dy;
+        if (d <= t2) {
+          scan.d = d, scan.x = x, scan.y = y;
+          near = true;
+          break;
+        }
+      }
+      --left;
+    }
+    b += total;
+  }
+  scan.held = std::size_t(stop - b);
+  scan.at = b;
+  scan.left = left;
+  return near;
+}
+
+// The point at scan.at that ScanBlock stopped at, offered, and passed.
+void OfferScanned(LayerSearch& L, const PointStyle& style, int s, BlockScan& scan) {
+  const std::uint8_t* b = scan.at;
+  BobPointRecord r;
+  r.style = std::int16_t(s);
+  r.x = F32(b + 3);
+  r.y = F32(b + 7);
+  r.value = F32(b + 11);
+  r.length = I16(b + 15);
+  const char* id = reinterpret_cast<const char*>(b + kPointBytes);
+  Offer(L, style, r, scan.x, scan.y, scan.d, id, r.length > 0 ? std::strlen(id) : 0);
+  const std::size_t total = kPointBytes + std::size_t(r.length);
+  scan.at += total;
+  scan.held -= total;
+  --scan.left;
+}
+
+// Searches the point list of style s; FALSE when the pick is to end (a damaged record).
+BOOL SearchStyle(LayerSearch& L, int s) {
+  const PointStyle& style = BobPointStyles(L.entry)[s];
+  std::uint64_t at = std::uint64_t(style.firstPoint);
+  std::int32_t left = style.stats.count;
+  std::size_t need = kPointBytes;
+  const double px = L.p.x, py = L.p.y;
+  while (left > 0) {
+    std::size_t held = 0;
+    const std::uint8_t* b = L.blocks.From(at, need, &held);
+    if (held >= need) {
+      BlockScan scan{b, held, left};
+      while (L.project ? ScanBlock<true>(scan, s, px, py, L.t2)
+                       : ScanBlock<false>(scan, s, px, py, L.t2))
+        OfferScanned(L, style, s, scan);
+      at += std::uint64_t(scan.at - b);
+      left = scan.left;
+      need = scan.need;
+      if (need || left == 0) continue;  // the block moves on to the record it does not hold whole
+    }
+    // Anything the blocks do not decode goes through the general reader, which passes over
+    // other records and names what is damaged.
+    L.stream.position = at;
+    BobPointRecord r;
+    std::string id;
+    const int found = BobReadNextPoint(L.stream, L.entry->version[0], L.end, s, &r, &id);
+    if (found < 0) {
+      ReportDamage(L.window, L.entry, L.stream.error);
+      return FALSE;
+    }
+    if (found == 0) break;
+    --left;
+    Consider(L, style, r, id);
+    at = L.stream.position;
+    need = kPointBytes;
+  }
+  return TRUE;
 }
 
 // Searches one layer; FALSE when the pick is to end (ESC, a file that cannot be read).
@@ -137,45 +267,31 @@ BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
   if (!PickPointInRect(p, SearchExtent(e, geographic))) return TRUE;
   FileByteSource file(e->path.c_str());
   if (!file.IsOpen()) return FALSE;
-  BobBlockSource blocks(file);
-  PointWindow points(file);
-  BobStream stream;
-  stream.source = &blocks;
   const BobHeader* h = BobHeaderOf(e);
   const std::uint64_t end =
       h->endOfRecords > 0 ? std::min<std::uint64_t>(std::uint64_t(h->endOfRecords), file.Size())
                           : file.Size();
+  BobBlockSource general(file);
+  BobStream stream;
+  stream.source = &general;
+  PointBlocks blocks(file, end);
+  LayerSearch search{.window = window,
+                     .index = index,
+                     .entry = e,
+                     .geographic = geographic,
+                     .project = geographic && Program().projection != nullptr,
+                     .p = p,
+                     .t2 = t2,
+                     .slots = slots,
+                     .count = count,
+                     .blocks = blocks,
+                     .stream = stream,
+                     .end = end};
   const PointStyle* styles = BobPointStyles(e);
-  const bool project = geographic && Program().projection;
-  std::string id;
   for (int s = 0; s < h->pointStyles; ++s) {
     if (CheckDrawInterrupt(window)) return FALSE;
-    const PointStyle& style = styles[s];
-    if (!PointStyleShown(style) || style.firstPoint <= 0) continue;
-    stream.position = std::uint64_t(style.firstPoint);
-    for (std::int32_t k = 0; k < style.stats.count; ++k) {
-      BobPointRecord r;
-      std::uint64_t idAt = 0;
-      const int found = NextPoint(points, stream, e->version[0], end, s, &r, &id, &idAt);
-      if (found < 0) {
-        ReportDamage(window, e, stream.error);
-        return FALSE;
-      }
-      if (found == 0) break;
-      float x = r.x, y = r.y;
-      if (project) ProjTransformXY(Program().projection, kProjForwardRadians, 1, &x, &y);
-      const double dx = double(p.x) - x, dy = double(p.y) - y;
-      const double d = dx * dx + dy * dy;
-      if (!(d <= t2)) continue;  // an undefined place is never near
-      const float size = BobPointSymbolSize(r, style, e->symbolBelowMin, e->symbolAboveMax);
-      if (size == 0 || !std::isfinite(size)) continue;
-      if (idAt) WindowId(points, idAt, r, &id);
-      const FloatPoint at =
-          geographic ? FloatPoint{float(r.x * kDegrees), float(r.y * kDegrees)} : FloatPoint{x, y};
-      *count = PickAddPointCandidate(*count, kPickPointSlots, slots.data(), index, r.value, size,
-                                     at, geographic, style.name, style.lineColour, style.fillColour,
-                                     id.c_str(), d);
-    }
+    if (!PointStyleShown(styles[s]) || styles[s].firstPoint <= 0) continue;
+    if (!SearchStyle(search, s)) return FALSE;
   }
   return TRUE;
 }
