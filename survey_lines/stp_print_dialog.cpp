@@ -146,18 +146,17 @@ void ReadField(HWND dlg, PrintRun* run, int id) {
   }
 }
 
-void Preview(HWND dlg, PrintRun* run) {
+// Drawn when the preview (an owner-drawn static) paints, into the DC it gives.
+void Preview(HWND dlg, PrintRun* run, HDC dc) {
   HWND control = GetDlgItem(dlg, IDC_STP_PREVIEW);
   RECT c;
   GetClientRect(control, &c);
-  HDC dc = GetDC(control);
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
   FillRect(dc, &c, blue);
   DeleteObject(blue);
   StpLayout l;
   int page[2];
   if (!Layout(run, run->scale, &l, page) || page[0] <= 0 || page[1] <= 0) {
-    ReleaseDC(control, dc);
     return;
   }
   const float border = 0.1f * float(std::min(page[0], page[1]));
@@ -216,7 +215,6 @@ void Preview(HWND dlg, PrintRun* run) {
   SelectObject(dc, old);
   DeleteObject(yellow);
   SelectObject(dc, oldBrush);
-  ReleaseDC(control, dc);
 }
 
 // Copies or the whole set-up; Cancel leaves the set-up as it was.
@@ -298,13 +296,11 @@ INT_PTR CALLBACK DLGPROCPRINTSTP(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
       if (DlgHandleHiddenDefault(dlg, wParam)) return TRUE;
       Command(dlg, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
-    case WM_PAINT: {
+    case WM_DRAWITEM: {
       PrintRun* run = RunOf(dlg);
-      if (!run || run->holdPaint) return FALSE;
-      PAINTSTRUCT ps;
-      BeginPaint(dlg, &ps);
-      EndPaint(dlg, &ps);
-      Preview(dlg, run);
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!run || run->holdPaint || !item || item->CtlID != IDC_STP_PREVIEW) return FALSE;
+      Preview(dlg, run, item->hDC);
       return TRUE;
     }
     default: return FALSE;

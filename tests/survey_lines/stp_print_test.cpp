@@ -389,6 +389,39 @@ TEST_F(StpSetTest, PrintDialogFitsAndChecksItsFields) {
   StpFreeLineList(set);
 }
 
+// The preview paints itself: the page on blue with a sketch of the panels in white.
+TEST_F(StpSetTest, PrintDialogShowsThePreview) {
+  LoadThree();
+  StpLineSet* set = StpBuildLineList(2);
+  ASSERT_NE(set, nullptr);
+  TestAnswerPdfPrintDialog((root_ / "one.pdf").string(), 297, 210);
+  int blue = 0, white = 0, width = 0;
+  TestScriptDialog(IDD_STP_PRINT, TestDialogScript()
+                                      .Press(IDC_STP_SETUP)
+                                      .Call([&](HWND dlg) {
+                                        TestPumpMessages();
+                                        TestImage img =
+                                            TestCaptureWindow(GetDlgItem(dlg, IDC_STP_PREVIEW));
+                                        width = img.width;
+                                        for (int y = 0; y < img.height; ++y)
+                                          for (int x = 0; x < img.width; ++x) {
+                                            blue += img.ColourAt(x, y) == RGB(0, 0, 255);
+                                            white += img.ColourAt(x, y) == RGB(255, 255, 255);
+                                          }
+                                      })
+                                      .Press(IDCANCEL));
+  FloatRange r;
+  StpGetRangeExtent(*set, &r);
+  StpScale job;
+  job.xOrigin = r.min, job.xEnd = r.max;
+  PRINTDLG pd;
+  EXPECT_FALSE(StpPrintDialog(nullptr, *set, nullptr, &pd, &job));
+  EXPECT_GT(width, 0);
+  EXPECT_GT(blue, 1000);
+  EXPECT_GT(white, 50);
+  StpFreeLineList(set);
+}
+
 // The kept options: "Print 'scale'" unchecked leaves the scale text off the page (the bar
 // stays); "Plot background colour" fills the page with the profile background.
 TEST_F(StpSetTest, KeptOptionsReachThePage) {
