@@ -3,7 +3,9 @@
 #include "app/pick/record_viewer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/desktop/help.h"
@@ -64,29 +66,34 @@ std::string MemoPlaceholder(RecordViewer* rv, int field) {
   return text;
 }
 
-std::string FieldLine(RecordViewer* rv, int field) {
-  std::string value;
+// The line "name:\tvalue" of a field into `line`, whose storage the caller reuses: a step
+// builds a dozen of these.
+void FieldLine(RecordViewer* rv, int field, std::string* line) {
+  line->assign(DbfGetFieldName(&rv->table, field));
+  *line += ":\t";
   auto edited = rv->edits.find(field);
   if (IsMemo(rv, field)) {
-    value = MemoPlaceholder(rv, field);
+    *line += MemoPlaceholder(rv, field);
   } else if (edited != rv->edits.end()) {
     std::string shown = edited->second;
     StrTrim(shown.data());
-    value = shown.c_str();
+    *line += shown.c_str();
   } else {
     char text[kDbfTextSize] = {};
     DbfGetFieldText(&rv->table, field, text);
-    value = text;
+    *line += text;
   }
-  char line[kDbfMaxNameLength + kDbfTextSize + 100];
-  std::snprintf(line, sizeof line, "%s%c\t%s", DbfGetFieldName(&rv->table, field), ':',
-                value.c_str());
+}
+
+std::string FieldLine(RecordViewer* rv, int field) {
+  std::string line;
+  FieldLine(rv, field, &line);
   return line;
 }
 
+// The list's lines are the listed fields in order.
 int LineField(const RecordViewer* rv, int line) {
-  LRESULT data = SendMessage(Item(rv, IDC_RV_FIELDS), LB_GETITEMDATA, WPARAM(line), 0);
-  return data < 0 ? -1 : int(data);
+  return line >= 0 && line < int(rv->listed.size()) ? rv->listed[size_t(line)] : -1;
 }
 int SelectedLine(const RecordViewer* rv) {
   return int(SendMessage(Item(rv, IDC_RV_FIELDS), LB_GETCURSEL, 0, 0));
@@ -100,20 +107,40 @@ void SetModified(RecordViewer* rv, bool modified) {
   SetText(rv, IDC_RV_MODIFIED, modified ? "modified" : "");
 }
 
-std::vector<int> ListedFields(const RecordViewer* rv) {
-  std::vector<int> fields;
+// The fields the list shows, in order, into `fields`.
+void ListedFields(const RecordViewer* rv, std::vector<int>* fields) {
+  fields->clear();
   bool all = !rv->display || FieldSelGetCount(rv->display) <= 0 ||
              (Item(rv, IDC_RV_ALL_FIELDS) && IsDlgButtonChecked(rv->dlg, IDC_RV_ALL_FIELDS));
   int count = DbfGetFieldCount(&rv->table);
   if (all) {
-    for (int f = 0; f < count; ++f) fields.push_back(f);
-    return fields;
+    for (int f = 0; f < count; ++f) fields->push_back(f);
+    return;
   }
   for (int i = 0; i < FieldSelGetCount(rv->display); ++i) {
     int f = FieldSelGetField(rv->display, i);
-    if (f >= 0 && f < count) fields.push_back(f);
+    if (f >= 0 && f < count) fields->push_back(f);
   }
-  return fields;
+}
+
+// "<prefix><a><middle><b><suffix>" with whole numbers, as "%ld" writes them.
+void SetCounter(const RecordViewer* rv, int id, const char* prefix, long a, const char* middle,
+                long b, const char* suffix) {
+  char text[80];
+  char* end = text + sizeof text;
+  char* at = text;
+  auto put = [&](const char* part) {
+    size_t n = std::min(std::strlen(part), size_t(end - at - 1));
+    std::memcpy(at, part, n);
+    at += n;
+  };
+  put(prefix);
+  at = std::to_chars(at, end - 1, a).ptr;
+  put(middle);
+  at = std::to_chars(at, end - 1, b).ptr;
+  put(suffix);
+  *at = 0;
+  SetText(rv, id, text);
 }
 
 void ReloadActions(RecordViewer* rv) {
@@ -140,14 +167,15 @@ void FillFields(RecordViewer* rv) {
   rv->edits.clear();
   DbfReadRecord(&rv->table, CurrentRecord(rv), TRUE);
   int firstMemo = -1;
-  std::vector<int> fields = ListedFields(rv);
+  std::vector<int>& fields = rv->listed;
+  ListedFields(rv, &fields);
   size_t longest = 0;
+  std::string& line = rv->lineText;
   for (int field : fields) {
-    std::string line = FieldLine(rv, field);
+    FieldLine(rv, field, &line);
     longest = std::max(longest, line.size());
     LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     if (at < 0) break;
-    SendMessage(list, LB_SETITEMDATA, WPARAM(at), LPARAM(field));
     if (firstMemo < 0 && IsMemo(rv, field)) firstMemo = int(at);
   }
   // Measuring every line is most of a step's cost: the tab stop follows the names, which
@@ -160,13 +188,10 @@ void FillFields(RecordViewer* rv) {
   if (top > 0) SendMessage(list, LB_SETTOPINDEX, WPARAM(top), 0);
   SendMessage(list, LB_SETCURSEL, WPARAM(firstMemo), 0);
   SendMessage(list, WM_SETREDRAW, TRUE, 0);
-  char text[80];
-  std::snprintf(text, sizeof text, "Record %ld of %ld", long(CurrentRecord(rv) + 1),
-                long(DbfGetRecordCount(&rv->table)));
-  SetText(rv, IDC_RV_RECORD, text);
-  std::snprintf(text, sizeof text, "(#%ld of %ld selected)",
-                long(RecListGetPosition(rv->selection) + 1), long(RecListGetCount(rv->selection)));
-  SetText(rv, IDC_RV_SELECTED, text);
+  SetCounter(rv, IDC_RV_RECORD, "Record ", long(CurrentRecord(rv) + 1), " of ",
+             long(DbfGetRecordCount(&rv->table)), "");
+  SetCounter(rv, IDC_RV_SELECTED, "(#", long(RecListGetPosition(rv->selection) + 1), " of ",
+             long(RecListGetCount(rv->selection)), " selected)");
   SetModified(rv, false);
   ReloadActions(rv);
   Enable(rv, IDC_RV_PREV, !rv->newRecord && !RecListAtStart(rv->selection));
@@ -300,7 +325,6 @@ void CommitEdit(RecordViewer* rv) {
   std::string text = FieldLine(rv, field);
   SendMessage(list, LB_DELETESTRING, WPARAM(line), 0);
   SendMessage(list, LB_INSERTSTRING, WPARAM(line), reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessage(list, LB_SETITEMDATA, WPARAM(line), LPARAM(field));
   SendMessage(list, LB_SETCURSEL, WPARAM(line), 0);
   SetModified(rv, true);
   SetEditMode(rv, false);
