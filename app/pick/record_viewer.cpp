@@ -66,29 +66,36 @@ std::string MemoPlaceholder(RecordViewer* rv, int field) {
   return text;
 }
 
-// The line "name:\tvalue" of a field into `line`, whose storage the caller reuses: a step
-// builds a dozen of these.
-void FieldLine(RecordViewer* rv, int field, std::string* line) {
-  line->assign(DbfGetFieldName(&rv->table, field));
-  *line += ":\t";
+// Room for a field line: the name, ":\t" and the longest value or memo placeholder.
+constexpr size_t kLineSize = kDbfMaxNameLength + 2 + kDbfTextSize + 80;
+
+// Copies text into `to`, cut to leave room for the end mark within `room` bytes.
+void CopyCut(char* to, LPCSTR text, size_t room) {
+  size_t n = std::min(std::strlen(text), room - 1);
+  std::memcpy(to, text, n);
+  to[n] = 0;
+}
+
+// The line "name:\tvalue" of a field into `line` (kLineSize bytes); its length. A step
+// builds a dozen of these, so the value is written in place.
+size_t FieldLine(RecordViewer* rv, int field, char* line) {
+  CopyCut(line, DbfGetFieldName(&rv->table, field), kDbfMaxNameLength + 1);
+  size_t n = std::strlen(line);
+  line[n++] = ':';
+  line[n++] = '\t';
+  char* value = line + n;
   auto edited = rv->edits.find(field);
   if (IsMemo(rv, field)) {
-    *line += MemoPlaceholder(rv, field);
+    CopyCut(value, MemoPlaceholder(rv, field).c_str(), kLineSize - n);
   } else if (edited != rv->edits.end()) {
     std::string shown = edited->second;
     StrTrim(shown.data());
-    *line += shown.c_str();
+    CopyCut(value, shown.c_str(), kDbfTextSize);
   } else {
-    char text[kDbfTextSize] = {};
-    DbfGetFieldText(&rv->table, field, text);
-    *line += text;
+    *value = 0;
+    DbfGetFieldText(&rv->table, field, value);
   }
-}
-
-std::string FieldLine(RecordViewer* rv, int field) {
-  std::string line;
-  FieldLine(rv, field, &line);
-  return line;
+  return n + std::strlen(value);
 }
 
 // The list's lines are the listed fields in order.
@@ -170,11 +177,10 @@ void FillFields(RecordViewer* rv) {
   std::vector<int>& fields = rv->listed;
   ListedFields(rv, &fields);
   size_t longest = 0;
-  std::string& line = rv->lineText;
+  char line[kLineSize];
   for (int field : fields) {
-    FieldLine(rv, field, &line);
-    longest = std::max(longest, line.size());
-    LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    longest = std::max(longest, FieldLine(rv, field, line));
+    LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     if (at < 0) break;
     if (firstMemo < 0 && IsMemo(rv, field)) firstMemo = int(at);
   }
@@ -322,9 +328,10 @@ void CommitEdit(RecordViewer* rv) {
   }
   rv->edits[field] = stored;
   HWND list = Item(rv, IDC_RV_FIELDS);
-  std::string text = FieldLine(rv, field);
+  char text[kLineSize];
+  FieldLine(rv, field, text);
   SendMessage(list, LB_DELETESTRING, WPARAM(line), 0);
-  SendMessage(list, LB_INSERTSTRING, WPARAM(line), reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessage(list, LB_INSERTSTRING, WPARAM(line), reinterpret_cast<LPARAM>(text));
   SendMessage(list, LB_SETCURSEL, WPARAM(line), 0);
   SetModified(rv, true);
   SetEditMode(rv, false);

@@ -45,8 +45,7 @@ struct RecordViewer {
   // What the list's tab stop and extent were last fitted to: the fields and the longest line.
   std::vector<int> fittedFields;
   size_t fittedLongest = 0;
-  std::vector<int> listed;  // the fields listed now, and a line's text: kept to reuse storage
-  std::string lineText;
+  std::vector<int> listed;       // the fields of the list's lines, in order
   std::vector<int> linkOfEntry;  // combo entry to link index
   HWND dlg = nullptr;
   HWND owner = nullptr;
