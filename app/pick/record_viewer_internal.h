@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/pick/record_viewer.h"
@@ -49,8 +50,8 @@ struct RecordViewer {
   std::vector<int> linkOfEntry;  // combo entry to link index
   HWND dlg = nullptr;
   HWND owner = nullptr;
-  HMENU lentMenu = nullptr;           // the owner's bar, shown by a linked table's viewer
-  mutable std::map<int, HWND> items;  // controls by id, looked up once
+  HMENU lentMenu = nullptr;                     // the owner's bar, shown by a linked table's viewer
+  mutable std::unordered_map<int, HWND> items;  // controls by id, looked up once
 };
 
 constexpr char kRecordViewerNoFurther[] = "No further information available";
