@@ -3,7 +3,9 @@
 #include "app/pick/record_viewer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/desktop/help.h"
@@ -65,29 +67,41 @@ std::string MemoPlaceholder(RecordViewer* rv, int field) {
   return text;
 }
 
-std::string FieldLine(RecordViewer* rv, int field) {
-  std::string value;
+// Room for a field line: the name, ":\t" and the longest value or memo placeholder.
+constexpr size_t kLineSize = kDbfMaxNameLength + 2 + kDbfTextSize + 80;
+
+// Copies text into `to`, cut to leave room for the end mark within `room` bytes.
+void CopyCut(char* to, LPCSTR text, size_t room) {
+  size_t n = std::min(std::strlen(text), room - 1);
+  std::memcpy(to, text, n);
+  to[n] = 0;
+}
+
+// The line "name:\tvalue" of a field into `line` (kLineSize bytes); its length. A step
+// builds a dozen of these, so the value is written in place.
+size_t FieldLine(RecordViewer* rv, int field, char* line) {
+  CopyCut(line, DbfGetFieldName(&rv->table, field), kDbfMaxNameLength + 1);
+  size_t n = std::strlen(line);
+  line[n++] = ':';
+  line[n++] = '\t';
+  char* value = line + n;
   auto edited = rv->edits.find(field);
   if (IsMemo(rv, field)) {
-    value = MemoPlaceholder(rv, field);
+    CopyCut(value, MemoPlaceholder(rv, field).c_str(), kLineSize - n);
   } else if (edited != rv->edits.end()) {
     std::string shown = edited->second;
     StrTrim(shown.data());
-    value = shown.c_str();
+    CopyCut(value, shown.c_str(), kDbfTextSize);
   } else {
-    char text[kDbfTextSize] = {};
-    DbfGetFieldText(&rv->table, field, text);
-    value = text;
+    *value = 0;
+    DbfGetFieldText(&rv->table, field, value);
   }
-  char line[kDbfMaxNameLength + kDbfTextSize + 100];
-  std::snprintf(line, sizeof line, "%s%c\t%s", DbfGetFieldName(&rv->table, field), ':',
-                value.c_str());
-  return line;
+  return n + std::strlen(value);
 }
 
+// The list's lines are the listed fields in order.
 int LineField(const RecordViewer* rv, int line) {
-  LRESULT data = SendMessage(Item(rv, IDC_RV_FIELDS), LB_GETITEMDATA, WPARAM(line), 0);
-  return data < 0 ? -1 : int(data);
+  return line >= 0 && line < int(rv->listed.size()) ? rv->listed[size_t(line)] : -1;
 }
 int SelectedLine(const RecordViewer* rv) {
   return int(SendMessage(Item(rv, IDC_RV_FIELDS), LB_GETCURSEL, 0, 0));
@@ -101,20 +115,40 @@ void SetModified(RecordViewer* rv, bool modified) {
   SetText(rv, IDC_RV_MODIFIED, modified ? "modified" : "");
 }
 
-std::vector<int> ListedFields(const RecordViewer* rv) {
-  std::vector<int> fields;
+// The fields the list shows, in order, into `fields`.
+void ListedFields(const RecordViewer* rv, std::vector<int>* fields) {
+  fields->clear();
   bool all = !rv->display || FieldSelGetCount(rv->display) <= 0 ||
              (Item(rv, IDC_RV_ALL_FIELDS) && IsDlgButtonChecked(rv->dlg, IDC_RV_ALL_FIELDS));
   int count = DbfGetFieldCount(&rv->table);
   if (all) {
-    for (int f = 0; f < count; ++f) fields.push_back(f);
-    return fields;
+    for (int f = 0; f < count; ++f) fields->push_back(f);
+    return;
   }
   for (int i = 0; i < FieldSelGetCount(rv->display); ++i) {
     int f = FieldSelGetField(rv->display, i);
-    if (f >= 0 && f < count) fields.push_back(f);
+    if (f >= 0 && f < count) fields->push_back(f);
   }
-  return fields;
+}
+
+// "<prefix><a><middle><b><suffix>" with whole numbers, as "%ld" writes them.
+void SetCounter(const RecordViewer* rv, int id, const char* prefix, long a, const char* middle,
+                long b, const char* suffix) {
+  char text[80];
+  char* end = text + sizeof text;
+  char* at = text;
+  auto put = [&](const char* part) {
+    size_t n = std::min(std::strlen(part), size_t(end - at - 1));
+    std::memcpy(at, part, n);
+    at += n;
+  };
+  put(prefix);
+  at = std::to_chars(at, end - 1, a).ptr;
+  put(middle);
+  at = std::to_chars(at, end - 1, b).ptr;
+  put(suffix);
+  *at = 0;
+  SetText(rv, id, text);
 }
 
 void ReloadActions(RecordViewer* rv) {
@@ -141,14 +175,14 @@ void FillFields(RecordViewer* rv) {
   rv->edits.clear();
   DbfReadRecord(&rv->table, CurrentRecord(rv), TRUE);
   int firstMemo = -1;
-  std::vector<int> fields = ListedFields(rv);
+  std::vector<int>& fields = rv->listed;
+  ListedFields(rv, &fields);
   size_t longest = 0;
+  char line[kLineSize];
   for (int field : fields) {
-    std::string line = FieldLine(rv, field);
-    longest = std::max(longest, line.size());
-    LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    longest = std::max(longest, FieldLine(rv, field, line));
+    LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     if (at < 0) break;
-    SendMessage(list, LB_SETITEMDATA, WPARAM(at), LPARAM(field));
     if (firstMemo < 0 && IsMemo(rv, field)) firstMemo = int(at);
   }
   // Measuring every line is most of a step's cost: the tab stop follows the names, which
@@ -161,13 +195,10 @@ void FillFields(RecordViewer* rv) {
   if (top > 0) SendMessage(list, LB_SETTOPINDEX, WPARAM(top), 0);
   SendMessage(list, LB_SETCURSEL, WPARAM(firstMemo), 0);
   SendMessage(list, WM_SETREDRAW, TRUE, 0);
-  char text[80];
-  std::snprintf(text, sizeof text, "Record %ld of %ld", long(CurrentRecord(rv) + 1),
-                long(DbfGetRecordCount(&rv->table)));
-  SetText(rv, IDC_RV_RECORD, text);
-  std::snprintf(text, sizeof text, "(#%ld of %ld selected)",
-                long(RecListGetPosition(rv->selection) + 1), long(RecListGetCount(rv->selection)));
-  SetText(rv, IDC_RV_SELECTED, text);
+  SetCounter(rv, IDC_RV_RECORD, "Record ", long(CurrentRecord(rv) + 1), " of ",
+             long(DbfGetRecordCount(&rv->table)), "");
+  SetCounter(rv, IDC_RV_SELECTED, "(#", long(RecListGetPosition(rv->selection) + 1), " of ",
+             long(RecListGetCount(rv->selection)), " selected)");
   SetModified(rv, false);
   ReloadActions(rv);
   Enable(rv, IDC_RV_PREV, !rv->newRecord && !RecListAtStart(rv->selection));
@@ -298,10 +329,10 @@ void CommitEdit(RecordViewer* rv) {
   }
   rv->edits[field] = stored;
   HWND list = Item(rv, IDC_RV_FIELDS);
-  std::string text = FieldLine(rv, field);
+  char text[kLineSize];
+  FieldLine(rv, field, text);
   SendMessage(list, LB_DELETESTRING, WPARAM(line), 0);
-  SendMessage(list, LB_INSERTSTRING, WPARAM(line), reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessage(list, LB_SETITEMDATA, WPARAM(line), LPARAM(field));
+  SendMessage(list, LB_INSERTSTRING, WPARAM(line), reinterpret_cast<LPARAM>(text));
   SendMessage(list, LB_SETCURSEL, WPARAM(line), 0);
   SetModified(rv, true);
   SetEditMode(rv, false);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/pick/record_viewer.h"
@@ -45,11 +46,12 @@ struct RecordViewer {
   // What the list's tab stop and extent were last fitted to: the fields and the longest line.
   std::vector<int> fittedFields;
   size_t fittedLongest = 0;
+  std::vector<int> listed;       // the fields of the list's lines, in order
   std::vector<int> linkOfEntry;  // combo entry to link index
   HWND dlg = nullptr;
   HWND owner = nullptr;
-  HMENU lentMenu = nullptr;           // the owner's bar, shown by a linked table's viewer
-  mutable std::map<int, HWND> items;  // controls by id, looked up once
+  HMENU lentMenu = nullptr;                     // the owner's bar, shown by a linked table's viewer
+  mutable std::unordered_map<int, HWND> items;  // controls by id, looked up once
 };
 
 constexpr char kRecordViewerNoFurther[] = "No further information available";

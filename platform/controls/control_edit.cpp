@@ -151,9 +151,23 @@ std::string TextForGet(const EditState* s) {
   return out;
 }
 
+// An empty field with nothing to undo: setting no text again would leave it as it is, and
+// rebuilding a text document is the dearest thing a dialog that clears its fields does.
+bool IsClear(const QPlainTextEdit* multi) {
+  const QTextDocument* d = multi->document();
+  return d->isEmpty() && !d->isUndoAvailable() && !d->isRedoAvailable();
+}
+
 // The program sets the text. A single-line field reports the change; a multi-line one and a
 // field being made do not, as the original platform's did not.
 void SetShown(HWND hwnd, EditState* s, const std::string& bytes, bool notify) {
+  if (s->multi && bytes.empty() && IsClear(s->multi)) {
+    s->setBytes.clear();
+    s->setShown.clear();
+    s->modified = false;
+    if (WndRecord* r = WndFind(hwnd)) r->text.clear();
+    return;
+  }
   std::string b = bytes;
   QString q = CtlToQt(b);
   if (s->multi) q.replace("\r\n", "\n");

@@ -19,11 +19,18 @@ using namespace kp;
 
 namespace {
 std::unordered_map<HWND, std::unique_ptr<LbState>> g_lists;
-}
+// The list last found: a refill sends it dozens of messages in a row.
+HWND g_lastHwnd = nullptr;
+LbState* g_lastState = nullptr;
+}  // namespace
 
 LbState* kp::LbFind(HWND hwnd) {
+  if (hwnd && hwnd == g_lastHwnd) return g_lastState;
   auto it = g_lists.find(hwnd);
-  return it == g_lists.end() ? nullptr : it->second.get();
+  if (it == g_lists.end()) return nullptr;
+  g_lastHwnd = hwnd;
+  g_lastState = it->second.get();
+  return g_lastState;
 }
 
 DWORD LbState::style() const { return CtlStyle(hwnd); }
@@ -86,13 +93,20 @@ void ShiftIndexes(LbState* s, int at, int delta) {
 
 LRESULT Insert(LbState* s, int at, LPARAM lParam) {
   LbItem item;
-  if (s->hasStrings())
-    item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-  else
+  DWORD style = s->style();
+  bool ownerDraw = style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
+  bool strings = !ownerDraw || (style & LBS_HASSTRINGS);
+  if (strings) {
+    if (!s->spareTexts.empty()) {
+      item.text = std::move(s->spareTexts.back());
+      s->spareTexts.pop_back();
+    }
+    item.text.assign(lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
+  } else
     item.data = DWORD_PTR(lParam);
   if (at < 0) {
     at = Count(s);
-    if (s->sorted()) {
+    if ((style & LBS_SORT) && strings) {
       // After the items that sort before it or equal it, without regard to case.
       auto after = std::upper_bound(s->items.begin(), s->items.end(), item,
                                     [](const LbItem& a, const LbItem& b) {
@@ -108,9 +122,9 @@ LRESULT Insert(LbState* s, int at, LPARAM lParam) {
     CtlNotify(s->hwnd, LBN_ERRSPACE);
     return LB_ERRSPACE;
   }
-  s->items.insert(s->items.begin() + at, item);
+  s->items.insert(s->items.begin() + at, std::move(item));
   ShiftIndexes(s, at, 1);
-  if (s->style() & LBS_OWNERDRAWVARIABLE) MeasureItem(s, at);
+  if (style & LBS_OWNERDRAWVARIABLE) MeasureItem(s, at);
   LbInvalidate(s);
   return at;
 }
@@ -136,8 +150,19 @@ LRESULT Delete(LbState* s, WPARAM i) {
   return Count(s);
 }
 
+// Only texts on the heap are worth keeping, and only a list's worth of lines.
+constexpr size_t kMaxSpareTexts = 256;
+constexpr size_t kMaxSpareCapacity = 512;
+
 void Reset(LbState* s) {
-  for (int i = 0; i < Count(s); ++i) DeleteNotify(s, i);
+  if (s->ownerDraw())
+    for (int i = 0; i < Count(s); ++i) DeleteNotify(s, i);
+  for (LbItem& item : s->items) {
+    if (s->spareTexts.size() >= kMaxSpareTexts) break;
+    size_t capacity = item.text.capacity();
+    if (capacity > std::string().capacity() && capacity <= kMaxSpareCapacity)
+      s->spareTexts.push_back(std::move(item.text));
+  }
   s->items.clear();
   s->cur = s->caret = s->anchor = -1;
   s->top = 0;
@@ -526,7 +551,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       EndPaint(hwnd, &ps);
       LbUpdateScrollBars(s);
       LbPaintAll(s);
-      if (s->widget) s->widget->update();
+      LbRequestRepaint(s);
       return 0;
     }
     case WM_MOUSEMOVE:
@@ -546,7 +571,13 @@ QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   auto st = std::make_unique<LbState>();
   st->hwnd = hwnd;
   g_lists[hwnd] = std::move(st);
-  CtlOnDestroy(hwnd, [hwnd] { g_lists.erase(hwnd); });
+  CtlOnDestroy(hwnd, [hwnd] {
+    if (g_lastHwnd == hwnd) {
+      g_lastHwnd = nullptr;
+      g_lastState = nullptr;
+    }
+    g_lists.erase(hwnd);
+  });
   return LbMakeWidget(hwnd, parent);
 }
 

@@ -19,6 +19,14 @@ struct LbItem {
   int height = 0;         // variable-height owner drawing
 };
 
+// What the scroll bars were last set from.
+struct LbBarInputs {
+  int width, height, count, itemHeight, top, extent, hScroll;
+  bool disableNoScroll, shown, vShown, hShown;
+  int vValue, hValue;
+  bool operator==(const LbBarInputs&) const = default;
+};
+
 struct LbState {
   HWND hwnd = nullptr;
   std::vector<LbItem> items;
@@ -36,6 +44,12 @@ struct LbState {
   QWidget* widget = nullptr;
   QScrollBar* vbar = nullptr;
   QScrollBar* hbar = nullptr;
+  LbBarInputs barInputs{};
+  bool barsApplied = false;
+  bool repaintAsked = false;  // the widget was asked to repaint and has not painted since
+  // Texts of items gone with LB_RESETCONTENT, whose storage new items take over: a list
+  // refilled at every step of a dialog then allocates nothing.
+  std::vector<std::string> spareTexts;
 
   bool multi() const;
   bool ownerDraw() const;
@@ -58,6 +72,8 @@ int LbItemAt(const LbState* s, int x, int y);
 
 // Painting: everything again (dirty), or one item after its selection or focus changed.
 void LbInvalidate(LbState* s);
+// Asks the widget to show the buffer again, once until it has painted.
+void LbRequestRepaint(LbState* s);
 void LbRedrawItem(LbState* s, int i, UINT action);
 void LbPaintAll(LbState* s);
 void LbUpdateScrollBars(LbState* s);

@@ -31,6 +31,7 @@ class ListWidget : public QWidget {
     LbState* s = LbFind(hwnd_);
     WndRecord* r = WndFind(hwnd_);
     if (!s || !r) return;
+    s->repaintAsked = false;
     QSize want(std::max(1, LbViewWidth(s)), std::max(1, LbViewHeight(s)));
     if (s->dirty || r->buffer.size() != want) LbPaintAll(s);
     QPainter p(this);
@@ -137,10 +138,20 @@ void kp::LbPaintAll(LbState* s) {
   DcDestroyInternal(dc);
 }
 
+// While redrawing is off (WM_SETREDRAW) nothing reaches the widget: a refill of many items
+// then costs one update of the bars and one repaint, when redrawing comes back on.
 void kp::LbInvalidate(LbState* s) {
   s->dirty = true;
+  if (!s->redraw) return;
   LbUpdateScrollBars(s);
-  if (s->widget && s->redraw) s->widget->update();
+  LbRequestRepaint(s);
+}
+
+// Qt merges repeated requests too, but only after marking the widget dirty again each time.
+void kp::LbRequestRepaint(LbState* s) {
+  if (!s->widget || s->repaintAsked) return;
+  s->repaintAsked = true;
+  s->widget->update();
 }
 
 void kp::LbRedrawItem(LbState* s, int i, UINT action) {
@@ -155,12 +166,30 @@ void kp::LbRedrawItem(LbState* s, int i, UINT action) {
   HDC dc = BufferDc(s);
   DrawItem(s, dc, i, action);
   DcDestroyInternal(dc);
-  if (s->widget) s->widget->update();
+  LbRequestRepaint(s);
 }
 
 void kp::LbUpdateScrollBars(LbState* s) {
   if (!s->widget) return;
   int w = s->widget->width(), h = s->widget->height();
+  // The same inputs (the bars' own values and visibility among them) would set the same
+  // values again, and Qt's setters are not free.
+  LbBarInputs in{w,
+                 h,
+                 int(s->items.size()),
+                 s->itemHeight,
+                 s->top,
+                 s->hExtent,
+                 s->hScroll,
+                 (s->style() & LBS_DISABLENOSCROLL) != 0,
+                 s->widget->isVisible(),
+                 s->vbar && s->vbar->isVisible(),
+                 s->hbar && s->hbar->isVisible(),
+                 s->vbar ? s->vbar->value() : 0,
+                 s->hbar ? s->hbar->value() : 0};
+  if (s->barsApplied && in == s->barInputs) return;
+  s->barInputs = in;
+  s->barsApplied = true;
   if (s->vbar) {
     int maxTop = std::max(0, int(s->items.size()) - std::max(1, h / std::max(1, s->itemHeight)));
     QSignalBlocker block(s->vbar);

@@ -155,9 +155,17 @@ class StaticWidget : public QWidget {
   StaticWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
     setFocusPolicy(Qt::NoFocus);
   }
+  // Qt merges repeated requests too, but only after marking the widget dirty again each time;
+  // a label set at every step of a dialog asks once until it has painted.
+  void RequestRepaint() {
+    if (repaintAsked_) return;
+    repaintAsked_ = true;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    repaintAsked_ = false;
     DWORD kind = Kind(hwnd_);
     if (kind == SS_ICON || kind == SS_BITMAP) {
       PaintIcon(kind == SS_BITMAP);
@@ -225,7 +233,15 @@ class StaticWidget : public QWidget {
   HWND hwnd_;
   QImage icon_;
   bool triedIcon_ = false;
+  bool repaintAsked_ = false;
 };
+
+void RequestRepaint(QWidget* w) {
+  if (auto* sw = dynamic_cast<StaticWidget*>(w))
+    sw->RequestRepaint();
+  else if (w)
+    w->update();
+}
 
 QWidget* MakeWidget(HWND hwnd, QWidget* parent) {
   auto* w = new StaticWidget(hwnd, parent);
@@ -242,14 +258,17 @@ void Repaint(HWND hwnd) {
     EnsureBuffer(hwnd, r->peer->size());
     if (!r->buffer.isNull()) PaintNonText(hwnd, r->buffer);
   }
-  if (r->peer) r->peer->update();
+  RequestRepaint(r->peer);
 }
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SETTEXT: {
+      // The same text again repaints nothing (dialogs reset their labels at every step).
+      WndRecord* r = WndFind(hwnd);
+      if (r && r->text == (lParam ? reinterpret_cast<LPCSTR>(lParam) : "")) return TRUE;
       LRESULT res = DefWindowProc(hwnd, msg, wParam, lParam);
-      if (QWidget* w = CtlWidget(hwnd)) w->update();
+      RequestRepaint(CtlWidget(hwnd));
       return res;
     }
     case WM_SETFONT:

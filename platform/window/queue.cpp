@@ -30,6 +30,7 @@ DWORD g_clockOffset = 0;
 UINT_PTR g_nextThreadTimer = 0x7F00;
 MSG g_current;
 QTimer* g_waker = nullptr;
+bool g_wakePending = false;  // the event loop was woken and has not run since
 
 const auto g_start = std::chrono::steady_clock::now();
 
@@ -95,6 +96,7 @@ bool PeekOne(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
 void ProcessQt(bool wait) {
   if (!QCoreApplication::instance()) return;
   if (g_wndProcDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  g_wakePending = false;
   if (!wait) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;
@@ -125,8 +127,14 @@ DWORD GetTickCount() { return QueueNow(); }
 
 void kp::QueueAdvanceClock(DWORD ms) { g_clockOffset += ms; }
 
+// One wake-up is enough until the loop has looked again: each costs a system call, and a
+// dialog refilling its controls asks for one at every change.
 void kp::QueueWake() {
-  if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+  if (g_wakePending) return;
+  if (auto* d = QAbstractEventDispatcher::instance()) {
+    d->wakeUp();
+    g_wakePending = true;
+  }
 }
 
 void kp::QueuePost(const MSG& msg) {

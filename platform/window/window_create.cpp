@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/copies.h"
 #include "platform/window/window_internal.h"
@@ -10,9 +11,20 @@ using namespace kp;
 
 namespace {
 
+// The live records by handle number (null once destroyed), so that WndFind, which every
+// message goes through, often several times over, is an index and not a search.
+std::vector<WndRecord*> g_byHandle;
+
+// The slot of a handle in g_byHandle; past the end for handles not of ours.
+size_t SlotOf(HWND h) {
+  auto v = reinterpret_cast<std::uintptr_t>(h);
+  if (v < kWndFirstHandle || (v - kWndFirstHandle) % kWndHandleStep != 0) return SIZE_MAX;
+  return (v - kWndFirstHandle) / kWndHandleStep;
+}
+
 HWND NewHandle() {
   std::uintptr_t h = Wnd().nextHandle;
-  Wnd().nextHandle += 4;
+  Wnd().nextHandle += kWndHandleStep;
   return reinterpret_cast<HWND>(h);
 }
 
@@ -72,6 +84,9 @@ WndRecord* NewRecord(WndClass* c, DWORD exStyle, LPCSTR name, DWORD style, HWND 
     w->owner = owner;
     w->menu = menu ? menu : LoadClassMenu(c, w->instance);
   }
+  size_t slot = SlotOf(w->handle);
+  if (g_byHandle.size() <= slot) g_byHandle.resize(slot + 1, nullptr);
+  g_byHandle[slot] = w;
   Wnd().windows[w->handle] = std::move(rec);
   return w;
 }
@@ -119,9 +134,8 @@ bool SendCreationMessages(WndRecord* w, CREATESTRUCT& cs) {
 }  // namespace
 
 WndRecord* kp::WndFind(HWND hwnd) {
-  if (!hwnd) return nullptr;
-  auto it = Wnd().windows.find(hwnd);
-  return it == Wnd().windows.end() ? nullptr : it->second.get();
+  size_t slot = SlotOf(hwnd);
+  return slot < g_byHandle.size() ? g_byHandle[slot] : nullptr;
 }
 
 std::vector<WndRecord*> kp::WndAll() {
@@ -230,6 +244,7 @@ void DestroyTree(HWND h) {
   UnlinkFromTree(w);
   QueueDropWindow(h);
   WndDestroyPeer(w);
+  g_byHandle[SlotOf(h)] = nullptr;
   Wnd().windows.erase(h);
 }
 

@@ -193,7 +193,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEACTIVATE: return 1;  // activate
     case WM_SETREDRAW:
       w->redraw = wParam != 0;
-      if (w->redraw) QueueWake();
+      // Only what was invalidated meanwhile is due now; waking the loop costs a system call.
+      if (w->redraw && !w->update.isEmpty()) QueueWake();
       return 0;
     case WM_SETFONT: w->font = reinterpret_cast<HFONT>(wParam); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);

@@ -171,6 +171,9 @@ bool WndRunModalLoop(const bool* done);
 void WndResetForTests();
 
 // The window manager's own state and helpers (for the sources of platform/window/).
+// Handles are numbered from kWndFirstHandle in steps of kWndHandleStep and never reused.
+constexpr std::uintptr_t kWndFirstHandle = 0x20000;
+constexpr std::uintptr_t kWndHandleStep = 4;
 struct WndGlobals {
   std::map<HWND, std::unique_ptr<WndRecord>> windows;
   std::map<std::string, std::unique_ptr<WndClass>> classes;  // by lower-cased name
@@ -179,7 +182,7 @@ struct WndGlobals {
   HWND focus = nullptr;
   HWND active = nullptr;
   HWND capture = nullptr;
-  std::uintptr_t nextHandle = 0x20000;
+  std::uintptr_t nextHandle = kWndFirstHandle;
   WndMenuBarBuilder menuBarBuilder;
   WndMenuLoader menuLoader;
   WndResourceCursorLoader cursorLoader;

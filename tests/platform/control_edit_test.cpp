@@ -126,6 +126,27 @@ TEST_F(Edit, MultiLineLinesAndSoftBreaks) {
   EXPECT_EQ(back, words);  // soft breaks replace nothing and lose nothing
 }
 
+// Clearing a clear multi-line field is skipped; one with something to undo or a user's
+// change is still cleared of both.
+TEST_F(Edit, ClearingAMultiLineFieldForgetsUndoAndChanges) {
+  HWND e = Make(ES_MULTILINE, 150, 60);
+  SetWindowText(e, "");
+  SetWindowText(e, "");
+  EXPECT_EQ(Text(e), "");
+  EXPECT_FALSE(SendMessage(e, EM_CANUNDO, 0, 0));
+  SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("typed"));
+  SendMessage(e, EM_SETSEL, 0, -1);
+  SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+  ASSERT_EQ(Text(e), "");
+  ASSERT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
+  EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
+  SetWindowText(e, "");
+  EXPECT_FALSE(SendMessage(e, EM_CANUNDO, 0, 0));
+  EXPECT_FALSE(SendMessage(e, EM_GETMODIFY, 0, 0));
+  SendMessage(e, EM_UNDO, 0, 0);
+  EXPECT_EQ(Text(e), "");
+}
+
 TEST_F(Edit, FocusNotificationsAndDialogCodes) {
   HWND a = Make(0, 150, 20, 7);
   HWND b = Make(ES_MULTILINE | ES_WANTRETURN, 150, 40, 8);

@@ -1,5 +1,7 @@
 // List boxes: single, multiple and extended selection, the LB_ERR cases, item data, sorting
 // and searching, tab stops, and owner drawing with WM_MEASUREITEM / WM_DRAWITEM.
+#include "platform/controls/control_listbox.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -196,6 +198,38 @@ TEST_F(ListBox, AFullListRefusesMoreItems) {
   EXPECT_EQ(Add(lb, "one too many"), LB_ERRSPACE);
   EXPECT_EQ(Count(5, LBN_ERRSPACE), 1);
   EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 32767);
+}
+
+// With redrawing off a refill touches nothing on screen; once it is back on, the list is
+// drawn, scrolled and barred just as one filled with redrawing on.
+TEST_F(ListBox, ARefillWithRedrawOffEndsAsAPlainFill) {
+  HWND quiet = Make(WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, 5, 80);
+  HWND plain = Make(WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, 6, 80);
+  for (int i = 0; i < 3; ++i) Add(quiet, "an old item whose text is longer than the new ones");
+  SendMessage(quiet, WM_SETREDRAW, FALSE, 0);
+  SendMessage(quiet, LB_RESETCONTENT, 0, 0);
+  for (HWND lb : {quiet, plain}) {
+    for (int i = 0; i < 40; ++i) Add(lb, ("item " + std::to_string(i)).c_str());
+    SendMessage(lb, LB_SETHORIZONTALEXTENT, 300, 0);
+    SendMessage(lb, LB_SETTOPINDEX, 30, 0);
+    SendMessage(lb, LB_SETCURSEL, 33, 0);
+  }
+  SendMessage(quiet, WM_SETREDRAW, TRUE, 0);
+  for (HWND lb : {quiet, plain}) SendMessage(lb, WM_PAINT, 0, 0);
+  EXPECT_EQ(TestCaptureWindow(quiet).pixels, TestCaptureWindow(plain).pixels);
+  char text[64] = {};
+  EXPECT_EQ(SendMessage(quiet, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text)), 6);
+  EXPECT_STREQ(text, "item 0");  // the spare storage of the old texts holds nothing of them
+  kp::LbState* a = kp::LbFind(quiet);
+  kp::LbState* b = kp::LbFind(plain);
+  ASSERT_TRUE(a && b && a->vbar && a->hbar);
+  EXPECT_EQ(a->top, 30);
+  EXPECT_FALSE(a->vbar->isHidden());
+  EXPECT_FALSE(a->hbar->isHidden());
+  EXPECT_EQ(a->vbar->maximum(), b->vbar->maximum());
+  EXPECT_EQ(a->vbar->value(), 30);
+  EXPECT_EQ(a->hbar->maximum(), b->hbar->maximum());
+  EXPECT_EQ(a->vbar->geometry(), b->vbar->geometry());
 }
 
 TEST_F(ListBox, TabStopsAreInDialogUnitsOfTheListFont) {

@@ -1,5 +1,8 @@
 // The message queue and loop: order, filters, WM_QUIT, timers, sent messages, registered
 // messages and MulDiv.
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "tests/support/window_log.h"
 
 namespace {
@@ -87,6 +90,29 @@ TEST_F(QueueTest, GetMessageWaitsInTheEventLoopForARealTimer) {
   } while (m.message != WM_TIMER);
   EXPECT_EQ(m.wParam, 9u);
   EXPECT_EQ(m.hwnd, a);
+}
+
+// Wake-ups are asked once until the loop runs; one spent by another event loop in between
+// must not leave a later wait asleep with a message posted during it.
+TEST_F(QueueTest, MessagesPostedWhileTheLoopWaitsWakeIt) {
+  HWND a = TopLevel();
+  TestPumpMessages();
+  PostMessage(a, WM_USER, 0, 0);
+  QCoreApplication::processEvents();  // spends the wake-up outside the queue's loop
+  QTimer::singleShot(20, [a] {
+    PostMessage(a, WM_USER + 1, 0, 0);
+    PostMessage(a, WM_USER + 2, 0, 0);
+  });
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, UINT(WM_USER));
+  for (UINT want : {WM_USER + 1, WM_USER + 2}) {
+    do {
+      ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+      if (m.message < WM_USER) DispatchMessage(&m);
+    } while (m.message < WM_USER);
+    EXPECT_EQ(m.message, want);
+  }
 }
 
 TEST_F(QueueTest, SendMessageCallsDirectlyAndNests) {

@@ -82,6 +82,23 @@ TEST_F(CreateTest, DestroyTellsTheParentFirstAndFreesItLast) {
   EXPECT_EQ(GetWindowLongPtr(top, GWL_STYLE), 0);
 }
 
+// Handles are found by index: what lies between, before or after live handles is no window.
+TEST_F(CreateTest, HandlesThatAreNotWindowsAreRefused) {
+  HWND top = TopLevel();
+  auto at = [top](std::intptr_t delta) {
+    return reinterpret_cast<HWND>(reinterpret_cast<std::intptr_t>(top) + delta);
+  };
+  WindowLog::Seen().clear();
+  for (HWND h : {at(1), at(2), at(3), at(4), at(1 << 20), at(-(std::intptr_t(1) << 40)),
+                 reinterpret_cast<HWND>(std::uintptr_t(4)), HWND(nullptr)}) {
+    EXPECT_FALSE(IsWindow(h)) << h;
+    EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 0) << h;
+    EXPECT_EQ(GetWindowLongPtr(h, GWL_STYLE), 0) << h;
+  }
+  EXPECT_TRUE(WindowLog::Seen().empty());
+  EXPECT_TRUE(IsWindow(top));
+}
+
 TEST_F(CreateTest, RegisteringAgainKeepsTheFirstClass) {
   WNDCLASS wc;
   wc.lpfnWndProc = DefWindowProc;
