@@ -407,12 +407,22 @@ BOOL InitViewer(HWND dlg, RecordViewer* rv) {
     for (int id : {IDC_RV_EASTING, IDC_RV_NORTHING, IDC_RV_LONGITUDE, IDC_RV_LATITUDE})
       Remove(rv, id);
   RecordViewerFillLinks(rv);
+  RECT before;
+  GetClientRect(dlg, &before);
   if (rv->topLevel) {
     SetMenu(dlg, RecordViewerBuildLinkMenu(rv));
   } else if (HMENU bar = rv->owner ? GetMenu(rv->owner) : nullptr) {
     rv->lentMenu = bar;  // handed back before the dialog goes, so that it is not destroyed
     SetMenu(dlg, bar);
   }
+  // The menu bar's height comes out of the client area: the window grows by it, so that
+  // the template's last rows stay in view.
+  RECT after, frame;
+  GetClientRect(dlg, &after);
+  const int grow = (before.bottom - before.top) - (after.bottom - after.top);
+  if (grow > 0 && GetWindowRect(dlg, &frame))
+    SetWindowPos(dlg, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   FillFields(rv);
   SetEditMode(rv, false);
   return TRUE;

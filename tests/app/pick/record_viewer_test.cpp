@@ -377,6 +377,12 @@ TEST_F(RecordViewerTest, LinkLabelsAndAllDataListEachTableOnce) {
     char text[200] = {};
     GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Examine database &structure (non-selectable, information only)");
+    // The bar did not push the template's last row out of the window.
+    RECT client, last;
+    GetClientRect(dlg, &client);
+    GetWindowRect(GetDlgItem(dlg, IDC_RV_LINK_GROUP), &last);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<LPPOINT>(&last), 2);
+    EXPECT_LE(last.bottom, client.bottom);
     // a's links, b's popup one level deeper, and the way back to a as a plain item.
     auto items = [](HMENU menu) {
       std::vector<std::string> texts;
