@@ -31,15 +31,24 @@ long PeakRssKb() {
   return u.ru_maxrss;
 }
 
+// The bench's files live in $TMPDIR (else /tmp) and are kept between runs; one of the wrong
+// size (a run cut off, a full disk) is written again, beside it first.
 std::string WriteFile(const std::string& name, int bytes, int salt) {
-  std::string path = "/tmp/kestrov-grx-bench-" + name + ".bin";
+  const char* dir = std::getenv("TMPDIR");
+  const std::string path =
+      std::string(dir && *dir ? dir : "/tmp") + "/kestrov-grx-bench-" + name + ".bin";
+  const long long size = (long long)kSize * kSize * bytes;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    const long long have = std::ftell(f);
     std::fclose(f);
-    return path;
+    if (have == size) return path;
   }
-  FILE* out = std::fopen(path.c_str(), "wb");
+  const std::string part = path + ".part";
+  FILE* out = std::fopen(part.c_str(), "wb");
   std::vector<unsigned char> line(std::size_t(kSize) * bytes);
-  for (int r = 0; r < kSize; ++r) {
+  bool ok = out != nullptr;
+  for (int r = 0; ok && r < kSize; ++r) {
     for (int c = 0; c < kSize; ++c) {
       if (bytes == 4) {
         float v = float((c * 7 + r * 3 + salt) % 1000) * 0.1f;
@@ -48,9 +57,15 @@ std::string WriteFile(const std::string& name, int bytes, int salt) {
         line[std::size_t(c)] = (unsigned char)((c + r * 2 + salt * 40) & 0xFF);
       }
     }
-    std::fwrite(line.data(), 1, line.size(), out);
+    ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
   }
-  std::fclose(out);
+  if (out && std::fclose(out) != 0) ok = false;
+  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());
+    std::fprintf(stderr, "cannot write %s (set TMPDIR to a folder with %lld bytes free)\n",
+                 path.c_str(), size);
+    std::exit(1);
+  }
   return path;
 }
 
@@ -122,6 +137,8 @@ void Draw(benchmark::State& state, GridLayer* g, const WorldRect& view) {
   for (auto _ : state) benchmark::DoNotOptimize(GrxDrawLayer(target.dc, nullptr, &entry));
   state.counters["cells"] = double(GrxLastDrawCounts().cellsFilled);
   state.counters["fills"] = double(GrxLastDrawCounts().fills);
+  state.counters["values"] = double(GrxLastDrawCounts().valuesRead);
+  state.counters["lines"] = double(GrxLastDrawCounts().linesDrawn);
   state.counters["rss_kb"] = double(PeakRssKb() - before);
   entry.state = nullptr;
 }
