@@ -112,8 +112,8 @@ long PixelStrip::Emit(HDC dc, int across0, int across1) {
     info->bmiHeader.biWidth = width;
     info->bmiHeader.biHeight = -height;  // top-down: the first row is the lowest device y
     const int x0 = alongX_ ? first_ + int(a) : across0, y0 = alongX_ ? across0 : first_ + int(a);
-    SetDIBitsToDevice(dc, x0, y0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height),
-                      bits_.data(), info, paletteIndexes_ ? DIB_PAL_COLORS : DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, x0, y0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), bits_.data(),
+                      info, paletteIndexes_ ? DIB_PAL_COLORS : DIB_RGB_COLORS);
     ++blits;
     a = b;
   }
