@@ -205,8 +205,9 @@ TEST_F(GrxDrawTest, AZoomReadsOnlyTheVisibleCells) {
 }
 
 // Cells smaller than a pixel, in every storage form, with undefined cells and gaps between
-// cells: merging neighbours and leaving out what the next cell or line paints over gives the
-// same pixels as one fill per cell in storage order.
+// cells: merging neighbours, leaving out what the next cell or line paints over and setting
+// lines of pixel-sized cells as rows of pixels give the same pixels as one fill per cell in
+// storage order, with the shared palette or without.
 TEST_F(GrxDrawTest, ShortcutsDrawTheSamePixelsAsOneFillPerCell) {
   Write("scan.bin", ReadAll(kData + "scan.bin"));
   Write("sixteen.rgb", ReadAll(kData + "sixteen.rgb"));
@@ -253,6 +254,10 @@ TEST_F(GrxDrawTest, ShortcutsDrawTheSamePixelsAsOneFillPerCell) {
     EXPECT_TRUE(out_.Pixels() == reference);
     EXPECT_LE(GrxLastDrawCounts().fills, each);
     EXPECT_GT(out_.Ink().count, 0);
+    // Without the shared palette the brushes and rows take the grid's colours themselves.
+    MapDeletePalette();
+    Draw(e);
+    EXPECT_TRUE(out_.Pixels() == reference);
   }
 }
 
