@@ -248,17 +248,37 @@ struct DrawState {
   }
 };
 
-// One line of the drawing: its values per band file and what each cell is filled with, made
-// only for a line that is drawn: a palette index, or a colour with bit 40 set; -1 for a cell
-// left empty. full: no cell is left empty.
+// One line of the drawing: its stored values per band file, converted to floats only when
+// looked at, and what each cell is filled with, made only for a line that is drawn: a palette
+// index, or a colour with bit 40 set; -1 for a cell left empty. full: no cell is left empty.
 struct LineKeys {
   std::vector<float> values[3];
+  bool converted[3] = {};
   std::vector<std::int64_t> keys;
   bool keysMade = false;
   bool full = false;
   int at = 0;              // the line's corner co-ordinate, logical
   int dev0 = 0, dev1 = 0;  // its device span across the line
 };
+
+// A line the next one paints over is never looked at: its values stay as stored.
+BOOL ReadStored(FILE* f, const GridLayer& g, long n, LineKeys* line, int band) {
+  g_counts.valuesRead += n;
+  line->converted[band] = false;
+  return std::fread(line->values[band].data(), std::size_t(g.valueBytes), std::size_t(n), f) ==
+         std::size_t(n);
+}
+
+// GrxReadValues' conversion and transform, once.
+const float* Values(const GridLayer& g, long n, LineKeys* line, int band) {
+  float* v = line->values[band].data();
+  if (!line->converted[band]) {
+    line->converted[band] = true;
+    if (g.valueType != kGrxFloat) GrxConvertValues(g.valueType, g.motorola, n, v);
+    if (HasTransform(g)) GrxApplyTransform(n, v, g.undefined, g.transformScale, g.transformOffset);
+  }
+  return v;
+}
 
 using F4 = float __attribute__((vector_size(16)));
 using I4 = std::int32_t __attribute__((vector_size(16)));
@@ -275,46 +295,61 @@ void UndefinedBounds(float undefined, float* low, float* high) {
   if (double(*high) > hi) *high = std::nextafter(*high, -FLT_MAX);
 }
 
-// A composite line: each band's low byte in its channel (CMY: 255 less it), four cells at a
-// time, as this runs for every cell of an image. A band value is taken as an integer (held to
-// +-2e9; not finite reads 0). A cell is left empty only when all three bands are undefined; an
-// absent band counts as undefined and reads 0.
+// A band value's low 8 bits taken as an integer. Beyond 2^31 a float is a multiple of 256, so
+// that those, like infinities and NaN, read 0.
+constexpr float kTwo31 = 2147483648.0f;
+std::int32_t LowByte(float v) { return std::fabs(v) < kTwo31 ? std::int32_t(v) & 0xFF : 0; }
+
+// One band of a composite line: its low bytes into their channel of `rgb`, and its undefined
+// values counted in `missing`; four cells at a time, as this runs for every cell of an image.
+void AddBand(const float* v, long n, int shift, float low, float high, std::int32_t* rgb,
+             std::int32_t* missing) {
+  const F4 vLow = {low, low, low, low}, vHigh = {high, high, high, high};
+  const F4 two31 = {kTwo31, kTwo31, kTwo31, kTwo31};
+  const I4 noSign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+  const I4 byte = {0xFF, 0xFF, 0xFF, 0xFF};
+  long e = 0;
+  for (; e + 4 <= n; e += 4) {
+    F4 x;
+    I4 m, c;
+    std::memcpy(&x, v + e, sizeof x);
+    std::memcpy(&m, missing + e, sizeof m);
+    std::memcpy(&c, rgb + e, sizeof c);
+    m -= (x >= vLow) & (x <= vHigh);
+    const F4 held = F4(I4(x) & (F4(I4(x) & noSign) < two31));  // out of range: 0
+    c |= (__builtin_convertvector(held, I4) & byte) << shift;
+    std::memcpy(missing + e, &m, sizeof m);
+    std::memcpy(rgb + e, &c, sizeof c);
+  }
+  for (; e < n; ++e) {
+    missing[e] += v[e] >= low && v[e] <= high;
+    rgb[e] |= LowByte(v[e]) << shift;
+  }
+}
+
+// A composite line: each band's low byte in its channel (CMY: 255 less it). A cell is left
+// empty only when all three bands are undefined; an absent band counts as undefined and
+// reads 0.
 void CompositeKeys(const GridLayer& g, const DrawState& s, long n, LineKeys* out) {
   float low, high;
   UndefinedBounds(g.undefined, &low, &high);
-  const F4 vLow = {low, low, low, low}, vHigh = {high, high, high, high};
-  const F4 limit = {2e9f, 2e9f, 2e9f, 2e9f}, largest = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
-  const F4 zero = {0, 0, 0, 0};
-  const I4 noSign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-  const I4 byte = {0xFF, 0xFF, 0xFF, 0xFF};
+  static thread_local std::vector<std::int32_t> rgb, missing;
+  rgb.assign(std::size_t(n), 0);
+  missing.assign(std::size_t(n), 0);
+  for (int i = 0; i < 3; ++i) {
+    if (s.files[i])
+      AddBand(Values(g, n, out, i), n, 8 * i, low, high, rgb.data(), missing.data());
+    else
+      for (std::int32_t& m : missing) ++m;
+  }
   const std::uint32_t flip = g.colourModel == 1 ? 0xFFFFFFu : 0u;
   const std::int64_t colourKey = std::int64_t(1) << 40;
-  int absent = 0;
-  for (FILE* f : s.files) absent += f ? 0 : 1;
   std::int64_t* keys = out->keys.data();
   bool full = true;
-  for (long e = 0; e < n; e += 4) {
-    const long lanes = std::min(4L, n - e);
-    I4 rgb = {0, 0, 0, 0}, missing = {absent, absent, absent, absent};
-    for (int i = 0; i < 3; ++i) {
-      if (!s.files[i]) continue;
-      F4 x = zero;
-      const float* v = out->values[i].data() + e;
-      if (lanes == 4)
-        std::memcpy(&x, v, sizeof x);
-      else
-        for (long k = 0; k < lanes; ++k) x[k] = v[k];
-      missing -= (x >= vLow) & (x <= vHigh);
-      F4 held = x < -limit ? -limit : x;
-      held = held > limit ? limit : held;
-      held = F4(I4(x) & noSign) <= largest ? held : zero;
-      rgb |= (__builtin_convertvector(held, I4) & byte) << (8 * i);
-    }
-    for (long k = 0; k < lanes; ++k) {
-      const bool empty = missing[k] == 3;
-      keys[e + k] = empty ? -1 : (std::int64_t(std::uint32_t(rgb[k]) ^ flip) | colourKey);
-      full = full && !empty;
-    }
+  for (long e = 0; e < n; ++e) {
+    const bool empty = missing[std::size_t(e)] == 3;
+    keys[e] = empty ? -1 : (std::int64_t(std::uint32_t(rgb[std::size_t(e)]) ^ flip) | colourKey);
+    full = full && !empty;
   }
   out->full = full;
 }
@@ -326,6 +361,7 @@ void MakeKeys(const GridLayer& g, const DrawState& s, BOOL direct, long n, LineK
     return;
   }
   out->full = true;
+  Values(g, n, out, 0);
   float* v = out->values[0].data();
   float marker = 0;
   if (!direct) marker = ClassifyValuesByLevels(n, v, g.undefined, g.colourCount - 1, g.levels);
@@ -349,7 +385,7 @@ bool LineFull(const GridLayer& g, const DrawState& s, BOOL direct, long n, LineK
       return line->full;
     }
     // Classification leaves only the values it takes for undefined out of the palette.
-    const float* v = line->values[0].data();
+    const float* v = Values(g, n, line, 0);
     bool any = false;
     for (long e = 0; e < n; ++e) any |= std::fabs(v[e] - g.undefined) <= kGrxUndefinedTolerance;
     return !any;
@@ -361,7 +397,7 @@ bool LineFull(const GridLayer& g, const DrawState& s, BOOL direct, long n, LineK
   if (band < 3) {
     float low, high;
     UndefinedBounds(g.undefined, &low, &high);
-    const float* v = line->values[band].data();
+    const float* v = Values(g, n, line, band);
     bool any = false;
     for (long e = 0; e < n; ++e) any |= v[e] >= low && v[e] <= high;
     if (!any) return true;
@@ -511,7 +547,7 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
       if (!s.files[i]) continue;
       if ((partial || g.bandCount[i] > 1 || k == line0) && !SeekTo(s.files[i], g, i, k, elem0))
         return FALSE;
-      if (!ReadLine(s.files[i], g, visible, out->values[i].data())) return FALSE;
+      if (!ReadStored(s.files[i], g, visible, out, i)) return FALSE;
     }
     out->keysMade = false;
     out->at =
@@ -537,12 +573,7 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
     if (!hidden && !current.keysMade) MakeKeys(g, s, direct, visible, &current);
     if (!hidden && strip.Suits(current.dev0, current.dev1)) {
       strip.Clear();
-      for (long e = 0; e < visible; ++e) {
-        const std::int64_t key = current.keys[std::size_t(e)];
-        if (key < 0) continue;
-        strip.Paint(std::size_t(e), std::uint32_t(key & 0xFFFFFF));
-        ++g_counts.cellsFilled;
-      }
+      g_counts.cellsFilled += strip.Paint(current.keys.data(), std::size_t(visible));
       g_counts.fills += strip.Emit(dc, current.dev0, current.dev1);
       ++g_counts.linesDrawn;
       std::swap(current, next);

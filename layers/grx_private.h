@@ -44,8 +44,9 @@ class PixelStrip {
   // A line of this device thickness across is drawn through the strip.
   bool Suits(int across0, int across1) const { return on_ && across1 - across0 <= 2; }
   void Clear();
-  // Cell e of the line: a colour number, or a composite's colour.
-  void Paint(std::size_t e, std::uint32_t value);
+  // The cells of a line in storage order: a colour number, a composite's colour with bit 40
+  // set, or -1 for a cell left empty. The cells painted.
+  long Paint(const std::int64_t* keys, std::size_t n);
   // Sets the painted pixels of a line covering [across0, across1) across; the blits made.
   long Emit(HDC dc, int across0, int across1);
 
