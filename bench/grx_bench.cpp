@@ -1,6 +1,7 @@
 // The grid layer over a 4000 x 4000 float grid (64 MB, 32 colours) and a three-band byte
 // composite of the same size, from the page cache: drawing at full extent into a 1600 x 1200
-// back buffer, a 100-times zoom into a corner, the range scan and the histogram, each beside
+// back buffer, a 100-times zoom into a corner, the composite ten times closer, the range scan
+// and the histogram, each beside
 // its floor (reading the file and classifying with std::upper_bound into bytes; reading it in
 // 1 MB blocks). The peak RSS increase of each run is reported as "rss_kb".
 #include <benchmark/benchmark.h>
@@ -54,7 +55,8 @@ std::string WriteFile(const std::string& name, int bytes, int salt) {
         float v = float((c * 7 + r * 3 + salt) % 1000) * 0.1f;
         std::memcpy(&line[std::size_t(c) * 4], &v, 4);
       } else {
-        line[std::size_t(c)] = (unsigned char)((c + r * 2 + salt * 40) & 0xFF);
+        // Each band its own slope: the image has tens of thousands of colours, as one does.
+        line[std::size_t(c)] = (unsigned char)((c * (salt + 1) + r * 2 + salt * 40) & 0xFF);
       }
     }
     ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
@@ -92,7 +94,7 @@ GridLayer* Composite() {
     grid->fileCount = 3, grid->colourCount = 0, grid->valueBytes = 1, grid->valueType = kGrxU8;
     for (int i = 0; i < 3; ++i)
       std::snprintf(grid->bandFiles[i], kGrxPathSize, "%s",
-                    WriteFile("byte" + std::to_string(i), 1, i).c_str());
+                    WriteFile("band" + std::to_string(i), 1, i).c_str());
     return grid;
   }();
   return g;
@@ -172,6 +174,12 @@ BENCHMARK(DrawCompositeFullExtent)->Unit(benchmark::kMillisecond);
 
 void DrawCornerZoom(benchmark::State& state) { Draw(state, FloatGrid(), CornerView()); }
 BENCHMARK(DrawCornerZoom)->Unit(benchmark::kMillisecond);
+
+// Ten times closer: cells of three pixels, one fill each in its own colour.
+void DrawCompositeZoom(benchmark::State& state) {
+  Draw(state, Composite(), WorldRect{545000, 555000, 5045000, 5055000});
+}
+BENCHMARK(DrawCompositeZoom)->Unit(benchmark::kMillisecond);
 
 // The floor of the scans: the file read in 1 MB blocks.
 void BlockRead(benchmark::State& state) {
