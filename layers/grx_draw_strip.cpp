@@ -13,7 +13,6 @@ namespace grx {
 namespace {
 
 constexpr std::uint32_t kUnpainted = 0xFFFFFFFFu;
-constexpr int kMostAcross = 2;  // device pixels of a cell, each way
 constexpr int kLongestStrip = 1 << 16;
 
 bool Monochrome(HDC dc) {

@@ -42,7 +42,8 @@ class PixelStrip {
   bool Start(HDC dc, bool alongX, const std::vector<int>& dev0, const std::vector<int>& dev1,
              const std::int32_t* colours, int colourCount, bool paletteIndexes);
   // A line of this device thickness across is drawn through the strip.
-  bool Suits(int across0, int across1) const { return on_ && across1 - across0 <= 2; }
+  bool Suits(int across0, int across1) const { return on_ && across1 - across0 <= kMostAcross; }
+  static constexpr int kMostAcross = 2;  // device pixels of a cell, each way
   void Clear();
   // The cells of a line in storage order: a colour number, a composite's colour with bit 40
   // set, or -1 for a cell left empty. The cells painted.

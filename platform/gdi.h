@@ -434,7 +434,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 BOOL UnrealizeObject(HGDIOBJ obj);
 // The colour DC_BRUSH paints with in this DC: white in a new DC, kept by SaveDC/RestoreDC,
 // recorded into metafiles. A plain colour or PALETTEINDEX, resolved when drawn. Returns the
-// previous colour, CLR_INVALID for an unknown DC.
+// previous colour, CLR_INVALID for an unknown DC. GetObject of DC_BRUSH describes it as white.
 COLORREF SetDCBrushColor(HDC dc, COLORREF colour);
 COLORREF GetDCBrushColor(HDC dc);
 
