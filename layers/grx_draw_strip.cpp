@@ -78,13 +78,13 @@ void PixelStrip::Clear() { std::fill(pixels_.begin(), pixels_.end(), kUnpainted)
 long PixelStrip::Paint(const std::int64_t* keys, std::size_t n) {
   const int* dev0 = dev0_->data();
   const int* dev1 = dev1_->data();
-  std::uint32_t* pixels = pixels_.data() - first_;
+  std::uint32_t* pixels = pixels_.data();
   long painted = 0;
   for (std::size_t e = 0; e < n; ++e) {
     if (keys[e] < 0) continue;
     const auto value = std::uint32_t(keys[e] & 0xFFFFFF);
     const std::uint32_t v = indexed_ ? value : DibColour(value);
-    for (int p = dev0[e]; p < dev1[e]; ++p) pixels[p] = v;
+    for (int p = dev0[e] - first_; p < dev1[e] - first_; ++p) pixels[p] = v;
     ++painted;
   }
   return painted;
