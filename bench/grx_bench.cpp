@@ -1,6 +1,7 @@
 // The grid layer over a 4000 x 4000 float grid (64 MB, 32 colours) and a three-band byte
 // composite of the same size, from the page cache: drawing at full extent into a 1600 x 1200
-// back buffer, a 100-times zoom into a corner, the range scan and the histogram, each beside
+// back buffer, a 100-times zoom into a corner, the composite ten times closer, the range scan
+// and the histogram, each beside
 // its floor (reading the file and classifying with std::upper_bound into bytes; reading it in
 // 1 MB blocks). The peak RSS increase of each run is reported as "rss_kb".
 #include <benchmark/benchmark.h>
@@ -31,26 +32,42 @@ long PeakRssKb() {
   return u.ru_maxrss;
 }
 
+// The bench's files live in $TMPDIR (else /tmp) and are kept between runs; one of the wrong
+// size (a run cut off, a full disk) is written again, beside it first.
 std::string WriteFile(const std::string& name, int bytes, int salt) {
-  std::string path = "/tmp/kestrov-grx-bench-" + name + ".bin";
+  const char* dir = std::getenv("TMPDIR");
+  const std::string path =
+      std::string(dir && *dir ? dir : "/tmp") + "/kestrov-grx-bench-" + name + ".bin";
+  const long long size = (long long)kSize * kSize * bytes;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    const long long have = std::ftell(f);
     std::fclose(f);
-    return path;
+    if (have == size) return path;
   }
-  FILE* out = std::fopen(path.c_str(), "wb");
+  const std::string part = path + ".part";
+  FILE* out = std::fopen(part.c_str(), "wb");
   std::vector<unsigned char> line(std::size_t(kSize) * bytes);
-  for (int r = 0; r < kSize; ++r) {
+  bool ok = out != nullptr;
+  for (int r = 0; ok && r < kSize; ++r) {
     for (int c = 0; c < kSize; ++c) {
       if (bytes == 4) {
         float v = float((c * 7 + r * 3 + salt) % 1000) * 0.1f;
         std::memcpy(&line[std::size_t(c) * 4], &v, 4);
       } else {
-        line[std::size_t(c)] = (unsigned char)((c + r * 2 + salt * 40) & 0xFF);
+        // Each band its own slope: the image has tens of thousands of colours, as one does.
+        line[std::size_t(c)] = (unsigned char)((c * (salt + 1) + r * 2 + salt * 40) & 0xFF);
       }
     }
-    std::fwrite(line.data(), 1, line.size(), out);
+    ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
   }
-  std::fclose(out);
+  if (out && std::fclose(out) != 0) ok = false;
+  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());
+    std::fprintf(stderr, "cannot write %s (set TMPDIR to a folder with %lld bytes free)\n",
+                 path.c_str(), size);
+    std::exit(1);
+  }
   return path;
 }
 
@@ -77,7 +94,7 @@ GridLayer* Composite() {
     grid->fileCount = 3, grid->colourCount = 0, grid->valueBytes = 1, grid->valueType = kGrxU8;
     for (int i = 0; i < 3; ++i)
       std::snprintf(grid->bandFiles[i], kGrxPathSize, "%s",
-                    WriteFile("byte" + std::to_string(i), 1, i).c_str());
+                    WriteFile("band" + std::to_string(i), 1, i).c_str());
     return grid;
   }();
   return g;
@@ -122,6 +139,8 @@ void Draw(benchmark::State& state, GridLayer* g, const WorldRect& view) {
   for (auto _ : state) benchmark::DoNotOptimize(GrxDrawLayer(target.dc, nullptr, &entry));
   state.counters["cells"] = double(GrxLastDrawCounts().cellsFilled);
   state.counters["fills"] = double(GrxLastDrawCounts().fills);
+  state.counters["values"] = double(GrxLastDrawCounts().valuesRead);
+  state.counters["lines"] = double(GrxLastDrawCounts().linesDrawn);
   state.counters["rss_kb"] = double(PeakRssKb() - before);
   entry.state = nullptr;
 }
@@ -155,6 +174,12 @@ BENCHMARK(DrawCompositeFullExtent)->Unit(benchmark::kMillisecond);
 
 void DrawCornerZoom(benchmark::State& state) { Draw(state, FloatGrid(), CornerView()); }
 BENCHMARK(DrawCornerZoom)->Unit(benchmark::kMillisecond);
+
+// Ten times closer: cells of three pixels, one fill each in its own colour.
+void DrawCompositeZoom(benchmark::State& state) {
+  Draw(state, Composite(), WorldRect{545000, 555000, 5045000, 5055000});
+}
+BENCHMARK(DrawCompositeZoom)->Unit(benchmark::kMillisecond);
 
 // The floor of the scans: the file read in 1 MB blocks.
 void BlockRead(benchmark::State& state) {

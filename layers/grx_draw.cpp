@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
 
 #include "app/map/mapscale.h"
 #include "app/print/printjob.h"
@@ -120,6 +119,25 @@ void ConvertBackwards(unsigned char* bytes, long n, Read read) {
   }
 }
 
+// Bytes to floats, sixteen at a time from the end: a block's bytes are loaded before its
+// floats are stored, and those land at or after the bytes still to be read.
+template <typename Byte>
+void BytesToFloats(unsigned char* bytes, long n) {
+  long i = n;
+  for (; i >= 16; i -= 16) {
+    Byte block[16];
+    std::memcpy(block, bytes + i - 16, sizeof block);
+    float out[16];
+    for (int k = 0; k < 16; ++k) out[k] = float(block[k]);
+    std::memcpy(bytes + std::size_t(i - 16) * 4, out, sizeof out);
+  }
+  ConvertBackwards<1>(bytes, i, [](const unsigned char* b) {
+    Byte v;
+    std::memcpy(&v, b, 1);
+    return float(v);
+  });
+}
+
 std::uint16_t Bytes16(const unsigned char* b, bool msb) {
   return msb ? std::uint16_t((b[0] << 8) | b[1]) : std::uint16_t(b[0] | (b[1] << 8));
 }
@@ -137,12 +155,8 @@ void GrxConvertValues(int type, BOOL motorola, long n, void* buffer) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   const bool msb = motorola != 0;
   switch (type) {
-    case kGrxU8:
-      ConvertBackwards<1>(bytes, n, [](const unsigned char* b) { return float(*b); });
-      break;
-    case kGrxS8:
-      ConvertBackwards<1>(bytes, n, [](const unsigned char* b) { return float(std::int8_t(*b)); });
-      break;
+    case kGrxU8: BytesToFloats<std::uint8_t>(bytes, n); break;
+    case kGrxS8: BytesToFloats<std::int8_t>(bytes, n); break;
     case kGrxU16:
       ConvertBackwards<2>(bytes, n,
                           [msb](const unsigned char* b) { return float(Bytes16(b, msb)); });
@@ -214,21 +228,19 @@ namespace {
 struct DrawState {
   HDC dc = nullptr;
   FILE* files[3] = {};
-  std::unique_ptr<float[]> buffers[3];
   HBRUSH brushes[kGrxMaxColours] = {};
   int brushCount = 0;
   HPALETTE oldPalette = nullptr;
   HGDIOBJ oldBrush = nullptr;
   HCURSOR oldCursor = nullptr;
-  // The brushes of a composite image's colours, made once each for the drawing (up to a limit).
-  std::unordered_map<COLORREF, HBRUSH> colourBrushes;
+  COLORREF oldDcBrushColour = CLR_INVALID;
   ~DrawState() {
     for (FILE*& f : files)
       if (f) std::fclose(f);
     if (oldBrush) SelectObject(dc, oldBrush);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
+    if (oldDcBrushColour != CLR_INVALID) SetDCBrushColor(dc, oldDcBrushColour);
     for (int i = 0; i < brushCount; ++i) DeleteObject(brushes[i]);
-    for (auto& [colour, brush] : colourBrushes) DeleteObject(brush);
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
     if (oldCursor) SetCursor(oldCursor);
     PrintSetStatusText(IDC_PRINT_STATUS2, "");
@@ -236,51 +248,162 @@ struct DrawState {
   }
 };
 
-// What each cell of a line is filled with: a palette index, or a colour with bit 40 set; -1
-// for a cell left empty. full: no cell is left empty.
+// One line of the drawing: its stored values per band file, converted to floats only when
+// looked at, and what each cell is filled with, made only for a line that is drawn: a palette
+// index, or a colour with bit 40 set; -1 for a cell left empty. full: no cell is left empty.
 struct LineKeys {
+  std::vector<float> values[3];
+  bool converted[3] = {};
   std::vector<std::int64_t> keys;
+  bool keysMade = false;
   bool full = false;
   int at = 0;              // the line's corner co-ordinate, logical
   int dev0 = 0, dev1 = 0;  // its device span across the line
 };
 
+// A line the next one paints over is never looked at: its values stay as stored.
+BOOL ReadStored(FILE* f, const GridLayer& g, long n, LineKeys* line, int band) {
+  g_counts.valuesRead += n;
+  line->converted[band] = false;
+  return std::fread(line->values[band].data(), std::size_t(g.valueBytes), std::size_t(n), f) ==
+         std::size_t(n);
+}
+
+// GrxReadValues' conversion and transform, once.
+const float* Values(const GridLayer& g, long n, LineKeys* line, int band) {
+  float* v = line->values[band].data();
+  if (!line->converted[band]) {
+    line->converted[band] = true;
+    if (g.valueType != kGrxFloat) GrxConvertValues(g.valueType, g.motorola, n, v);
+    if (HasTransform(g)) GrxApplyTransform(n, v, g.undefined, g.transformScale, g.transformOffset);
+  }
+  return v;
+}
+
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+// The floats v with |v - undefined| <= the tolerance in exact arithmetic (as GrxIsUndefined
+// tests in doubles) are those in [*low, *high]; none when the undefined value is not finite.
+void UndefinedBounds(float undefined, float* low, float* high) {
+  *low = FLT_MAX, *high = -FLT_MAX;
+  if (!std::isfinite(undefined)) return;
+  const double lo = double(undefined) - kGrxUndefinedTolerance;
+  const double hi = double(undefined) + kGrxUndefinedTolerance;
+  *low = float(lo), *high = float(hi);
+  if (double(*low) < lo) *low = std::nextafter(*low, FLT_MAX);
+  if (double(*high) > hi) *high = std::nextafter(*high, -FLT_MAX);
+}
+
+// A band value's low 8 bits taken as an integer. Beyond 2^31 a float is a multiple of 256, so
+// that those, like infinities and NaN, read 0.
+constexpr float kTwo31 = 2147483648.0f;
+std::int32_t LowByte(float v) { return std::fabs(v) < kTwo31 ? std::int32_t(v) & 0xFF : 0; }
+
+// One band of a composite line: its low bytes into their channel of `rgb`, and its undefined
+// values counted in `missing`; four cells at a time, as this runs for every cell of an image.
+void AddBand(const float* v, long n, int shift, float low, float high, std::int32_t* rgb,
+             std::int32_t* missing) {
+  const F4 vLow = {low, low, low, low}, vHigh = {high, high, high, high};
+  const F4 two31 = {kTwo31, kTwo31, kTwo31, kTwo31};
+  const I4 noSign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+  const I4 byte = {0xFF, 0xFF, 0xFF, 0xFF};
+  long e = 0;
+  for (; e + 4 <= n; e += 4) {
+    F4 x;
+    I4 m, c;
+    std::memcpy(&x, v + e, sizeof x);
+    std::memcpy(&m, missing + e, sizeof m);
+    std::memcpy(&c, rgb + e, sizeof c);
+    m -= (x >= vLow) & (x <= vHigh);
+    const F4 held = F4(I4(x) & (F4(I4(x) & noSign) < two31));  // out of range: 0
+    c |= (__builtin_convertvector(held, I4) & byte) << shift;
+    std::memcpy(missing + e, &m, sizeof m);
+    std::memcpy(rgb + e, &c, sizeof c);
+  }
+  for (; e < n; ++e) {
+    missing[e] += v[e] >= low && v[e] <= high;
+    rgb[e] |= LowByte(v[e]) << shift;
+  }
+}
+
+// A composite line: each band's low byte in its channel (CMY: 255 less it). A cell is left
+// empty only when all three bands are undefined; an absent band counts as undefined and
+// reads 0.
+void CompositeKeys(const GridLayer& g, const DrawState& s, long n, LineKeys* out) {
+  float low, high;
+  UndefinedBounds(g.undefined, &low, &high);
+  static thread_local std::vector<std::int32_t> rgb, missing;
+  rgb.assign(std::size_t(n), 0);
+  missing.assign(std::size_t(n), 0);
+  for (int i = 0; i < 3; ++i) {
+    if (s.files[i])
+      AddBand(Values(g, n, out, i), n, 8 * i, low, high, rgb.data(), missing.data());
+    else
+      for (std::int32_t& m : missing) ++m;
+  }
+  const std::uint32_t flip = g.colourModel == 1 ? 0xFFFFFFu : 0u;
+  const std::int64_t colourKey = std::int64_t(1) << 40;
+  std::int64_t* keys = out->keys.data();
+  bool full = true;
+  for (long e = 0; e < n; ++e) {
+    const bool empty = missing[std::size_t(e)] == 3;
+    keys[e] = empty ? -1 : (std::int64_t(std::uint32_t(rgb[std::size_t(e)]) ^ flip) | colourKey);
+    full = full && !empty;
+  }
+  out->full = full;
+}
+
 void MakeKeys(const GridLayer& g, const DrawState& s, BOOL direct, long n, LineKeys* out) {
-  out->full = true;
-  if (g.fileCount == 1) {
-    float* v = s.buffers[0].get();
-    float marker = 0;
-    if (!direct) marker = ClassifyValuesByLevels(n, v, g.undefined, g.colourCount - 1, g.levels);
-    for (long e = 0; e < n; ++e) {
-      const float value = v[e];
-      // After classification only the marker says undefined: a class number may equal the
-      // undefined value itself. A value past the palette is left out.
-      const bool empty = (direct ? GrxIsUndefined(value, g.undefined) : value == marker) ||
-                         !(value >= 0 && value < g.colourCount);
-      out->keys[std::size_t(e)] = empty ? -1 : std::int64_t(value);
-      out->full = out->full && !empty;
-    }
+  out->keysMade = true;
+  if (g.fileCount != 1) {
+    CompositeKeys(g, s, n, out);
     return;
   }
+  out->full = true;
+  Values(g, n, out, 0);
+  float* v = out->values[0].data();
+  float marker = 0;
+  if (!direct) marker = ClassifyValuesByLevels(n, v, g.undefined, g.colourCount - 1, g.levels);
   for (long e = 0; e < n; ++e) {
-    int rgb[3] = {0, 0, 0};
-    int undefinedBands = 0;
-    for (int i = 0; i < 3; ++i) {
-      if (s.files[i]) {
-        const float value = s.buffers[i][std::size_t(e)];
-        if (GrxIsUndefined(value, g.undefined)) ++undefinedBands;
-        const double clamped = std::isfinite(value) ? std::clamp(double(value), -2e9, 2e9) : 0.0;
-        rgb[i] = int(std::int64_t(clamped) & 0xFF);
-      } else {
-        ++undefinedBands;  // an absent band reads 0
-      }
-      if (g.colourModel == 1) rgb[i] = 255 - rgb[i];
-    }
-    const bool empty = undefinedBands == 3;
-    out->keys[std::size_t(e)] =
-        empty ? -1 : std::int64_t(RGB(rgb[0], rgb[1], rgb[2])) | (std::int64_t(1) << 40);
+    const float value = v[e];
+    // After classification only the marker says undefined: a class number may equal the
+    // undefined value itself. A value past the palette is left out.
+    const bool empty = (direct ? GrxIsUndefined(value, g.undefined) : value == marker) ||
+                       !(value >= 0 && value < g.colourCount);
+    out->keys[std::size_t(e)] = empty ? -1 : std::int64_t(value);
     out->full = out->full && !empty;
   }
+}
+
+// Whether no cell of a line just read is left empty, by the tests its keys would make, without
+// making them: a line the next one paints over needs none. Keys made here are kept.
+bool LineFull(const GridLayer& g, const DrawState& s, BOOL direct, long n, LineKeys* line) {
+  if (g.fileCount == 1) {
+    if (direct || g.colourCount < 1) {
+      MakeKeys(g, s, direct, n, line);
+      return line->full;
+    }
+    // Classification leaves only the values it takes for undefined out of the palette.
+    const float* v = Values(g, n, line, 0);
+    bool any = false;
+    for (long e = 0; e < n; ++e) any |= std::fabs(v[e] - g.undefined) <= kGrxUndefinedTolerance;
+    return !any;
+  }
+  // A composite cell is empty only when every band is: one band without undefined values
+  // settles it.
+  int band = 0;
+  while (band < 3 && !s.files[band]) ++band;
+  if (band < 3) {
+    float low, high;
+    UndefinedBounds(g.undefined, &low, &high);
+    const float* v = Values(g, n, line, band);
+    bool any = false;
+    for (long e = 0; e < n; ++e) any |= v[e] >= low && v[e] <= high;
+    if (!any) return true;
+  }
+  MakeKeys(g, s, direct, n, line);
+  return line->full;
 }
 
 // The device pixels [*d0, *d1) a logical span [at, at + length) covers along x (or y).
@@ -301,30 +424,18 @@ struct Run {
   int lastX = 0, lastY = 0;
 };
 
+// A one-band grid fills with its palette-index brushes; a composite with the DC brush (which
+// the drawing selected) in the run's colour.
 void FlushRun(DrawState* s, Run* run, int* selected) {
   if (!run->open) return;
   run->open = false;
   ++g_counts.fills;
   if (!(run->key >> 40)) {
     if (int(run->key) != *selected) SelectObject(s->dc, s->brushes[*selected = int(run->key)]);
-    PatBlt(s->dc, run->x0, run->y0, run->x1 - run->x0, run->y1 - run->y0, PATCOPY);
-    return;
+  } else {
+    SetDCBrushColor(s->dc, COLORREF(run->key & 0xFFFFFF));
   }
-  const COLORREF colour = COLORREF(run->key & 0xFFFFFF);
-  auto found = s->colourBrushes.find(colour);
-  if (found == s->colourBrushes.end() && s->colourBrushes.size() < 4096)
-    found = s->colourBrushes.emplace(colour, CreateSolidBrush(colour)).first;
-  if (found != s->colourBrushes.end()) {
-    SelectObject(s->dc, found->second);
-    *selected = -1;
-    PatBlt(s->dc, run->x0, run->y0, run->x1 - run->x0, run->y1 - run->y0, PATCOPY);
-    return;
-  }
-  HBRUSH brush = CreateSolidBrush(colour);
-  HGDIOBJ old = SelectObject(s->dc, brush);
   PatBlt(s->dc, run->x0, run->y0, run->x1 - run->x0, run->y1 - run->y0, PATCOPY);
-  SelectObject(s->dc, old);
-  DeleteObject(brush);
 }
 
 void DrawOutline(HDC dc, const GridLayer& g) {
@@ -380,14 +491,22 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
   const long line0 = columns ? c0 : r0, line1 = columns ? c1 : r1;
   const long elem0 = columns ? r0 : c0, elem1 = columns ? r1 : c1;
   const long visible = elem1 - elem0 + 1;
-  for (int i = 0; i < 3; ++i) {
-    if (!s.files[i]) continue;
-    s.buffers[i].reset(new (std::nothrow) float[std::size_t(visible)]);
-    if (!s.buffers[i]) return 0;
+  // Two lines in hand: the one drawn and the next, which may paint over it.
+  LineKeys current, next;
+  try {
+    for (LineKeys* line : {&current, &next}) {
+      line->keys.resize(std::size_t(visible));
+      for (int i = 0; i < 3; ++i)
+        if (s.files[i]) line->values[i].resize(std::size_t(visible));
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
 
+  bool paletteIndexes = false;
   if (single) {
     HPALETTE shared = MapGetSharedPalette();
+    paletteIndexes = shared != nullptr;
     if (shared) {
       s.oldPalette = SelectPalette(dc, shared, FALSE);
       RealizePalette(dc);
@@ -397,6 +516,9 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
       s.brushes[i] = CreateSolidBrush(shared ? PALETTEINDEX(WORD(i)) : COLORREF(g.colours[i]));
     s.brushCount = g.colourCount;
     s.oldBrush = SelectObject(dc, s.brushes[0] ? s.brushes[0] : GetStockObject(NULL_BRUSH));
+  } else {
+    s.oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    s.oldDcBrushColour = GetDCBrushColor(dc);
   }
 
   char text[80];
@@ -414,19 +536,20 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
   for (std::size_t e = 0; e < elementAt.size(); ++e)
     DeviceSpan(dc, !columns, elementAt[e], cellAlong, &elementDev0[e], &elementDev1[e]);
   const BOOL partial = visible != GrxLineLength(g);
+  grx::PixelStrip strip;
+  if (g_shortcuts)
+    strip.Start(dc, !columns, elementDev0, elementDev1, single ? g.colours : nullptr,
+                single ? g.colourCount : 0, paletteIndexes);
   int selected = 0;  // the brush in the DC
   int interrupted = 0;
-  LineKeys current, next;
-  current.keys.resize(std::size_t(visible));
-  next.keys.resize(std::size_t(visible));
   auto readLine = [&](long k, LineKeys* out) {
     for (int i = 0; i < 3; ++i) {
       if (!s.files[i]) continue;
       if ((partial || g.bandCount[i] > 1 || k == line0) && !SeekTo(s.files[i], g, i, k, elem0))
         return FALSE;
-      if (!ReadLine(s.files[i], g, visible, s.buffers[i].get())) return FALSE;
+      if (!ReadStored(s.files[i], g, visible, out, i)) return FALSE;
     }
-    MakeKeys(g, s, direct, visible, out);
+    out->keysMade = false;
     out->at =
         columns ? Logical(ox + (k + g.mirroredX) * stepX) : Logical(oy + (k + g.mirroredY) * stepY);
     DeviceSpan(dc, columns, out->at, cellAcross, &out->dev0, &out->dev1);
@@ -445,8 +568,18 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
       PrintSetStatusText(IDC_PRINT_STATUS3, text);
     }
     const BOOL haveNext = k < line1 && readLine(k + 1, &next);
-    const bool hidden = g_shortcuts && haveNext && next.full && next.dev0 <= current.dev0 &&
-                        current.dev1 <= next.dev1;
+    const bool hidden = g_shortcuts && haveNext && next.dev0 <= current.dev0 &&
+                        current.dev1 <= next.dev1 && LineFull(g, s, direct, visible, &next);
+    if (!hidden && !current.keysMade) MakeKeys(g, s, direct, visible, &current);
+    if (!hidden && strip.Suits(current.dev0, current.dev1)) {
+      strip.Clear();
+      g_counts.cellsFilled += strip.Paint(current.keys.data(), std::size_t(visible));
+      g_counts.fills += strip.Emit(dc, current.dev0, current.dev1);
+      ++g_counts.linesDrawn;
+      std::swap(current, next);
+      haveCurrent = haveNext;
+      continue;
+    }
     Run run;
     for (long e = 0; e < visible && !hidden; ++e) {
       const std::int64_t key = current.keys[std::size_t(e)];

@@ -164,6 +164,9 @@ constexpr int SYSTEM_FONT = 13;
 constexpr int DEVICE_DEFAULT_FONT = 14;
 constexpr int DEFAULT_PALETTE = 15;
 constexpr int SYSTEM_FIXED_FONT = 16;
+// A solid brush whose colour belongs to each DC (SetDCBrushColor): selected once, it fills in
+// a new colour per call with no brush object made, selected and deleted for each.
+constexpr int DC_BRUSH = 18;
 
 // Fonts.
 constexpr int LF_FACESIZE = 32;
@@ -429,6 +432,11 @@ BOOL DeleteObject(HGDIOBJ obj);
 int GetObject(HGDIOBJ obj, int size, LPVOID out);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 BOOL UnrealizeObject(HGDIOBJ obj);
+// The colour DC_BRUSH paints with in this DC: white in a new DC, kept by SaveDC/RestoreDC,
+// recorded into metafiles. A plain colour or PALETTEINDEX, resolved when drawn. Returns the
+// previous colour, CLR_INVALID for an unknown DC. GetObject of DC_BRUSH describes it as white.
+COLORREF SetDCBrushColor(HDC dc, COLORREF colour);
+COLORREF GetDCBrushColor(HDC dc);
 
 // Fonts and text.
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,

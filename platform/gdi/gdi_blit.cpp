@@ -256,12 +256,20 @@ bool FastSolidFill(Dc* d, int x, int y, int w, int h, DWORD rop) {
   if (RopCode(rop) != 0xF0 || GdiListening(d) || d->kind == DcKind::Screen || d->page ||
       d->printer || !d->image || d->image->depth() != 32 || d->image->isNull())
     return false;
-  SolidCache& cache = brushColours[(reinterpret_cast<std::uintptr_t>(d->st.brush) >> 2) & 0xFF];
-  if (cache.dc != d || cache.brush != d->st.brush || cache.palette != d->st.palette ||
-      cache.bitmap != d->st.bitmap || cache.generation != g_paletteGeneration) {
-    QRgb colour;
-    if (DcIsMono(d) || !DcBrushSolid(d, d->st.brush, &colour)) return false;
-    cache = SolidCache{d, d->st.brush, d->st.palette, d->st.bitmap, g_paletteGeneration, colour};
+  static const HGDIOBJ dcBrush = GetStockObject(DC_BRUSH);
+  QRgb colour;
+  if (d->st.brush == dcBrush) {
+    // A new colour nearly every call: resolved each time, not cached.
+    if (DcIsMono(d)) return false;
+    colour = ColourToRgb(ColourResolve(d, d->st.dcBrushColour));
+  } else {
+    SolidCache& cache = brushColours[(reinterpret_cast<std::uintptr_t>(d->st.brush) >> 2) & 0xFF];
+    if (cache.dc != d || cache.brush != d->st.brush || cache.palette != d->st.palette ||
+        cache.bitmap != d->st.bitmap || cache.generation != g_paletteGeneration) {
+      if (DcIsMono(d) || !DcBrushSolid(d, d->st.brush, &colour)) return false;
+      cache = SolidCache{d, d->st.brush, d->st.palette, d->st.bitmap, g_paletteGeneration, colour};
+    }
+    colour = cache.colour;
   }
   QRect area = MapRectToDevice(d, x, y, x + w, y + h);
   if (d->hasBaseClip) {
@@ -275,7 +283,7 @@ bool FastSolidFill(Dc* d, int x, int y, int w, int h, DWORD rop) {
   area.translate(d->origin);
   area &= d->image->rect();
   if (!area.isEmpty()) {
-    const QRgb colour = cache.colour | 0xFF000000u;
+    colour |= 0xFF000000u;
     const qsizetype stride = d->image->bytesPerLine();
     uchar* bits = d->image->bits() + area.top() * stride;
     for (int row = area.top(); row <= area.bottom(); ++row, bits += stride)

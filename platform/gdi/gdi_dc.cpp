@@ -329,6 +329,23 @@ KESTROV_DC_SETTER(TextAlign, textAlign, UINT)
 KESTROV_DC_SETTER(TextCharacterExtra, charExtra, int)
 #undef KESTROV_DC_SETTER
 
+COLORREF SetDCBrushColor(HDC dc, COLORREF colour) {
+  Dc* d = DcFind(dc);
+  if (!d) return CLR_INVALID;
+  // An image may set it once a cell: the call is described only for a recording or a sink.
+  if (!GdiListening(d)) return Swap(d->st.dcBrushColour, colour);
+  GdiCall c{"SetDCBrushColor", {long(colour)}, {}, {}};
+  GdiRecord(d, c, [colour](HDC t) { SetDCBrushColor(t, colour); });
+  COLORREF old = Swap(d->st.dcBrushColour, colour);
+  GdiNotify(d, c);
+  return old;
+}
+
+COLORREF GetDCBrushColor(HDC dc) {
+  Dc* d = DcFind(dc);
+  return d ? d->st.dcBrushColour : CLR_INVALID;
+}
+
 #define KESTROV_DC_MODE(Name, Field, Lo, Hi)          \
   int Set##Name(HDC dc, int v) {                      \
     Dc* d = DcFind(dc);                               \

@@ -34,6 +34,7 @@ struct GdiBrush : GdiObject {
   LOGBRUSH lb;
   QImage pattern;  // 8x8 RGB32 for pattern brushes
   bool monoPattern = false;
+  bool dcBrush = false;  // DC_BRUSH: the colour is the DC's own (DcState::dcBrushColour)
 };
 
 struct GdiFont : GdiObject {
@@ -88,6 +89,7 @@ struct DcState {
   HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, palette = nullptr, bitmap = nullptr;
   COLORREF textColour = RGB(0, 0, 0);
   COLORREF bkColour = RGB(255, 255, 255);
+  COLORREF dcBrushColour = RGB(255, 255, 255);
   int bkMode = OPAQUE;
   int rop2 = R2_COPYPEN;
   int fillMode = ALTERNATE;

@@ -41,7 +41,7 @@ void Erase(std::uintptr_t id) {
   Table().erase(id);
 }
 
-HGDIOBJ g_stock[SYSTEM_FIXED_FONT + 1] = {};
+HGDIOBJ g_stock[DC_BRUSH + 1] = {};
 
 HGDIOBJ MakeStockBrush(COLORREF c, UINT style) {
   auto b = std::make_unique<GdiBrush>();
@@ -109,6 +109,8 @@ void MakeStockObjects() {
   g_stock[DEFAULT_PALETTE] = MakeStockPalette();
   g_stock[SYSTEM_FIXED_FONT] =
       MakeStockFont(16, "Liberation Mono", FIXED_PITCH | FF_MODERN, FW_NORMAL);
+  g_stock[DC_BRUSH] = MakeStockBrush(RGB(255, 255, 255), BS_SOLID);
+  static_cast<GdiBrush*>(GdiFind(g_stock[DC_BRUSH]))->dcBrush = true;
 }
 
 }  // namespace
@@ -143,7 +145,7 @@ HBRUSH kp::DcCreateLastingBrush(COLORREF colour) {
 
 HGDIOBJ GetStockObject(int index) {
   MakeStockObjects();
-  if (index < 0 || index > SYSTEM_FIXED_FONT) return nullptr;
+  if (index < 0 || index > DC_BRUSH) return nullptr;
   return g_stock[index];
 }
 

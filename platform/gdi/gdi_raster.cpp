@@ -82,6 +82,11 @@ QImage BrushCell(Dc* d, GdiBrush* b) {
 
 GdiBrush* BrushOf(HGDIOBJ h) { return GdiSelectedAs<GdiBrush>(h, OBJ_BRUSH); }
 
+// A solid brush's colour: the DC brush takes the DC's.
+COLORREF SolidColour(const Dc* d, const GdiBrush* b) {
+  return b->dcBrush ? d->st.dcBrushColour : b->lb.lbColor;
+}
+
 }  // namespace
 
 PixelWriter::PixelWriter(const DcTarget& t, int rop)
@@ -221,7 +226,7 @@ bool kp::DcBrushSolid(Dc* d, HGDIOBJ h, QRgb* colour) {
     return true;
   }
   if (b->lb.lbStyle != BS_SOLID) return false;
-  *colour = ColourToRgb(ColourResolve(d, b->lb.lbColor));
+  *colour = ColourToRgb(ColourResolve(d, SolidColour(d, b)));
   return true;
 }
 
@@ -229,7 +234,7 @@ QBrush kp::DcQtBrush(Dc* d, HGDIOBJ h) {
   GdiBrush* b = BrushOf(h);
   if (!b || b->lb.lbStyle == BS_NULL) return QBrush(Qt::NoBrush);
   if (b->lb.lbStyle == BS_SOLID)
-    return QBrush(QColor(ColourToRgb(ColourResolve(d, b->lb.lbColor))));
+    return QBrush(QColor(ColourToRgb(ColourResolve(d, SolidColour(d, b)))));
   QBrush brush(BrushCell(d, b));
   // The cell repeats from the device origin moved by the brush origin.
   brush.setTransform(QTransform::fromTranslate(d->st.brushOrg.x, d->st.brushOrg.y));
@@ -240,7 +245,7 @@ std::function<QRgb(int, int)> kp::DcBrushSampler(Dc* d, HGDIOBJ h) {
   GdiBrush* b = BrushOf(h);
   if (!b || b->lb.lbStyle == BS_NULL) return [](int, int) { return QRgb(0xFF000000u); };
   if (b->lb.lbStyle == BS_SOLID) {
-    QRgb c = ColourToRgb(ColourResolve(d, b->lb.lbColor));
+    QRgb c = ColourToRgb(ColourResolve(d, SolidColour(d, b)));
     return [c](int, int) { return c; };
   }
   QImage cell = BrushCell(d, b);

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "layers/fdl.h"
+#include "layers/grid_levels.h"
 #include "layers/grx.h"
+#include "library/palette.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/testing/answers.h"
@@ -138,6 +143,129 @@ TEST_F(GridColoursDialog, RangeTextGivesTheLevelsAndBadTextStaysInTextMode) {
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(grid_->levels[i], 10.0f * i) << i;
   EXPECT_EQ(grid_->levelsEdited, 1);
   EXPECT_EQ(entry_.secondChanged, 1);
+}
+
+// Levels saved through the save dialog: its title, filters and ".lvl" added to a bare name;
+// the file reads back to the same levels (a UTM-sized level too), and becomes the grid's.
+// Cancel and a file that cannot be written leave the grid's levels file as it was.
+TEST_F(GridColoursDialog, SavedLevelsReadBackAndBecomeTheGridsFile) {
+  for (int i = 0; i < 15; ++i) grid_->levels[i] = 5010600.0f + 2.5f * float(i);
+  TestAnswerFileDialog({(root_ / "saved").string()});
+  const std::string saved = (root_ / "saved.lvl").string();
+  TestAnswerMessageBox(IDOK, saved);
+  ASSERT_TRUE(GrxSaveLevels(map_, grid_));
+  const TestFileDialogSeen& seen = TestFileDialogsSeen().back();
+  EXPECT_TRUE(seen.save);
+  EXPECT_EQ(seen.title, "Specify .lvl File in Which to Save Data Levels");
+  EXPECT_NE(seen.filter.find("*.lvl"), std::string::npos);
+  EXPECT_EQ(TestLastMessageBoxes().back().caption, "Data levels saved to...");
+  EXPECT_STREQ(grid_->levelsFile, saved.c_str());
+  std::ifstream in(saved);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(text.substr(0, text.find('\n')), "!15 data levels for 16 colours for g.flt");
+  float back[kGrxMaxLevels];
+  ASSERT_TRUE(PalReadLevelsFile(saved.c_str(), 16, back));
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(back[i], grid_->levels[i]) << i;
+
+  TestAnswerFileDialog({});
+  EXPECT_FALSE(GrxSaveLevels(map_, grid_));
+  TestAnswerFileDialog({(root_ / "no such folder" / "x.lvl").string()});
+  TestAnswerMessageBox(IDOK, std::string("could not be written"));
+  EXPECT_FALSE(GrxSaveLevels(map_, grid_));
+  EXPECT_STREQ(grid_->levelsFile, saved.c_str());
+}
+
+// In the dialog: levels typed as text enable "&Save"; saving names the file, disables "&Save"
+// again and marks the levels changed, so OK commits the saved file.
+TEST_F(GridColoursDialog, SaveInTheDialogKeepsTheTypedLevelsInTheirFile) {
+  std::string typed;
+  for (int i = 1; i < 16; ++i) typed += std::to_string(i * 7) + "\r\n";
+  const std::string saved = (root_ / "typed.lvl").string();
+  TestAnswerFileDialog({saved});
+  TestAnswerMessageBox(IDOK, saved);
+  TestScriptDialog(IDD_GRID_COLOURS,
+                   TestDialogScript()
+                       .Call([](HWND dlg) {
+                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_LEVELS_SAVE)));
+                       })
+                       .Press(IDC_GC_INDIVIDUAL)
+                       .SetText(IDC_GC_TEXT, typed)
+                       .Press(IDOK)
+                       .Press(IDC_GC_LEVELS_SAVE)
+                       .Call([](HWND dlg) {
+                         char name[80];
+                         GetDlgItemText(dlg, IDC_GC_LEVELS_NAME, name, sizeof name);
+                         EXPECT_STREQ(name, "typed.lvl");
+                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_GC_LEVELS_SAVE)));
+                       })
+                       .Press(IDOK));
+  ASSERT_TRUE(EditGridColours(map_, &entry_));
+  EXPECT_STREQ(grid_->levelsFile, saved.c_str());
+  EXPECT_EQ(grid_->levelsEdited, 0);
+  EXPECT_EQ(entry_.secondChanged, 1);
+  float back[kGrxMaxLevels];
+  ASSERT_TRUE(PalReadLevelsFile(saved.c_str(), 16, back));
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(back[i], float((i + 1) * 7)) << i;
+}
+
+// The mouse over the histogram's bars names the colour class under it with its two levels
+// ("..." beyond the first and the last) and the units; the text changes only with the class,
+// and leaving the histogram forgets it.
+TEST_F(GridColoursDialog, TheMouseOverTheHistogramReadsOutTheClassUnderIt) {
+  auto readout = [](HWND dlg) {
+    char text[120];
+    GetDlgItemText(dlg, IDC_GC_READOUT, text, sizeof text);
+    return std::string(text);
+  };
+  // The dialog point over the middle of class i's bar.
+  auto over = [this](HWND dlg, int i) {
+    HWND histogram = GetDlgItem(dlg, IDC_GC_HISTOGRAM);
+    RECT r;
+    GetClientRect(histogram, &r);
+    int left, width;
+    GrxClassGeometry(16, grid_->levels, r.right - 4, i, &left, &width);
+    POINT p{left + width / 2, r.bottom / 2};
+    MapWindowPoints(histogram, dlg, &p, 1);
+    return p;
+  };
+  auto move = [](HWND dlg, POINT p) { TestInjectMouse(dlg, WM_MOUSEMOVE, p.x, p.y); };
+  std::vector<std::string> seen;
+  TestScriptDialog(IDD_GRID_COLOURS,
+                   TestDialogScript()
+                       .Call([&](HWND dlg) {
+                         EXPECT_EQ(readout(dlg),
+                                   "<<<move cursor in histogram above to see values>>");
+                         move(dlg, over(dlg, 2));
+                       })
+                       .Call([&](HWND dlg) {
+                         seen.push_back(readout(dlg));
+                         SetDlgItemText(dlg, IDC_GC_READOUT, "unchanged");
+                         move(dlg, over(dlg, 2));  // the same class: not written again
+                       })
+                       .Call([&](HWND dlg) {
+                         seen.push_back(readout(dlg));
+                         move(dlg, over(dlg, 0));
+                       })
+                       .Call([&](HWND dlg) {
+                         seen.push_back(readout(dlg));
+                         move(dlg, over(dlg, 15));
+                       })
+                       .Call([&](HWND dlg) {
+                         seen.push_back(readout(dlg));
+                         move(dlg, POINT{2, 2});  // outside the histogram
+                       })
+                       .Call([&](HWND dlg) { move(dlg, over(dlg, 15)); })
+                       .Call([&](HWND dlg) { seen.push_back(readout(dlg)); })
+                       .Press(IDCANCEL));
+  EXPECT_FALSE(EditGridColours(map_, &entry_));
+  const std::vector<std::string> expected = {
+      "Colour   3,  Level=[             20 ,             30 ] (nT)",
+      "unchanged",
+      "Colour   1,  Level=[            ... ,             10 ] (nT)",
+      "Colour  16,  Level=[            150 ,            ... ] (nT)",
+      "Colour  16,  Level=[            150 ,            ... ] (nT)",
+  };
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(GridColoursDialog, CompositesAreRefused) {

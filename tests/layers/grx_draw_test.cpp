@@ -205,8 +205,9 @@ TEST_F(GrxDrawTest, AZoomReadsOnlyTheVisibleCells) {
 }
 
 // Cells smaller than a pixel, in every storage form, with undefined cells and gaps between
-// cells: merging neighbours and leaving out what the next cell or line paints over gives the
-// same pixels as one fill per cell in storage order.
+// cells: merging neighbours, leaving out what the next cell or line paints over and setting
+// lines of pixel-sized cells as rows of pixels give the same pixels as one fill per cell in
+// storage order, with the shared palette or without.
 TEST_F(GrxDrawTest, ShortcutsDrawTheSamePixelsAsOneFillPerCell) {
   Write("scan.bin", ReadAll(kData + "scan.bin"));
   Write("sixteen.rgb", ReadAll(kData + "sixteen.rgb"));
@@ -252,6 +253,76 @@ TEST_F(GrxDrawTest, ShortcutsDrawTheSamePixelsAsOneFillPerCell) {
     Draw(e);
     EXPECT_TRUE(out_.Pixels() == reference);
     EXPECT_LE(GrxLastDrawCounts().fills, each);
+    EXPECT_GT(out_.Ink().count, 0);
+    // Without the shared palette the brushes and rows take the grid's colours themselves.
+    MapDeletePalette();
+    Draw(e);
+    EXPECT_TRUE(out_.Pixels() == reference);
+  }
+}
+
+// A composite in RGB or CMY, a band absent, cells with one band or all three undefined, in
+// storage forms and cell sizes from several pixels to a fraction of one: lines set as rows of
+// pixels and cells merged or left out give the same pixels as one fill per cell.
+TEST_F(GrxDrawTest, CompositeShortcutsDrawTheSamePixelsAsOneFillPerCell) {
+  std::string bands[3];
+  long painted = 0;
+  for (int i = 0; i < 1200; ++i) {
+    unsigned char v[3] = {(unsigned char)(i * 37 % 256), (unsigned char)((i * 91 + 17) % 256),
+                          (unsigned char)((i * 53 + 5) % 256)};
+    if (i % 29 == 3) v[0] = v[1] = v[2] = 0;  // a gap
+    if (i % 13 == 5) v[1] = 0;                // painted all the same
+    for (int b = 0; b < 3; ++b) bands[b] += char(v[b]);
+    painted += (v[0] || v[1] || v[2]) ? 1 : 0;
+  }
+  for (int b = 0; b < 3; ++b) Write("band" + std::to_string(b) + ".bin", bands[b]);
+  struct Case {
+    const char* composite;
+    const char* store;
+    float width, height, scale;
+    bool pixelSized;
+  } cases[] = {
+      {"rgb band0.bin band1.bin band2.bin", "LL, row, 1, U, 0", 10, 10, 10000, false},
+      {"cmy band0.bin band1.bin band2.bin", "UR, col, 1, U, 0", 10, 10, 10000, false},
+      {"rgb band0.bin band1.bin band2.bin", "LL, row, 1, U, 0", 10, 10, 100000, true},
+      {"cmy band0.bin band1.bin band2.bin", "UR, row, 1, U, 0", 10, 10, 60000, true},
+      {"rgb band0.bin none band2.bin", "LR, col, 1, U, 0", 10, 10, 30000, true},
+      {"cmy band0.bin band1.bin band2.bin", "UL, col, 1, U, 0", 10, 10, 45000, true},
+      {"rgb band0.bin band1.bin none", "UL, row, 1, U, 0", 1.04f, 2.06f, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.composite) + " " + c.store + " " + std::to_string(c.scale));
+    const bool right = c.store[1] == 'R', upper = c.store[0] == 'U';
+    char place[200];
+    std::snprintf(place, sizeof place, "Origin=%.9g, %.9g\nCellSize=%.9g, %.9g\n",
+                  500000 + (right ? 30 * c.width : 0), 5000000 + (upper ? 40 * c.height : 0),
+                  c.width, c.height);
+    std::string path =
+        Write("image.grx", std::string("[GridFile]\nComposite=") + c.composite +
+                               "\nGridStore=" + c.store + "\nGridSize=30, 40\n" + place +
+                               "Undefined=0\nUTMZone=18\n[Display]\n"
+                               "Legend=none\n");
+    FdlEntry* e = List(path);
+    ASSERT_NE(e, nullptr);
+    MapScale s;
+    s.scale = c.scale;
+    s.worldX = 499999, s.worldY = 4999999;
+    s.clipXmin = 499999, s.clipXmax = 500500, s.clipYmin = 4999999, s.clipYmax = 5000500;
+    MapSetScale(&s);
+    GrxSetDrawShortcuts(FALSE);
+    Draw(e);
+    const long long each = GrxLastDrawCounts().fills;
+    const bool bandAbsent = std::strstr(c.composite, "none") != nullptr;
+    if (!bandAbsent) {
+      EXPECT_EQ(each, painted);
+    }
+    const std::vector<COLORREF> reference = out_.Pixels();
+    GrxSetDrawShortcuts(TRUE);
+    Draw(e);
+    EXPECT_TRUE(out_.Pixels() == reference);
+    if (c.pixelSized) {
+      EXPECT_LT(GrxLastDrawCounts().fills * 10, each);  // rows, not cells
+    }
     EXPECT_GT(out_.Ink().count, 0);
   }
 }

@@ -280,3 +280,69 @@ TEST(GdiRaster, SolidPatternCopiesAgreeWithTheGeneralPath) {
     EXPECT_TRUE(pictures[0] == pictures[1]);
   }
 }
+
+// The DC brush paints in its DC's own colour, set per call: by the fast fill, the general
+// path, the shapes and a metafile alike, through the selected palette, kept by SaveDC.
+TEST(GdiRaster, TheDcBrushPaintsInItsDcsOwnColour) {
+  auto paint = [](HDC dc, HPALETTE palette) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DC_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    HPALETTE oldPalette = SelectPalette(dc, palette, FALSE);
+    const COLORREF colours[] = {RGB(200, 10, 10), RGB(10, 150, 10), PALETTEINDEX(1)};
+    for (int i = 0; i < 3; ++i) {
+      SetDCBrushColor(dc, colours[i]);
+      PatBlt(dc, 10 * i, 0, 10, 10, PATCOPY);
+    }
+    SaveDC(dc);
+    SetDCBrushColor(dc, RGB(0, 0, 220));
+    RECT r{0, 10, 10, 20};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    Rectangle(dc, 10, 10, 21, 21);
+    RestoreDC(dc, -1);
+    PatBlt(dc, 20, 10, 10, 10, PATCOPY);  // the palette entry again
+    SelectPalette(dc, oldPalette, FALSE);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, old);
+  };
+  PALETTEENTRY entries[2] = {{0, 0, 0, 0}, {250, 200, 0, 0}};
+  LOGPALETTE* lp = static_cast<LOGPALETTE*>(operator new(sizeof(LOGPALETTE) + 8));
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 2;
+  std::memcpy(lp->palPalEntry, entries, sizeof entries);
+  HPALETTE palette = CreatePalette(lp);
+  operator delete(lp);
+
+  MemoryDc fast(30, 20), general(30, 20), played(30, 20);
+  EXPECT_EQ(GetDCBrushColor(fast.dc), RGB(255, 255, 255));
+  paint(fast.dc, palette);
+  EXPECT_EQ(fast.DevicePixel(5, 5), RGB(200, 10, 10));
+  EXPECT_EQ(fast.DevicePixel(15, 5), RGB(10, 150, 10));
+  EXPECT_EQ(fast.DevicePixel(25, 5), RGB(250, 200, 0));
+  EXPECT_EQ(fast.DevicePixel(5, 15), RGB(0, 0, 220));
+  EXPECT_EQ(fast.DevicePixel(15, 15), RGB(0, 0, 220));
+  EXPECT_EQ(fast.DevicePixel(25, 15), RGB(250, 200, 0));
+  EXPECT_EQ(GetDCBrushColor(general.dc), RGB(255, 255, 255));  // each DC has its own
+
+  GdiSetCallSink(general.dc, [](const GdiCall&) {});
+  paint(general.dc, palette);
+  GdiSetCallSink(general.dc, nullptr);
+  EXPECT_TRUE(general.Pixels() == fast.Pixels());
+
+  HDC meta = CreateMetaFile(nullptr);
+  paint(meta, palette);
+  HMETAFILE mf = CloseMetaFile(meta);
+  ASSERT_TRUE(PlayMetaFile(played.dc, mf));
+  EXPECT_TRUE(played.Pixels() == fast.Pixels());
+  DeleteMetaFile(mf);
+
+  EXPECT_TRUE(DeleteObject(GetStockObject(DC_BRUSH)));  // stock: still there
+  EXPECT_EQ(SetDCBrushColor(fast.dc, RGB(1, 2, 3)), COLORREF(PALETTEINDEX(1)));
+  EXPECT_EQ(SetDCBrushColor(nullptr, RGB(1, 2, 3)), CLR_INVALID);
+  MemoryDc mono(4, 4, true);
+  SelectObject(mono.dc, GetStockObject(DC_BRUSH));
+  SetDCBrushColor(mono.dc, RGB(20, 20, 20));
+  PatBlt(mono.dc, 0, 0, 4, 4, PATCOPY);
+  EXPECT_EQ(mono.DevicePixel(1, 1), RGB(0, 0, 0));
+  SelectObject(mono.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(palette);
+}

@@ -20,6 +20,7 @@
 #include "layers/fdl.h"
 #include "layers/grx.h"
 #include "platform/gdi.h"
+#include "platform/gdi_record.h"
 #include "platform/messages.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
@@ -162,6 +163,45 @@ TEST(GridLegendFigures, ColourBarProbedByPixels) {
     LegendDrawGridLayer(nullptr, m.dc, RECT{0, 120, 100, 0}, &g);
     EXPECT_EQ(m.DevicePixel(10, 60), RGB(1, 2, 3));
   }
+}
+
+// ESC over the map window while the ternary triangle fills ends the filling after the row
+// it was pressed in, and the map's title comes back; on paper the rows are not polled. Quick
+// draw fills 10 rows on the screen, 50 on paper.
+TEST(GridLegendFigures, EscapeEndsTheTernaryTriangleAfterItsRow) {
+  TestResetWindows();
+  HWND map = TestMakeMapWindow();
+  ASSERT_NE(map, nullptr);
+  SetWindowText(map, "the map");
+  GridLayer g;
+  g.fileCount = 3;
+  for (int i = 0; i < 3; ++i) std::snprintf(g.bandFiles[i], kGrxPathSize, "band%d.byt", i);
+  LegendInitGridLayout(&g);
+  ASSERT_TRUE(GrxHasThreeBands(g));
+  // The small triangles filled, with ESC pressed over the map at the first when asked.
+  auto triangles = [&](HWND window, bool escape) {
+    MemoryDc m(200, 200);
+    YUp(m);
+    long filled = 0;
+    GdiSetCallSink(m.dc, [&](const GdiCall& c) {
+      if (c.name != "Polygon") return;
+      if (filled++ == 0 && escape) PostMessage(map, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    LegendDrawGridLayer(window, m.dc, RECT{0, 200, 200, 0}, &g);
+    GdiSetCallSink(m.dc, nullptr);
+    TestPumpMessages();
+    return filled;
+  };
+  EXPECT_EQ(triangles(map, false), 50 * 50);
+  EXPECT_EQ(triangles(map, true), 50 + 49);  // the bottom row: 50 up, 49 down
+  char title[40];
+  GetWindowText(map, title, sizeof title);
+  EXPECT_STREQ(title, "the map");
+  EXPECT_EQ(triangles(nullptr, true), 50 * 50);
+  g.legendLayout.quickDraw = 1;
+  EXPECT_EQ(triangles(map, false), 10 * 10);
+  EXPECT_EQ(triangles(nullptr, false), 50 * 50);
+  TestResetWindows();
 }
 
 TEST(GridLegendPlace, RecordedAsTheWorldRectangleOfTheClientArea) {
