@@ -320,6 +320,13 @@ TEST_F(PickObjectsTest, OptionsDialogKeepsNoPickAndReadsTheFraction) {
                          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_PICK_POINT)));
                        })
                        .SetText(IDC_PICK_FRACTION, "2.5")
+                       .Call([](HWND dlg) { SetFocus(GetDlgItem(dlg, IDC_PICK_FRACTION)); })
+                       // Enter moves on to the next field; it does not close the dialog.
+                       .Key(VK_RETURN)
+                       .Call([](HWND dlg) {
+                         EXPECT_TRUE(IsWindowVisible(dlg));
+                         EXPECT_NE(GetFocus(), GetDlgItem(dlg, IDC_PICK_FRACTION));
+                       })
                        .Press(IDOK));
   EXPECT_EQ(MapPickOptions(map_), 0);
   EXPECT_EQ(Options().rightButtonPickMode, kPickNone);
