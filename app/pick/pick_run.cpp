@@ -48,9 +48,9 @@ std::set<std::pair<std::string, LONG>> g_consents;
 bool UserAllowsRun(HWND window, LONG layerId, const std::string& program,
                    const std::string& arguments) {
   if (g_consents.count({program, layerId})) return true;
-  char text[2 * MAX_PATH + 16];
-  std::snprintf(text, sizeof text, "Run %s %s ?", program.c_str(), arguments.c_str());
-  if (MessageBox(window, text, MsgGetProgramCaption(),
+  // Whole, however long: the user is asked about exactly what would run.
+  const std::string text = "Run " + program + " " + arguments + " ?";
+  if (MessageBox(window, text.c_str(), MsgGetProgramCaption(),
                  MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
     return false;
   g_consents.insert({program, layerId});

@@ -133,6 +133,11 @@ TEST_F(PickRunTest, ProgramsRunAsArgumentVectorsAfterOneQuestionPerProgramAndLay
   EXPECT_EQ(Pick("[r]tool", 8), 0);
   EXPECT_EQ(launches_.size(), 2u);
   EXPECT_EQ(TestLastMessageBoxes().size(), 2u);
+  // However long the arguments, the question shows all of them.
+  const std::string longArgument(3000, 'x');
+  TestAnswerMessageBox(IDNO, "Run " + tool + " " + longArgument + " end ?");
+  EXPECT_EQ(Pick("[r]tool " + longArgument + " end", 9), 0);
+  EXPECT_EQ(TestLastMessageBoxes().size(), 3u);
   // A program that did not start is no success.
   PlatformRecordLaunches(&launches_, {LaunchResult::kNotStarted, 0});
   EXPECT_EQ(Pick("[r]tool"), 0);
