@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -301,9 +302,16 @@ void LbFitTabsAndExtent(HWND list) {
   }
   std::vector<int> tabStops;
   if (widest > 0) {
-    int stop = MulDiv(widest + 2 * metrics.tmAveCharWidth, 4, LOWORD(GetDialogBaseUnits()));
+    // A list box counts its tab stops in quarters of its own font's average character width
+    // (measured over the alphabet, as dialog units are), not the system font's: converted by
+    // GetDialogBaseUnits, the stop fell short of the names when the list's font is smaller.
+    SIZE alphabet{};
+    GetTextExtentPoint(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
+    const int unit = alphabet.cx > 0 ? int(alphabet.cx) : 52 * LOWORD(GetDialogBaseUnits());
+    const int pixels = widest + 2 * metrics.tmAveCharWidth;
+    int stop = int((std::int64_t(pixels) * 4 * 52 + unit - 1) / unit);  // rounded up
     SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
-    tabStops.push_back(widest + 2 * metrics.tmAveCharWidth);
+    tabStops.push_back(pixels);
   }
   int widestTabbed = 0;
   for (const std::string& text : items) {

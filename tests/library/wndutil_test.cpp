@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/testing/commdlg.h"
 #include "platform/testing/driver.h"
 #include "platform/user.h"
@@ -48,6 +53,42 @@ TEST(WndUtilTest, KeyPeekTakesOneKeyboardMessage) {
   EXPECT_TRUE(WndPeekKeyDown(w, VK_ESCAPE));
   EXPECT_FALSE(WndPeekKeyDown(w, VK_ESCAPE));  // 'A' was taken
   EXPECT_FALSE(WndPeekKeyDown(w, VK_ESCAPE));  // nothing left
+  TestResetWindows();
+}
+
+// The fitted tab stop lies past the widest name in the list's own font, however small that
+// font is beside the system font: every value starts in one column.
+TEST(WndUtilTest, FittedTabStopClearsTheWidestNameInTheListsFont) {
+  TestResetWindows();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "TestFitTabs";
+  RegisterClass(&wc);
+  HWND top = CreateWindow("TestFitTabs", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 200,
+                          nullptr, nullptr, nullptr, nullptr);
+  HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, 0, 0, 480, 150,
+                           top, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  HFONT small = CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Liberation Sans");
+  SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
+  for (const char* line : {"WWWWWWWWWWWWWWWWWWWW:\tX", "i:\tX", "MMMMMMMMMMMMMMM:\tX"})
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+  LbFitTabsAndExtent(list);
+  TestPumpMessages();
+  TestImage img = TestCaptureWindow(list);
+  std::vector<int> lastInk;
+  for (int i = 0; i < 3; ++i) {
+    RECT r;
+    ASSERT_EQ(SendMessage(list, LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)), LB_OKAY);
+    int last = -1;
+    for (int y = r.top; y < r.bottom && y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (GetRValue(img.ColourAt(x, y)) < 128) last = std::max(last, x);
+    lastInk.push_back(last);
+  }
+  EXPECT_GT(lastInk[0], 0);
+  EXPECT_NEAR(lastInk[1], lastInk[0], 1);
+  EXPECT_NEAR(lastInk[2], lastInk[0], 1);
+  DeleteObject(small);
   TestResetWindows();
 }
 
