@@ -289,8 +289,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   }
   if (!WndFind(hwnd)) return FALSE;
   w->style |= WS_VISIBLE;
-  // What lies beneath a transparent window may have changed while it was hidden.
-  if (!wasVisible && (w->exStyle & WS_EX_TRANSPARENT)) PaintInvalidateAll(w, true);
+  // A hidden window was not painted, and what lies beneath a transparent one may have
+  // changed meanwhile: shown again, it paints anew.
+  if (!wasVisible) PaintInvalidateAll(w, true);
   WndApplyVisibility(w);
   bool activate = !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE &&
                   cmd != SW_SHOWMINNOACTIVE && cmd != SW_MINIMIZE;

@@ -1,4 +1,6 @@
 // Painting: update regions, one WM_PAINT per window, erasing, and the back buffer's pixels.
+#include <algorithm>
+
 #include "platform/gdi.h"
 #include "tests/support/window_log.h"
 
@@ -144,6 +146,30 @@ TEST_F(PaintFixture, PaintingCanBeRecordedCallByCall) {
   InvalidateRect(h, nullptr, FALSE);
   TestPumpMessages();
   EXPECT_EQ(calls.size(), before);
+}
+
+// A window is not painted while hidden: shown again (SW_SHOWNA too), it paints anew, whatever
+// its styles.
+TEST_F(PaintFixture, AWindowShownAgainPaintsAgain) {
+  HWND top = TopLevel();
+  HWND child = Child(top, 3, 0, 0, 30, 30);
+  TestPumpMessages();
+  for (int show : {SW_SHOWNA, SW_SHOWNORMAL}) {
+    ShowWindow(child, SW_HIDE);
+    TestPumpMessages();
+    g_paints.clear();
+    ShowWindow(child, show);
+    TestPumpMessages();
+    EXPECT_EQ(std::count_if(g_paints.begin(), g_paints.end(),
+                            [](const PaintSeen& p) { return p.rcPaint.right == 30; }),
+              1)
+        << show;
+  }
+  // Shown while visible already, it is not painted again.
+  g_paints.clear();
+  ShowWindow(child, SW_SHOWNA);
+  TestPumpMessages();
+  EXPECT_TRUE(g_paints.empty());
 }
 
 TEST_F(PaintFixture, TransparentChildPaintsOverItsParentsPixels) {
