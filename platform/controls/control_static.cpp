@@ -176,6 +176,13 @@ class StaticWidget : public QWidget {
       if (WndRecord* r = WndFind(hwnd_)) QPainter(this).drawImage(0, 0, r->buffer);
       return;
     }
+    // A text static its owner draws into (a histogram, a preview) shows that drawing until
+    // its text is set again.
+    WndRecord* r = WndFind(hwnd_);
+    if (r && r->drawnThroughDc && !r->buffer.isNull()) {
+      QPainter(this).drawImage(0, 0, r->buffer);
+      return;
+    }
     PaintText(kind);
   }
 
@@ -267,6 +274,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // The same text again repaints nothing (dialogs reset their labels at every step).
       WndRecord* r = WndFind(hwnd);
       if (r && r->text == (lParam ? reinterpret_cast<LPCSTR>(lParam) : "")) return TRUE;
+      if (r) r->drawnThroughDc = false;
       LRESULT res = DefWindowProc(hwnd, msg, wParam, lParam);
       RequestRepaint(CtlWidget(hwnd));
       return res;
@@ -287,6 +295,9 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ENABLE: Repaint(hwnd); return 0;
+    // A static paints all of itself; erasing its buffer would only wipe what its owner drew
+    // into it before the static's own paint came.
+    case WM_ERASEBKGND: return 1;
     case WM_LBUTTONDOWN:
       if (CtlStyle(hwnd) & SS_NOTIFY) CtlNotify(hwnd, STN_CLICKED);
       return 0;

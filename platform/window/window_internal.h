@@ -91,6 +91,7 @@ struct WndRecord {
   QRegion update;  // client co-ordinates
   bool erasePending = false;
   bool inPaint = false;
+  bool drawnThroughDc = false;  // drawn into through GetDC (a static shows it until new text)
   // The widget that shows the window: the standard WndPeer or a factory's widget. For a
   // top-level window it is the top-level widget; `clientWidget` receives input and shows the
   // buffer (the same widget for children).

@@ -231,6 +231,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     return 1;
   }
   DropWindowDc(w, dc);
+  w->drawnThroughDc = true;
   ShowPixels(w, ClientQRect(w));
   return 1;
 }

@@ -2,6 +2,10 @@
 // scroll bars: their state messages and the notifications their parents hear.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -176,6 +180,26 @@ TEST_F(Controls, StaticsHoldTextAndPaintFrames) {
   DeleteObject(red);
   ReleaseDC(frame, dc);
   EXPECT_EQ(TestCaptureWindow(frame).ColourAt(20, 10), RGB(255, 0, 0));
+}
+
+// A text static drawn into by its owner (a histogram in an empty label) shows the drawing,
+// also after its own paint came later, until its text is set again.
+TEST_F(Controls, ATextStaticShowsWhatItsOwnerDrewIntoIt) {
+  HWND label = Make("STATIC", SS_LEFT, 43, "");
+  TestPumpMessages();
+  HDC dc = GetDC(label);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT bar = {1, 1, 40, 19};
+  FillRect(dc, &bar, red);
+  DeleteObject(red);
+  ReleaseDC(label, dc);
+  InvalidateRect(label, nullptr, TRUE);  // its own paint, erasing, comes after
+  TestPumpMessages();
+  auto shown = [label] { return kp::WndFind(label)->peer->grab().toImage().pixelColor(20, 10); };
+  EXPECT_EQ(shown(), QColor(255, 0, 0));
+  SetWindowText(label, "Text");
+  TestPumpMessages();
+  EXPECT_NE(shown(), QColor(255, 0, 0));
 }
 
 TEST_F(Controls, ScrollBarControlsKeepRangeAndPosition) {
