@@ -90,7 +90,7 @@ class BandLines {
   FILE* f_;
   const GridLayer& g_;
   long length_, lines_, perBlock_ = 1;
-  long next_ = 0;          // the first line not yet read
+  long next_ = 0;           // the first line not yet read
   long have_ = 0, at_ = 0;  // lines in the block, and the next one handed out
   bool failed_ = false;
   std::vector<float> block_;
@@ -253,10 +253,9 @@ BOOL GrxScanRange(GridLayer* g, BOOL* complete) {
   float uLow, uHigh;
   UndefinedInterval(g->undefined, &uLow, &uHigh);
   BOOL cancelled = FALSE;
-  BOOL ok = ForEachLine(g, Program().mapWindow, "Scanning grid file for [min,max]...",
-                        &cancelled, [&](const float* v, long n) {
-                          WidenRange(v, n, uLow, uHigh, &g->range[0], &g->range[1]);
-                        });
+  BOOL ok = ForEachLine(
+      g, Program().mapWindow, "Scanning grid file for [min,max]...", &cancelled,
+      [&](const float* v, long n) { WidenRange(v, n, uLow, uHigh, &g->range[0], &g->range[1]); });
   if (complete) *complete = ok && !cancelled;
   return ok;
 }
