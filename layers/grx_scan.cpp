@@ -47,7 +47,7 @@ void UndefinedInterval(float undefined, float* low, float* high) {
 class BandLines {
  public:
   BandLines(FILE* f, const GridLayer& g)
-      : f_(f), g_(g), length_(GrxLineLength(g)), lines_(GrxLineCount(g)) {
+      : f_(f), g_(g), length_(std::max(1L, GrxLineLength(g))), lines_(GrxLineCount(g)) {
     perBlock_ = std::max(1L, kBlockBytes / (length_ * long(sizeof(float))));
     perBlock_ = std::min(perBlock_, std::max(1L, lines_));
     try {
