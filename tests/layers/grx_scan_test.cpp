@@ -118,9 +118,9 @@ class GrxScanTest : public TempTreeTest {
 // tail), columns as lines, interleaved bands, a grid of one value per line.
 TEST_F(GrxScanTest, ScansOfManyBlocksCountEveryValueAsOneByOne) {
   const Layout layouts[] = {
-      {"rows", 300, 2000, false, 1, 1},    {"odd rows", 301, 1999, false, 1, 1},
-      {"columns", 1500, 301, true, 1, 1},  {"interleaved", 257, 1200, false, 3, 2},
-      {"last band", 64, 100, true, 4, 4},  {"one a line", 1, 5000, false, 1, 1},
+      {"rows", 300, 2000, false, 1, 1},   {"odd rows", 301, 1999, false, 1, 1},
+      {"columns", 1500, 301, true, 1, 1}, {"interleaved", 257, 1200, false, 3, 2},
+      {"last band", 64, 100, true, 4, 4}, {"one a line", 1, 5000, false, 1, 1},
   };
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
@@ -178,7 +178,8 @@ TEST_F(GrxScanTest, StoredIntegersAreConvertedAndTransformed) {
       e.Add(v == -9999 ? -9999.0f : 0.5f + 0.01f * float(v), 0, 100);
     }
     GridLayer g;
-    g.columns = std::int16_t(columns), g.rows = std::int16_t(rows), g.valueBytes = 2, g.valueType = kGrxS16;
+    g.columns = std::int16_t(columns), g.rows = std::int16_t(rows), g.valueBytes = 2,
+    g.valueType = kGrxS16;
     g.motorola = motorola, g.undefined = -9999;
     g.transformScale = 0.01f, g.transformOffset = 0.5f;
     std::snprintf(g.bandFiles[0], kGrxPathSize, "%s", Write("ints.bin", bytes).c_str());
