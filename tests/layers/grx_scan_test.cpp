@@ -178,8 +178,8 @@ TEST_F(GrxScanTest, StoredIntegersAreConvertedAndTransformed) {
       e.Add(v == -9999 ? -9999.0f : 0.5f + 0.01f * float(v), 0, 100);
     }
     GridLayer g;
-    g.columns = std::int16_t(columns), g.rows = std::int16_t(rows), g.valueBytes = 2,
-    g.valueType = kGrxS16;
+    g.columns = std::int16_t(columns), g.rows = std::int16_t(rows);
+    g.valueBytes = 2, g.valueType = kGrxS16;
     g.motorola = motorola, g.undefined = -9999;
     g.transformScale = 0.01f, g.transformOffset = 0.5f;
     std::snprintf(g.bandFiles[0], kGrxPathSize, "%s", Write("ints.bin", bytes).c_str());
