@@ -1,13 +1,14 @@
 // The grid layer over a 4000 x 4000 float grid (64 MB, 32 colours) and a three-band byte
 // composite of the same size, from the page cache: drawing at full extent into a 1600 x 1200
 // back buffer, a 100-times zoom into a corner, the composite ten times closer, the range scan
-// and the histogram, each beside
-// its floor (reading the file and classifying with std::upper_bound into bytes; reading it in
-// 1 MB blocks). The peak RSS increase of each run is reported as "rss_kb".
+// and the histogram, each beside its floor (reading the file and classifying with
+// std::upper_bound into bytes; reading it in 1 MB blocks, paired with each scan in the same
+// iteration). The peak RSS increase of each run is reported as "rss_kb".
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,32 +183,64 @@ void DrawCompositeZoom(benchmark::State& state) {
 BENCHMARK(DrawCompositeZoom)->Unit(benchmark::kMillisecond);
 
 // The floor of the scans: the file read in 1 MB blocks.
+void ReadBlocks() {
+  static std::vector<char> buffer(1 << 20);
+  FILE* f = std::fopen(FloatGrid()->bandFiles[0], "rb");
+  while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size())
+    benchmark::DoNotOptimize(buffer.data());
+  std::fclose(f);
+}
+
 void BlockRead(benchmark::State& state) {
-  std::vector<char> buffer(1 << 20);
-  for (auto _ : state) {
-    FILE* f = std::fopen(FloatGrid()->bandFiles[0], "rb");
-    while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size())
-      benchmark::DoNotOptimize(buffer.data());
-    std::fclose(f);
-  }
+  for (auto _ : state) ReadBlocks();
 }
 BENCHMARK(BlockRead)->Unit(benchmark::kMillisecond);
 
-void ScanRange(benchmark::State& state) {
-  GridLayer* g = FloatGrid();
+template <typename Work>
+double Seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A scan and its floor in the same iteration, in turn first, so that load from elsewhere falls
+// on both; the time is the scan's, "ratio" the median of scan over floor.
+template <typename Scan>
+void Paired(benchmark::State& state, Scan scan) {
+  std::vector<double> scans, floors, ratios;
+  bool floorFirst = true;
+  ReadBlocks();  // its buffer is not the scan's memory
   const long before = PeakRssKb();
-  for (auto _ : state) benchmark::DoNotOptimize(GrxScanRange(g));
+  for (auto _ : state) {
+    double s = 0, f = 0;
+    if (floorFirst) f = Seconds(ReadBlocks);
+    s = Seconds(scan);
+    if (!floorFirst) f = Seconds(ReadBlocks);
+    floorFirst = !floorFirst;
+    state.SetIterationTime(s);
+    scans.push_back(s), floors.push_back(f), ratios.push_back(s / f);
+  }
+  state.counters["scan_ms"] = Median(scans) * 1e3;
+  state.counters["floor_ms"] = Median(floors) * 1e3;
+  state.counters["ratio"] = Median(ratios);
   state.counters["rss_kb"] = double(PeakRssKb() - before);
 }
-BENCHMARK(ScanRange)->Unit(benchmark::kMillisecond);
+
+void ScanRange(benchmark::State& state) {
+  Paired(state, [] { benchmark::DoNotOptimize(GrxScanRange(FloatGrid())); });
+}
+BENCHMARK(ScanRange)->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
 
 void Histogram(benchmark::State& state) {
-  GridLayer* g = FloatGrid();
-  const long before = PeakRssKb();
-  for (auto _ : state) benchmark::DoNotOptimize(GrxBuildHistogram(nullptr, g, 0, 100));
-  state.counters["rss_kb"] = double(PeakRssKb() - before);
+  Paired(state, [] { benchmark::DoNotOptimize(GrxBuildHistogram(nullptr, FloatGrid(), 0, 100)); });
 }
-BENCHMARK(Histogram)->Unit(benchmark::kMillisecond);
+BENCHMARK(Histogram)->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,20 +1,17 @@
-// The grid layer's band reader, its drawing into the map picture, and the two scans over a
-// whole band file (range and histogram). Files are read a line at a time, never whole.
+// The grid layer's band reader and its drawing into the map picture. Files are read a line at
+// a time, never whole.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "app/map/mapscale.h"
 #include "app/print/printjob.h"
-#include "app/startup/program.h"
 #include "app/view/shared_palette.h"
 #include "layers/grx.h"
 #include "layers/grx_private.h"
 #include "library/files.h"
-#include "library/progress.h"
 #include "library/wndutil.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
@@ -26,12 +23,6 @@ GrxDrawCounts g_counts;
 BOOL g_shortcuts = TRUE;
 
 BOOL HasTransform(const GridLayer& g) { return g.transformScale != 1 || g.transformOffset != 0; }
-
-BOOL ReadLine(FILE* f, const GridLayer& g, long n, float* buffer) {
-  g_counts.valuesRead += n;
-  return GrxReadValues(f, n, buffer, g.undefined, g.valueBytes, g.valueType, g.motorola,
-                       HasTransform(g), g.transformScale, g.transformOffset);
-}
 
 BOOL SeekTo(FILE* f, const GridLayer& g, int file, long line, long element) {
   ++g_counts.seeks;
@@ -49,42 +40,6 @@ void CellLogicalSize(double widthMm, double heightMm, int* w, int* h) {
   *w = std::max(1, Logical(widthMm));
   *h = std::max(1, Logical(heightMm));
   while (*w / 10.0 < widthMm && *h / 10.0 < heightMm && *w < 32767 && *h < 32767) ++*w, ++*h;
-}
-
-// The whole-file pass of the scans: the lines of the grid's band in storage order, until
-// Cancel. 1 at the end or on Cancel (cancelled then set), 0 on an open or read failure.
-template <typename Each>
-BOOL ForEachLine(GridLayer* g, HWND owner, LPCSTR caption, BOOL* cancelled, Each each) {
-  *cancelled = FALSE;
-  const long length = GrxLineLength(*g), lines = GrxLineCount(*g);
-  ProgressDialog progress;
-  ProgNew(&progress);
-  BOOL shown = ProgStart(&progress, owner, float(lines), TRUE, FALSE);
-  if (shown) {
-    ProgSetText(&progress, 0, "%s", caption);
-    ProgSetText(&progress, 1, "%s", g->bandFiles[0]);
-    ProgSetText(&progress, 2, "Grid Shape: %ld columns X %ld rows", long(g->columns),
-                long(g->rows));
-    ProgSetText(&progress, 3, "Grid Size: %s bytes",
-                grx::Grouped(FileGetSize(g->bandFiles[0])).c_str());
-  }
-  FILE* f = GrxOpenBandFile(g->bandFiles[0], *g);
-  std::unique_ptr<float[]> buffer(f ? new (std::nothrow) float[std::size_t(length)] : nullptr);
-  BOOL ok = f && buffer;
-  for (long k = 0; ok && k < lines; ++k) {
-    if (shown && ProgCheckCancel(&progress)) {
-      *cancelled = TRUE;
-      break;
-    }
-    if (g->bandCount[0] > 1 && !SeekTo(f, *g, 0, k, 0)) ok = FALSE;
-    if (ok && !ReadLine(f, *g, length, buffer.get())) ok = FALSE;
-    if (ok) each(buffer.get(), length);
-    if (shown) ProgStep(&progress, 1);
-  }
-  if (f) std::fclose(f);
-  if (shown) ProgFinish(&progress);
-  ProgDelete(&progress, 0);
-  return ok;
 }
 
 }  // namespace
@@ -614,93 +569,4 @@ int GrxDrawLayer(HDC dc, HWND window, FdlEntry* entry) {
   }
   if (entry->debug) DrawOutline(dc, g);
   return interrupted;
-}
-
-namespace {
-
-// Widens [*low, *high] by the defined finite values, four at a time in a vector register.
-void WidenRange(const float* v, long n, float undefined, float* low, float* high) {
-  using F4 = float __attribute__((vector_size(16)));
-  using I4 = std::int32_t __attribute__((vector_size(16)));
-  const F4 u = {undefined, undefined, undefined, undefined};
-  const F4 tolerance = {kGrxUndefinedTolerance, kGrxUndefinedTolerance, kGrxUndefinedTolerance,
-                        kGrxUndefinedTolerance};
-  const F4 largest = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
-  const I4 noSign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-  // Two pairs of accumulators, so that one comparison need not wait for the last.
-  F4 lo[2] = {{*low, *low, *low, *low}, {*low, *low, *low, *low}};
-  F4 hi[2] = {{*high, *high, *high, *high}, {*high, *high, *high, *high}};
-  long i = 0;
-  for (; i + 8 <= n; i += 8)
-    for (int j = 0; j < 2; ++j) {
-      F4 x;
-      std::memcpy(&x, v + i + 4 * j, sizeof x);
-      const F4 distance = F4(I4(x - u) & noSign), size = F4(I4(x) & noSign);
-      const I4 defined = (distance > tolerance) & (size <= largest);  // NaN is neither
-      lo[j] = (defined & (x < lo[j])) ? x : lo[j];
-      hi[j] = (defined & (x > hi[j])) ? x : hi[j];
-    }
-  for (int j = 0; j < 2; ++j)
-    for (int k = 0; k < 4; ++k) *low = std::min(*low, lo[j][k]), *high = std::max(*high, hi[j][k]);
-  for (; i < n; ++i) {
-    const float x = v[i];
-    if (GrxIsUndefined(x, undefined) || !(std::fabs(x) <= FLT_MAX)) continue;
-    *low = std::min(*low, x), *high = std::max(*high, x);
-  }
-}
-
-}  // namespace
-
-BOOL GrxScanRange(GridLayer* g, BOOL* complete) {
-  g->range[0] = FLT_MAX;
-  g->range[1] = -FLT_MAX;
-  BOOL cancelled = FALSE;
-  BOOL ok = ForEachLine(
-      g, Program().mapWindow, "Scanning grid file for [min,max]...", &cancelled,
-      [g](const float* v, long n) { WidenRange(v, n, g->undefined, &g->range[0], &g->range[1]); });
-  if (complete) *complete = ok && !cancelled;
-  return ok;
-}
-
-BOOL GrxBuildHistogram(HWND window, GridLayer* g, float low, float high) {
-  if (!(std::isfinite(low) && std::isfinite(high) && low < high)) return FALSE;
-  // Undefined, below and above count in three slots past the bins, so that the loop does not
-  // branch; every index is formed without casting an infinity or NaN.
-  constexpr int kUndefinedSlot = kGrxHistogramBins, kBelowSlot = kUndefinedSlot + 1,
-                kAboveSlot = kBelowSlot + 1;
-  // Four tables in turn, so that counting one value does not wait for the last.
-  constexpr std::size_t kTable = kGrxHistogramBins + 3;
-  std::vector<std::int32_t> tables(4 * kTable);
-  // The bin of v is trunc((v - low) / width); multiplying by the inverse, as numpy does, keeps
-  // the division out of the loop.
-  const double perBin = kGrxHistogramBins / (double(high) - double(low));
-  const float undefinedValue = g->undefined;
-  BOOL cancelled = FALSE;
-  BOOL ok =
-      ForEachLine(g, window, "Building histogram...", &cancelled, [&](const float* v, long n) {
-        for (long i = 0; i < n; ++i) {
-          const float x = v[i];
-          double d = (double(x) - low) * perBin;
-          d = d > 0 ? d : 0;  // NaN too
-          d = d < kGrxHistogramBins - 1 ? d : kGrxHistogramBins - 1;
-          int slot = int(d);  // not negative: the cast truncates
-          slot = x > high ? kAboveSlot : slot;
-          slot = x < low ? kBelowSlot : slot;
-          const bool undefined = std::fabs(x - undefinedValue) <= kGrxUndefinedTolerance || x != x;
-          slot = undefined ? kUndefinedSlot : slot;
-          ++tables[std::size_t(i & 3) * kTable + std::size_t(slot)];
-        }
-      });
-  std::vector<std::int32_t> slots(kTable);
-  for (std::size_t t = 0; t < 4; ++t)
-    for (std::size_t j = 0; j < kTable; ++j) slots[j] += tables[t * kTable + j];
-  if (!ok) return FALSE;
-  std::copy(slots.begin(), slots.begin() + kGrxHistogramBins, g->histogram);
-  g->undefinedCount = slots[kUndefinedSlot];
-  g->belowCount = slots[kBelowSlot];
-  g->aboveCount = slots[kAboveSlot];
-  g->histogramValid = 1;
-  g->histogramLow = low;
-  g->histogramHigh = high;
-  return TRUE;
 }
