@@ -19,7 +19,6 @@
 #include "layers/fdl.h"
 #include "library/bytes.h"
 #include "library/files.h"
-#include "library/fileview.h"
 #include "library/msg.h"
 #include "library/projection.h"
 #include "platform/gdi.h"
@@ -65,39 +64,34 @@ float F32(const std::uint8_t* b) {
 
 constexpr std::size_t kPointBytes = 1 + kBobPointRecordSize;  // tag and record
 
-// The record stream, from the file's mapped view where there is one, else read a block at a
-// time through the byte reader, never past the end of the records. Blocks are small enough to
-// stay in the cache while their records are decoded where they lie, and large enough to hold
-// the longest point record whole.
+// The record stream read a block at a time through the byte reader, never past the end of the
+// records. Blocks are small enough to stay in the cache while their records are decoded where
+// they lie, and large enough to hold the longest point record whole. (A mapped view of the
+// file was slower: mapping and unmapping its pages cost more than the copy, and the walk then
+// reads memory instead of the cache.)
 class PointBlocks {
  public:
-  PointBlocks(FileView& file, std::uint64_t end) : file_(file), end_(end) {
-    if (!file.Data()) bytes_.resize(kBlock);
-  }
+  PointBlocks(ByteSource& file, std::uint64_t end) : file_(file), end_(end), bytes_(kBlock) {}
   // The bytes from offset on; the block is refilled from there unless it holds n of them.
   // *held is how many it holds; below n when the file or the records end sooner.
   const std::uint8_t* From(std::uint64_t offset, std::size_t n, std::size_t* held) {
-    if (const std::uint8_t* data = file_.Data()) {  // end_ is within the file
-      offset = std::min(offset, end_);
-      *held = std::size_t(end_ - offset);
-      return data + offset;
-    }
     if (offset < start_ || offset - start_ + n > size_) {
-      start_ = offset;
+      start_ = offset & ~std::uint64_t(kAlign - 1);  // whole pages copy faster than parts
       size_ = 0;
       std::string why;  // a failed read leaves the record to the general reader, which reports it
       const std::size_t fill =
-          offset < end_ ? std::size_t(std::min<std::uint64_t>(kBlock, end_ - offset)) : 0;
-      if (fill && file_.ReadAt(offset, bytes_.data(), fill, "point records", &why)) size_ = fill;
+          offset < end_ ? std::size_t(std::min<std::uint64_t>(kBlock, end_ - start_)) : 0;
+      if (fill && file_.ReadAt(start_, bytes_.data(), fill, "point records", &why)) size_ = fill;
     }
-    *held = size_ - std::size_t(offset - start_);
+    const std::size_t skipped = std::size_t(offset - start_);
+    *held = size_ > skipped ? size_ - skipped : 0;
     return bytes_.data() + (offset - start_);
   }
 
  private:
-  static constexpr std::size_t kBlock = 1 << 16;
-  static_assert(kBlock > kPointBytes + 32767, "the longest point record fits in a block");
-  FileView& file_;
+  static constexpr std::size_t kBlock = 1 << 16, kAlign = 1 << 12;
+  static_assert(kBlock > kAlign + kPointBytes + 32767, "the longest point record fits in a block");
+  ByteSource& file_;
   const std::uint64_t end_;
   std::vector<std::uint8_t> bytes_;
   std::uint64_t start_ = 0;
@@ -285,7 +279,7 @@ BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
   FdlEntry* e = FdlGetEntry(index);
   const BOOL geographic = BobIsGeographic(e);
   if (!PickPointInRect(p, SearchExtent(e, geographic))) return TRUE;
-  FileView file(e->path.c_str());
+  FileByteSource file(e->path.c_str());
   if (!file.IsOpen()) return FALSE;
   const BobHeader* h = BobHeaderOf(e);
   const std::uint64_t end =
@@ -308,19 +302,10 @@ BOOL SearchLayer(HWND window, int index, const FloatPoint& p, double t2,
                      .stream = stream,
                      .end = end};
   const PointStyle* styles = BobPointStyles(e);
-  std::uint64_t first = end;
-  for (int s = 0; s < h->pointStyles; ++s)
-    if (PointStyleShown(styles[s]) && styles[s].firstPoint > 0)
-      first = std::min(first, std::uint64_t(styles[s].firstPoint));
-  file.WillRead(first, end - std::min(first, end));
   for (int s = 0; s < h->pointStyles; ++s) {
     if (CheckDrawInterrupt(window)) return FALSE;
     if (!PointStyleShown(styles[s]) || styles[s].firstPoint <= 0) continue;
     if (!SearchStyle(search, s)) return FALSE;
-    if (file.Shrank()) {  // its lost pages read as zeros: nothing found there can be trusted
-      ReportDamage(window, e, "the file was shortened while it was read");
-      return FALSE;
-    }
   }
   return TRUE;
 }
