@@ -65,10 +65,11 @@ float F32(const std::uint8_t* b) {
 constexpr std::size_t kPointBytes = 1 + kBobPointRecordSize;  // tag and record
 
 // The record stream read a block at a time through the byte reader, never past the end of the
-// records. Blocks are small enough to stay in the cache while their records are decoded where
-// they lie, and large enough to hold the longest point record whole. (A mapped view of the
-// file was slower: mapping and unmapping its pages cost more than the copy, and the walk then
-// reads memory instead of the cache.)
+// records. Blocks are small enough to stay in the core's cache while their records are
+// decoded where they lie, and large enough to hold the longest point record whole and to keep
+// the reads few. (Measured slower: a mapped view of the file, whose mapping and unmapping cost
+// more than the copy, and a second thread reading ahead, whose wake-ups cost more than the
+// overlap gained.)
 class PointBlocks {
  public:
   PointBlocks(ByteSource& file, std::uint64_t end) : file_(file), end_(end), bytes_(kBlock) {}
@@ -89,7 +90,7 @@ class PointBlocks {
   }
 
  private:
-  static constexpr std::size_t kBlock = 1 << 16, kAlign = 1 << 12;
+  static constexpr std::size_t kBlock = 1 << 18, kAlign = 1 << 12;
   static_assert(kBlock > kAlign + kPointBytes + 32767, "the longest point record fits in a block");
   ByteSource& file_;
   const std::uint64_t end_;
