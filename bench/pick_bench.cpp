@@ -186,7 +186,8 @@ void BufferedRead(benchmark::State& state, const std::string& path) {
 
 // A read of the file and a pick over it in turn, each iteration, their order swapped every
 // time: the ratio of the two is taken under the same load of the machine, which other work
-// shares. Counters: the median of each (ms) and the median of the pairs' ratios.
+// shares. Counters: the median of each (ms) and the median of the pairs' ratios; and the
+// fastest of each and their ratio, the nearest this run came to an idle machine.
 void PairedWithRead(benchmark::State& state, const std::string& path,
                     const std::function<int()>& pick) {
   using Clock = std::chrono::steady_clock;
@@ -215,6 +216,12 @@ void PairedWithRead(benchmark::State& state, const std::string& path,
   state.counters["read_ms"] = median(reads);
   state.counters["pick_ms"] = median(picks);
   state.counters["ratio"] = median(ratios);
+  if (reads.empty()) return;
+  const double fastestRead = *std::min_element(reads.begin(), reads.end());
+  const double fastestPick = *std::min_element(picks.begin(), picks.end());
+  state.counters["min_read_ms"] = fastestRead;
+  state.counters["min_pick_ms"] = fastestPick;
+  state.counters["min_ratio"] = fastestPick / fastestRead;
 }
 
 void BM_ReadPointFile(benchmark::State& state) { BufferedRead(state, Points()); }

@@ -65,32 +65,33 @@ float F32(const std::uint8_t* b) {
 constexpr std::size_t kPointBytes = 1 + kBobPointRecordSize;  // tag and record
 
 // The record stream read a block at a time through the byte reader, never past the end of the
-// records. Blocks are small enough to stay in the cache while their records are decoded where
-// they lie, and large enough to hold the longest point record whole. Bytes past the block's
-// end can be looked at as far as a record's fixed part reaches: they are only ever taken to
-// say that a record is not held whole.
+// records. Blocks are small enough to stay in the core's cache while their records are
+// decoded where they lie, and large enough to hold the longest point record whole and to keep
+// the reads few. (Measured slower: a mapped view of the file, whose mapping and unmapping cost
+// more than the copy, and a second thread reading ahead, whose wake-ups cost more than the
+// overlap gained.)
 class PointBlocks {
  public:
-  PointBlocks(ByteSource& file, std::uint64_t end)
-      : file_(file), end_(end), bytes_(kBlock + kPointBytes) {}
+  PointBlocks(ByteSource& file, std::uint64_t end) : file_(file), end_(end), bytes_(kBlock) {}
   // The bytes from offset on; the block is refilled from there unless it holds n of them.
   // *held is how many it holds; below n when the file or the records end sooner.
   const std::uint8_t* From(std::uint64_t offset, std::size_t n, std::size_t* held) {
     if (offset < start_ || offset - start_ + n > size_) {
-      start_ = offset;
+      start_ = offset & ~std::uint64_t(kAlign - 1);  // whole pages copy faster than parts
       size_ = 0;
       std::string why;  // a failed read leaves the record to the general reader, which reports it
       const std::size_t fill =
-          offset < end_ ? std::size_t(std::min<std::uint64_t>(kBlock, end_ - offset)) : 0;
-      if (fill && file_.ReadAt(offset, bytes_.data(), fill, "point records", &why)) size_ = fill;
+          offset < end_ ? std::size_t(std::min<std::uint64_t>(kBlock, end_ - start_)) : 0;
+      if (fill && file_.ReadAt(start_, bytes_.data(), fill, "point records", &why)) size_ = fill;
     }
-    *held = size_ - std::size_t(offset - start_);
+    const std::size_t skipped = std::size_t(offset - start_);
+    *held = size_ > skipped ? size_ - skipped : 0;
     return bytes_.data() + (offset - start_);
   }
 
  private:
-  static constexpr std::size_t kBlock = 1 << 16;
-  static_assert(kBlock > kPointBytes + 32767, "the longest point record fits in a block");
+  static constexpr std::size_t kBlock = 1 << 18, kAlign = 1 << 12;
+  static_assert(kBlock > kAlign + kPointBytes + 32767, "the longest point record fits in a block");
   ByteSource& file_;
   const std::uint64_t end_;
   std::vector<std::uint8_t> bytes_;
@@ -166,36 +167,50 @@ __attribute__((noinline)) bool ScanBlock(BlockScan& scan, int s, double px, doub
   std::int32_t left = scan.left;
   bool near = false;
   scan.need = 0;
-  while (left > 0) {
+  while (left > 0 && !near) {
     const std::size_t room = std::size_t(stop - b);
-    const std::int16_t length = I16(b + 15);  // may lie past the block: checked by room
-    if (b[0] != kBobTagPoint || length < 0) {
-      if (room < kPointBytes) scan.need = kPointBytes;
+    if (room < kPointBytes) {
+      scan.need = kPointBytes;
       break;
     }
+    const std::int16_t length = I16(b + 15);
+    if (b[0] != kBobTagPoint || length < 0) break;
     const std::size_t total = kPointBytes + std::size_t(length);
     if (total > room) {
-      scan.need = room < kPointBytes ? kPointBytes : total;
+      scan.need = total;
       break;
     }
-    const std::uint8_t* id = b + kPointBytes;
-    if (b[total - 1] != 0 && length > 0 && !std::memchr(id, 0, std::size_t(length))) break;
-    if (I16(b + 1) == s) {
-      float x = F32(b + 3), y = F32(b + 7);
-      if constexpr (kProject) ProjTransformXY(Program().projection, kProjForwardRadians, 1, &x, &y);
-      // As Distance2; the sum is never below either square, so one square past t2 decides.
-      const double dx = px - x, dx2 = dx * dx;
-      if (!(dx2 > t2)) {
-        const double dy = py - y, d = dx2 + dy * dy;
-        if (d <= t2) {
-          scan.d = d, scan.x = x, scan.y = y;
-          near = true;
+    if (b[total - 1] != 0 && length > 0 && !std::memchr(b + kPointBytes, 0, std::size_t(length)))
+      break;
+    // The records of a list mostly share one length. While they do, where the next one starts
+    // is known before its length is read, so the records are looked at side by side rather
+    // than one after the other; each is still checked whole, and the first that differs goes
+    // back through the checks above.
+    for (std::size_t run = room / total;;) {
+      if (I16(b + 1) == s) {
+        float x = F32(b + 3), y = F32(b + 7);
+        if constexpr (kProject)
+          ProjTransformXY(Program().projection, kProjForwardRadians, 1, &x, &y);
+        // As Distance2; the sum is never below either square, so one square past t2 decides.
+        const double dx = px - x, dx2 = dx * dx;
+        if (!(dx2 > t2)) {
+          const double dy = py - y, d = dx2 + dy * dy;
+          if (d <= t2) {
+            scan.d = d, scan.x = x, scan.y = y;
+            near = true;
+            break;
+          }
+        }
+        if (--left == 0) {
+          b += total;
           break;
         }
       }
-      --left;
+      b += total;
+      if (--run == 0 || b[0] != kBobTagPoint || I16(b + 15) != length ||
+          (length > 0 && b[total - 1] != 0))
+        break;
     }
-    b += total;
   }
   scan.held = std::size_t(stop - b);
   scan.at = b;
