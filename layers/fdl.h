@@ -203,6 +203,8 @@ int FdlReadListFile(HWND window, LPCSTR listPath);
 // While set, lists read take no "-fa=" (file association) or "-menu=" (user menu) lines: a
 // list that a pick action opens comes with the data. Such lines are reported as not used.
 void FdlSetListOptionsLimited(BOOL limited);
+// True for the options that data may not carry: "-fa=" and "-menu=", in any case.
+BOOL FdlIsDataRefusedOption(LPCSTR text);
 // Writes the list (option texts, prefixes, alternates and titles kept), replacing an old file
 // only once complete; a failure is reported and gives FALSE.
 BOOL FdlWriteListFile(LPCSTR listPath);

@@ -27,12 +27,6 @@ std::vector<std::string> g_reading;
 BOOL (*g_viewSource)(WorldRect* view) = nullptr;
 BOOL g_optionsLimited = FALSE;
 
-bool IsLimitedOption(const std::string& line) {
-  for (const char* option : {"-fa=", "-menu="})
-    if (StrCompareNoCase(line.substr(0, std::strlen(option)).c_str(), option) == 0) return true;
-  return false;
-}
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -165,7 +159,7 @@ int ReadLines(HWND window, LPCSTR listPath, const std::string& text, FdlProblems
     }
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '!' || line[0] == ';') continue;
-    if (g_optionsLimited && IsLimitedOption(Unquoted(line))) {
+    if (g_optionsLimited && FdlIsDataRefusedOption(Unquoted(line).c_str())) {
       problems->Add(Unquoted(line) + ": not taken from a list opened by a pick action.");
       continue;
     }
@@ -243,6 +237,13 @@ int FdlReadListFile(HWND window, LPCSTR listPath) {
 }
 
 void FdlSetListOptionsLimited(BOOL limited) { g_optionsLimited = limited; }
+
+BOOL FdlIsDataRefusedOption(LPCSTR text) {
+  const std::string t = text ? text : "";
+  for (const char* option : {"-fa=", "-menu="})
+    if (StrCompareNoCase(t.substr(0, std::strlen(option)).c_str(), option) == 0) return TRUE;
+  return FALSE;
+}
 
 void FdlSetViewSource(BOOL (*currentView)(WorldRect* view)) { g_viewSource = currentView; }
 

@@ -1,6 +1,5 @@
 // Kestrov's own pick commands: layers added or the list replaced once the pick has unwound
 // (the pick, a legend's click or a viewer may still hold the layer), another copy started.
-#include <cstring>
 #include <vector>
 
 #include "app/pick/pick_run.h"
@@ -22,19 +21,12 @@ struct ListChange {
 std::vector<ListChange> g_pending;
 int g_depth = 0;
 
-// Options another copy must not take from data: the file association and user menus.
-bool IsRefusedOption(const std::string& word) {
-  for (LPCSTR option : {"-fa=", "-menu="})
-    if (StrCompareNoCase(word.substr(0, std::strlen(option)).c_str(), option) == 0) return true;
-  return false;
-}
-
 int StartCopy(const std::vector<std::string>& words) {
   const std::string exe = PlatformExecutablePath();
   if (exe.empty()) return 0;
   std::vector<std::string> argv{exe};
   for (const std::string& w : words)
-    if (!IsRefusedOption(w)) argv.push_back(w);
+    if (!FdlIsDataRefusedOption(w.c_str())) argv.push_back(w);  // no association, no menus
   return PlatformLaunch(argv, "").kind == LaunchResult::kStarted;
 }
 
