@@ -137,12 +137,7 @@ TEST_F(StpWindowTest, ARightClickOnAFlightLineOfTheMapOpensItsProfiles) {
   ASSERT_EQ(PickNearestFlightLine(e, FloatPoint{0, 0}, FALSE, &line) >= 0, true);  // caches
   const float* ends = static_cast<const float*>(e->secondTable) + 4 * 2;
   float x = 0.5f * (ends[0] + ends[2]), y = 0.5f * (ends[1] + ends[3]);
-  MapWorldToLogical(1, &x, &y);
-  POINT p{LONG(x), LONG(y)};
-  HDC dc = GetDC(map_);
-  MapSetMapMode(map_, dc);
-  LPtoDP(dc, &p, 1);
-  ReleaseDC(map_, dc);
+  const POINT p = TestMapClientPoint(map_, x, y);
   TestAnswerMessageBox(IDOK, "Line: '1030'");
   TestInjectMouse(map_, WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
   TestInjectMouse(map_, WM_RBUTTONUP, p.x, p.y);

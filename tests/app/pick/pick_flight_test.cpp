@@ -61,15 +61,7 @@ class PickFlightTest : public StpSurveyTest {
     StpSurveyTest::TearDown();
   }
   // The client point of a world point.
-  POINT Client(float x, float y) {
-    MapWorldToLogical(1, &x, &y);
-    POINT p{LONG(x), LONG(y)};
-    HDC dc = GetDC(map_);
-    MapSetMapMode(map_, dc);
-    LPtoDP(dc, &p, 1);
-    ReleaseDC(map_, dc);
-    return p;
-  }
+  POINT Client(float x, float y) { return TestMapClientPoint(map_, x, y); }
   HWND map_ = nullptr;
 };
 

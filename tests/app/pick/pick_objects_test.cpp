@@ -154,23 +154,8 @@ class PickObjectsTest : public TempTreeTest {
     }
   }
   // 1:100 from (x0, y0) by default: a pixel is a few centimetres (logical units are 16-bit).
-  void View(float x0, float y0, float scale = 100) {
-    MapScale s;
-    s.scale = scale;
-    s.worldX = x0, s.worldY = y0;
-    s.clipXmin = x0, s.clipXmax = x0 + 100, s.clipYmin = y0, s.clipYmax = y0 + 100;
-    MapSetScale(&s);
-    MapView().pointPickTolerance = MapView().linePickTolerance = 10;
-  }
-  POINT Client(float x, float y) {
-    MapWorldToLogical(1, &x, &y);
-    POINT p{LONG(x), LONG(y)};
-    HDC dc = GetDC(map_);
-    MapSetMapMode(map_, dc);
-    LPtoDP(dc, &p, 1);
-    ReleaseDC(map_, dc);
-    return p;
-  }
+  void View(float x0, float y0, float scale = 100) { TestSetPickView(x0, y0, scale); }
+  POINT Client(float x, float y) { return TestMapClientPoint(map_, x, y); }
   // The box the picked feature's actions showed.
   std::string Shown() const {
     return TestLastMessageBoxes().empty() ? "" : TestLastMessageBoxes().back().text;

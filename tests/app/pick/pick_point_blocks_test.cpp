@@ -107,23 +107,8 @@ class PickPointBlocksTest : public TempTreeTest {
     TempTreeTest::TearDown();
   }
   // 1:100 from (x0, y0), point tolerance 10 m.
-  void View(float x0, float y0, float scale = 100) {
-    MapScale s;
-    s.scale = scale;
-    s.worldX = x0, s.worldY = y0;
-    s.clipXmin = x0, s.clipXmax = x0 + 100, s.clipYmin = y0, s.clipYmax = y0 + 100;
-    MapSetScale(&s);
-    MapView().pointPickTolerance = MapView().linePickTolerance = 10;
-  }
-  POINT Client(float x, float y) {
-    MapWorldToLogical(1, &x, &y);
-    POINT p{LONG(x), LONG(y)};
-    HDC dc = GetDC(map_);
-    MapSetMapMode(map_, dc);
-    LPtoDP(dc, &p, 1);
-    ReleaseDC(map_, dc);
-    return p;
-  }
+  void View(float x0, float y0, float scale = 100) { TestSetPickView(x0, y0, scale); }
+  POINT Client(float x, float y) { return TestMapClientPoint(map_, x, y); }
   // Styles "holes" (0), "wells" (1) and "hidden" (2, not shown); `records` writes the record
   // stream and sets each style's first point. The path.
   std::string WriteFile(const char* projection, const WorldRect& extent,

@@ -51,28 +51,14 @@ class PickPointWalkTest : public TempTreeTest {
     MapState() = MapWindowState{};
     map_ = TestMakeMapWindow();
     ASSERT_NE(map_, nullptr);
-    MapScale s;  // 1:100, point tolerance 10 m
-    s.scale = 100;
-    s.worldX = s.worldY = 950;
-    s.clipXmin = s.clipYmin = 950;
-    s.clipXmax = s.clipYmax = 1050;
-    MapSetScale(&s);
-    MapView().pointPickTolerance = MapView().linePickTolerance = 10;
+    TestSetPickView(950, 950);  // 1:100, point tolerance 10 m
   }
   void TearDown() override {
     FdlRemoveAll();
     TestResetWindows();
     TempTreeTest::TearDown();
   }
-  POINT Client(float x, float y) {
-    MapWorldToLogical(1, &x, &y);
-    POINT p{LONG(x), LONG(y)};
-    HDC dc = GetDC(map_);
-    MapSetMapMode(map_, dc);
-    LPtoDP(dc, &p, 1);
-    ReleaseDC(map_, dc);
-    return p;
-  }
+  POINT Client(float x, float y) { return TestMapClientPoint(map_, x, y); }
   HWND map_ = nullptr;
 };
 
