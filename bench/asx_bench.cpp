@@ -30,6 +30,8 @@
 
 namespace {
 
+using shapewrite::WriteDbf;
+
 constexpr int kWidth = 1600, kHeight = 1200;
 constexpr int kPolygons = 100000, kVertices = 100, kItems = 1000;
 constexpr double kSide = 100000;  // metres: 316 x 316 cells of 316 m
@@ -38,21 +40,6 @@ std::string Key(int i) {
   char t[16];
   std::snprintf(t, sizeof t, "K%04d", i % 10000);
   return t;
-}
-
-bool WriteDbf(const std::string& path, const std::vector<DbfFieldSpec>& fields,
-              const std::vector<std::vector<std::string>>& rows) {
-  DbfWriter w;
-  DbfWriterNew(&w);
-  bool ok = DbfWriterCreate(&w, path.c_str(), int(fields.size()), fields.data());
-  for (const auto& row : rows) {
-    DbfWriterBlankRecord(&w);
-    for (std::size_t i = 0; i < row.size(); ++i) DbfWriterSetField(&w, int(i), row[i].c_str());
-    ok = ok && DbfWriterAppend(&w);
-  }
-  ok = DbfWriterClose(&w) && ok;
-  DbfWriterDelete(&w, 0);
-  return ok;
 }
 
 struct Data {

@@ -25,27 +25,14 @@
 
 namespace {
 
+using shapewrite::WriteDbf;
+
 constexpr int kWidth = 2400, kHeight = 600, kItems = 500;
 
 std::string Key(int i) {
   char t[16];
   std::snprintf(t, sizeof t, "K%03d", i);
   return t;
-}
-
-bool WriteDbf(const std::string& path, const std::vector<DbfFieldSpec>& fields,
-              const std::vector<std::vector<std::string>>& rows) {
-  DbfWriter w;
-  DbfWriterNew(&w);
-  bool ok = DbfWriterCreate(&w, path.c_str(), int(fields.size()), fields.data());
-  for (const auto& row : rows) {
-    DbfWriterBlankRecord(&w);
-    for (std::size_t i = 0; i < row.size(); ++i) DbfWriterSetField(&w, int(i), row[i].c_str());
-    ok = ok && DbfWriterAppend(&w);
-  }
-  ok = DbfWriterClose(&w) && ok;
-  DbfWriterDelete(&w, 0);
-  return ok;
 }
 
 std::string Folder() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "library/dbf.h"
+
 namespace shapewrite {
 
 struct Point {
@@ -100,6 +102,22 @@ inline bool Write(const std::string& path, std::int32_t type, const std::vector<
     ok = ok && f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (f) ok = std::fclose(f) == 0 && ok;
   }
+  return ok;
+}
+
+// A dBase table of the given fields and rows of texts, through the program's own writer.
+inline bool WriteDbf(const std::string& path, const std::vector<DbfFieldSpec>& fields,
+                     const std::vector<std::vector<std::string>>& rows) {
+  DbfWriter w;
+  DbfWriterNew(&w);
+  bool ok = DbfWriterCreate(&w, path.c_str(), int(fields.size()), fields.data());
+  for (const auto& row : rows) {
+    DbfWriterBlankRecord(&w);
+    for (std::size_t i = 0; i < row.size(); ++i) DbfWriterSetField(&w, int(i), row[i].c_str());
+    ok = ok && DbfWriterAppend(&w);
+  }
+  ok = DbfWriterClose(&w) && ok;
+  DbfWriterDelete(&w, 0);
   return ok;
 }
 

@@ -21,20 +21,7 @@ inline Part Square(double x0, double y0, double side) {
   return {{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}, {x0, y0}};
 }
 
-inline bool WriteDbf(const std::string& path, const std::vector<DbfFieldSpec>& fields,
-                     const std::vector<std::vector<std::string>>& rows) {
-  DbfWriter w;
-  DbfWriterNew(&w);
-  bool ok = DbfWriterCreate(&w, path.c_str(), int(fields.size()), fields.data());
-  for (const auto& row : rows) {
-    DbfWriterBlankRecord(&w);
-    for (std::size_t i = 0; i < row.size(); ++i) DbfWriterSetField(&w, int(i), row[i].c_str());
-    ok = ok && DbfWriterAppend(&w);
-  }
-  ok = DbfWriterClose(&w) && ok;
-  DbfWriterDelete(&w, 0);
-  return ok;
-}
+using shapewrite::WriteDbf;
 
 // The attribute rows of the polygons: UNIT (the themes' key), NAME, LINK (a pick action).
 inline const std::vector<std::vector<std::string>>& UnitRows() {
