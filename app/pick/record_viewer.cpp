@@ -33,12 +33,7 @@ RecordViewer* ViewerOf(HWND dlg) {
   return reinterpret_cast<RecordViewer*>(GetWindowLongPtr(dlg, DWLP_USER));
 }
 
-// Controls are found once: a step touches a dozen of them, and each search walks the dialog.
-HWND Item(const RecordViewer* rv, int id) {
-  auto found = rv->items.find(id);
-  if (found != rv->items.end()) return found->second;
-  return rv->items[id] = GetDlgItem(rv->dlg, id);
-}
+HWND Item(const RecordViewer* rv, int id) { return GetDlgItem(rv->dlg, id); }
 void SetText(const RecordViewer* rv, int id, LPCSTR text) {
   if (HWND w = Item(rv, id)) SetWindowText(w, text);
 }
@@ -47,7 +42,6 @@ void Enable(const RecordViewer* rv, int id, bool on) {
 }
 void Remove(const RecordViewer* rv, int id) {
   if (HWND w = Item(rv, id)) DestroyWindow(w);
-  rv->items[id] = nullptr;
 }
 bool IsMemo(const RecordViewer* rv, int field) {
   return DbfIsMemoField(&rv->table, field) != FALSE;

@@ -5,7 +5,6 @@
 
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/pick/record_viewer.h"
@@ -50,8 +49,7 @@ struct RecordViewer {
   std::vector<int> linkOfEntry;  // combo entry to link index
   HWND dlg = nullptr;
   HWND owner = nullptr;
-  HMENU lentMenu = nullptr;                     // the owner's bar, shown by a linked table's viewer
-  mutable std::unordered_map<int, HWND> items;  // controls by id, looked up once
+  HMENU lentMenu = nullptr;  // the owner's bar, shown by a linked table's viewer
 };
 
 constexpr char kRecordViewerNoFurther[] = "No further information available";

@@ -56,13 +56,11 @@ DWORD kp::CtlStyle(HWND ctl) {
   return r ? r->style : 0;
 }
 
+// The children in their z-order, as GW_CHILD and GW_HWNDNEXT walk them (a copy: callers may
+// destroy some on the way).
 std::vector<HWND> kp::CtlChildrenInOrder(HWND parent) {
-  std::vector<HWND> out;
-  if (!parent) return out;
-  for (HWND h = GetWindow(parent, GW_CHILD); h && out.size() < 100000;
-       h = GetWindow(h, GW_HWNDNEXT))
-    out.push_back(h);
-  return out;
+  WndRecord* r = parent ? WndFind(parent) : nullptr;
+  return r ? r->children : std::vector<HWND>();
 }
 
 void kp::CtlNotify(HWND ctl, WORD code) {

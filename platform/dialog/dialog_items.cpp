@@ -7,13 +7,16 @@
 #include "platform/controls/control_internal.h"
 #include "platform/dialog.h"
 #include "platform/user.h"
+#include "platform/window/window_internal.h"
 
 using namespace kp;
 
 // Control ids are 16-bit: -1 in a template and 65535 name the same control.
 HWND GetDlgItem(HWND dlg, int id) {
-  for (HWND h : CtlChildrenInOrder(dlg))
-    if (WORD(GetDlgCtrlID(h)) == WORD(id)) return h;
+  WndRecord* d = dlg ? WndFind(dlg) : nullptr;
+  if (!d) return nullptr;
+  for (HWND h : d->children)  // in z-order: the first of two with one id is found
+    if (WndRecord* c = WndFind(h); c && WORD(c->id) == WORD(id)) return h;
   return nullptr;
 }
 
